@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tallyvane
+
+ApplicationWindow {
+    id: window
+    width: 1100
+    height: 760
+    minimumWidth: 420
+    minimumHeight: 560
+    visible: true
+    title: App.title
+
+    LayoutMirroring.enabled: AppLocalizations.isRTL
+    LayoutMirroring.childrenInherit: true
+
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.primary: AppTheme.primary
+    Material.accent: AppTheme.accent
+    Material.background: AppTheme.background
+    color: AppTheme.background
+
+    // The router's stack of full-window pages; consecutive shell routes share one main screen.
+    StackView {
+        id: stack
+        objectName: "rootStack"
+        anchors.fill: parent
+
+        function keyOf(item) {
+            return item ? item.objectName : ""
+        }
+
+        function sync() {
+            const pages = App.router.pages
+            // Keep the common beginning, pop the rest, push what is new.
+            let keep = 0
+            while (keep < depth && keep < pages.length && keyOf(get(keep, StackView.DontLoad)) === "page:" + pages[keep].key)
+                ++keep
+            // Alternating page and properties, as push and replace take them.
+            const additions = []
+            for (let i = keep; i < pages.length; ++i) {
+                additions.push(pages[i].url)
+                additions.push({ objectName: "page:" + pages[i].key, routeParams: pages[i].routeParams })
+            }
+            if (keep === 0) {
+                if (additions.length === 0)
+                    clear()
+                else
+                    replace(null, additions, depth === 0 ? StackView.Immediate : StackView.ReplaceTransition)
+                return
+            }
+            if (keep < depth)
+                pop(get(keep - 1, StackView.DontLoad), additions.length ? StackView.Immediate : StackView.PopTransition)
+            if (additions.length)
+                push(additions)
+        }
+
+        Connections {
+            target: App.router
+            function onNavigated() { stack.sync() }
+        }
+    }
+
+    TransientMessageHost {
+        id: messageHost
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+}

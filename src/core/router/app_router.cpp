@@ -1,0 +1,249 @@
+#include "app_router.h"
+
+#include "core/security/secure_storage_service.h"
+#include "core/security/session_event_controller.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+const QString kModuleRoot = QStringLiteral(":/Tallyvane/");
+
+QString pageUrlFor(const QString &pageFile) {
+    // Screens that are not part of this build yet show a placeholder naming the route.
+    if (QFile::exists(kModuleRoot + pageFile))
+        return QStringLiteral("qrc") + kModuleRoot + pageFile;
+    return QStringLiteral("qrc") + kModuleRoot + QStringLiteral("presentation/PlaceholderPage.qml");
+}
+
+QVariantMap toVariant(const RouteMatch &m) {
+    return {{QStringLiteral("location"), m.location},
+            {QStringLiteral("path"), m.path},
+            {QStringLiteral("name"), m.name},
+            {QStringLiteral("url"), m.pageUrl},
+            {QStringLiteral("routeParams"), m.params},
+            {QStringLiteral("key"), QString::number(m.serial)}};
+}
+
+// "/a/:id" against "/a/42": the parameters, or no value when the path does not fit.
+std::optional<QVariantMap> matchPattern(const QString &pattern, const QString &path) {
+    const QStringList want = pattern.split(QLatin1Char('/'));
+    const QStringList have = path.split(QLatin1Char('/'));
+    if (want.size() != have.size())
+        return std::nullopt;
+    QVariantMap params;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (want[i].startsWith(QLatin1Char(':'))) {
+            if (have[i].isEmpty())
+                return std::nullopt;
+            params.insert(want[i].mid(1), QUrl::fromPercentEncoding(have[i].toUtf8()));
+        } else if (want[i] != have[i]) {
+            return std::nullopt;
+        }
+    }
+    return params;
+}
+
+} // namespace
+
+// Counts a navigation as under way for as long as its coroutine runs.
+struct AppRouter::InFlight {
+    QPointer<AppRouter> router;
+    explicit InFlight(AppRouter *r) : router(r) { ++r->m_inFlight; }
+    ~InFlight() {
+        if (router)
+            --router->m_inFlight;
+    }
+};
+
+AppRouter::AppRouter(SecureStorageService *storage, SessionEventController *sessionEvents, QObject *parent)
+    : QObject(parent), m_storage(storage) {
+    if (sessionEvents)
+        connect(sessionEvents, &SessionEventController::changed, this, &AppRouter::refresh);
+}
+
+const QList<RouteDefinition> &AppRouter::routes() {
+    static const QList<RouteDefinition> table = {
+        {"/splash", "splash", "presentation/SplashPage.qml"},
+        {"/login", "login", "features/auth/presentation/pages/LoginPage.qml"},
+        {"/client-details/:id", "client-details", "features/clients/presentation/pages/ClientDetailsPage.qml"},
+        {"/add-invoice", "add-invoice", "features/invoices/presentation/pages/AddEditInvoicePage.qml"},
+        {"/invoice-details/:id", "invoice-details", "features/invoices/presentation/pages/InvoiceDetailsPage.qml"},
+        {"/add-payment", "add-payment", "features/payments/presentation/pages/AddPaymentPage.qml"},
+        {"/payment-details/:id", "payment-details", "features/payments/presentation/pages/PaymentDetailsPage.qml"},
+        {"/journal-entries/add", "add-journal-entry",
+         "features/journal_entries/presentation/pages/AddJournalEntryPage.qml"},
+        {"/journal-entries/edit/:id", "edit-journal-entry",
+         "features/journal_entries/presentation/pages/AddJournalEntryPage.qml"},
+        {"/journal-entries/:id", "journal-entry-details",
+         "features/journal_entries/presentation/pages/JournalEntryDetailsPage.qml"},
+        {"/customer-statement/:id", "customer-statement",
+         "features/mobile_point/presentation/pages/CustomerStatementPage.qml", false, true},
+        {"/clients", "clients", "features/mobile_point/presentation/pages/CustomersListPage.qml", true},
+        {"/customers-list", "customers-list", "features/mobile_point/presentation/pages/CustomersListPage.qml",
+         true},
+        {"/invoices", "invoices", "features/invoices/presentation/pages/InvoicesListPage.qml", true},
+        {"/payments", "payments", "features/payments/presentation/pages/PaymentsListPage.qml", true},
+        {"/items-list", "items-list", "features/mobile_point/presentation/pages/ItemsListPage.qml", true},
+        {"/user-settings", "user-settings", "features/settings/presentation/pages/UserSettingsPage.qml", true},
+    };
+    return table;
+}
+
+RouteMatch AppRouter::match(const QString &location) {
+    RouteMatch m;
+    m.location = location;
+    const qsizetype query = location.indexOf(QLatin1Char('?'));
+    m.path = query < 0 ? location : location.left(query);
+    for (const RouteDefinition &route : routes()) {
+        std::optional<QVariantMap> params = matchPattern(route.pattern, m.path);
+        if (!params)
+            continue;
+        if (route.integerId) {
+            bool ok = false;
+            const int id = params->value(QStringLiteral("id")).toString().toInt(&ok, 10);
+            params->insert(QStringLiteral("id"), ok ? id : 0);
+        }
+        m.name = route.name;
+        m.params = *params;
+        m.inShell = route.inShell;
+        m.found = true;
+        m.pageUrl = pageUrlFor(route.pageFile);
+        return m;
+    }
+    m.pageUrl = QStringLiteral("qrc") + kModuleRoot + QStringLiteral("presentation/RouteNotFoundPage.qml");
+    m.params = {{QStringLiteral("path"), m.path}};
+    return m;
+}
+
+std::optional<QString> AppRouter::decideRedirect(const QString &location, const std::optional<QString> &token,
+                                                 const std::optional<QDateTime> &expiry, const QDateTime &now) {
+    const bool expired = expiry.has_value() && now > *expiry;
+    const bool signedIn = token.has_value() && !token->isEmpty() && !expired;
+    const bool entry = location == QLatin1String("/login") || location == QLatin1String("/splash");
+    if (!signedIn && !entry)
+        return QStringLiteral("/login");
+    if (signedIn && entry)
+        return QStringLiteral("/clients");
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location) {
+    std::optional<QString> token;
+    std::optional<QDateTime> expiry;
+    bool unreadable = false;
+    QPointer<AppRouter> self(this);
+    try {
+        token = co_await m_storage->getAccessToken();
+        if (self)
+            expiry = co_await m_storage->getAccessTokenExpiry();
+    } catch (const std::exception &) {
+        unreadable = true;
+    }
+    if (unreadable && self) {
+        token.reset();
+        expiry.reset();
+        try {
+            co_await m_storage->clearAll();
+        } catch (const std::exception &) {
+            // The store is unusable; the user is treated as signed out all the same.
+        }
+    }
+    co_return decideRedirect(location, token, expiry, QDateTime::currentDateTime());
+}
+
+QString AppRouter::location() const { return m_stack.isEmpty() ? QString() : m_stack.last().location; }
+
+QVariantList AppRouter::pages() const {
+    // Consecutive shell routes share one main screen, which shows the top one.
+    QVariantList out;
+    for (qsizetype i = 0; i < m_stack.size(); ++i) {
+        const RouteMatch &m = m_stack[i];
+        if (m.inShell) {
+            if (i > 0 && m_stack[i - 1].inShell)
+                continue;
+            QVariantMap shell = toVariant(m);
+            shell[QStringLiteral("url")] = QStringLiteral("qrc:/Tallyvane/presentation/MainScreen.qml");
+            shell[QStringLiteral("key")] = QStringLiteral("shell");
+            shell[QStringLiteral("shell")] = true;
+            out.append(shell);
+        } else {
+            QVariantMap page = toVariant(m);
+            page[QStringLiteral("shell")] = false;
+            out.append(page);
+        }
+    }
+    return out;
+}
+
+QVariantMap AppRouter::shellPage() const {
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
+        if (it->inShell)
+            return toVariant(*it);
+    }
+    return {};
+}
+
+void AppRouter::go(const QString &location) { navigate(location, Mode::Go); }
+
+void AppRouter::push(const QString &location) { navigate(location, Mode::Push); }
+
+void AppRouter::pop() {
+    if (m_stack.size() <= 1)
+        return;
+    ++m_generation; // a pending navigation no longer applies to what is shown
+    m_stack.removeLast();
+    emit navigated();
+}
+
+void AppRouter::refresh() { reevaluate(); }
+
+QCoro::Task<> AppRouter::reevaluate() {
+    if (m_stack.isEmpty())
+        co_return;
+    const InFlight inFlight(this);
+    QPointer<AppRouter> self(this);
+    const quint64 generation = m_generation;
+    const QString current = m_stack.last().path;
+    const std::optional<QString> next = co_await redirect(current);
+    // Only when nothing has moved meanwhile; a newer navigation runs its own redirect.
+    if (self && next && generation == m_generation)
+        co_await navigate(*next, Mode::Go);
+}
+
+QCoro::Task<> AppRouter::navigate(QString location, Mode mode) {
+    const InFlight inFlight(this);
+    QPointer<AppRouter> self(this);
+    const quint64 generation = ++m_generation;
+    QString target = location;
+    bool redirected = false;
+    for (int hops = 0;; ++hops) {
+        const RouteMatch candidate = match(target);
+        const std::optional<QString> next = co_await redirect(candidate.path);
+        if (!self || generation != m_generation)
+            co_return; // a newer navigation took over
+        if (!next || *next == target)
+            break;
+        if (hops >= kRedirectLimit) {
+            RouteMatch loop = match(QStringLiteral("/__redirect-limit"));
+            loop.params = {{QStringLiteral("path"), location},
+                           {QStringLiteral("message"), QStringLiteral("Too many redirects")}};
+            commit(loop, Mode::Go);
+            co_return;
+        }
+        target = *next;
+        redirected = true;
+    }
+    // A redirected navigation replaces the stack: the user lands where the redirect says.
+    commit(match(target), redirected ? Mode::Go : mode);
+}
+
+void AppRouter::commit(RouteMatch match, Mode mode) {
+    match.serial = ++m_serial;
+    if (mode == Mode::Go)
+        m_stack.clear();
+    m_stack.append(std::move(match));
+    emit navigated();
+}

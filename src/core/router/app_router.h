@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class SecureStorageService;
+class SessionEventController;
+
+// One entry of the route table.
+struct RouteDefinition {
+    QString pattern;  // "/invoice-details/:id"
+    QString name;     // "invoice-details"
+    QString pageFile; // QML file of the screen, relative to the module
+    bool inShell = false;
+    bool integerId = false; // the ":id" segment is read as a whole number (0 when it is not one)
+};
+
+// The result of matching a location against the route table.
+struct RouteMatch {
+    QString location; // as asked for, query included
+    QString path;     // without the query
+    QString name;     // empty when nothing matched
+    QString pageUrl;  // the screen to show (the "not found" page when nothing matched)
+    QVariantMap params;
+    bool inShell = false;
+    bool found = false;
+    int serial = 0; // distinguishes two visits of the same location on the stack
+};
+
+// The router: a route table matched in order, go (replace) and push navigation, a redirect that
+// decides from the stored token whether the user may be where they are going, and a stack whose
+// consecutive shell routes form the inner stack of the main screen.
+class AppRouter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The router is created by the application")
+    Q_PROPERTY(QString location READ location NOTIFY navigated)
+    Q_PROPERTY(QVariantList pages READ pages NOTIFY navigated)
+    Q_PROPERTY(QVariantMap shellPage READ shellPage NOTIFY navigated)
+    Q_PROPERTY(bool canPop READ canPop NOTIFY navigated)
+
+public:
+    static constexpr int kRedirectLimit = 5;
+    static constexpr auto kInitialLocation = "/splash";
+
+    AppRouter(SecureStorageService *storage, SessionEventController *sessionEvents, QObject *parent = nullptr);
+
+    static const QList<RouteDefinition> &routes();
+    static RouteMatch match(const QString &location);
+    // Where the redirect sends a navigation to `location`, or no value to let it through.
+    static std::optional<QString> decideRedirect(const QString &location, const std::optional<QString> &token,
+                                                 const std::optional<QDateTime> &expiry, const QDateTime &now);
+
+    QString location() const;
+    QVariantList pages() const;
+    QVariantMap shellPage() const;
+    bool canPop() const { return m_stack.size() > 1; }
+    // True while a navigation or a redirect check is under way.
+    bool busy() const { return m_inFlight > 0; }
+
+    Q_INVOKABLE void go(const QString &location);
+    Q_INVOKABLE void push(const QString &location);
+    Q_INVOKABLE void pop();
+    // Runs the redirect again for the current location (after a session event).
+    Q_INVOKABLE void refresh();
+    // The first navigation, to the initial location.
+    void start() { go(QString::fromLatin1(kInitialLocation)); }
+
+    enum class Mode { Go, Push };
+    // Navigates and finishes when the navigation is committed (or superseded by a newer one).
+    QCoro::Task<> navigate(QString location, Mode mode);
+    // Reads the store and applies the redirect decision; a store failure clears it and counts as
+    // signed out.
+    QCoro::Task<std::optional<QString>> redirect(QString location);
+    // Applies the redirect to the current location; finishes when done.
+    QCoro::Task<> reevaluate();
+
+signals:
+    void navigated();
+
+private:
+    void commit(RouteMatch match, Mode mode);
+
+    SecureStorageService *m_storage;
+    QList<RouteMatch> m_stack;
+    struct InFlight;
+    quint64 m_generation = 0;
+    int m_inFlight = 0;
+    int m_serial = 0;
+};

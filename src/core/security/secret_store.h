@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+// The operating system's secret store as the token storage sees it: text values under keys.
+// Every operation raises SecureStorageException when the store fails; a missing key is not a
+// failure (read gives no value, remove does nothing).
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    virtual QCoro::Task<> write(QString key, QString value) = 0;
+    virtual QCoro::Task<> remove(QString key) = 0;
+};
+
+// The desktop's Secret Service (gnome-keyring, KWallet) through QtKeychain. Entries are grouped
+// under one service name so that they are this program's alone.
+class KeychainSecretStore final : public SecretStore {
+public:
+    explicit KeychainSecretStore(QString serviceName = QStringLiteral("Tallyvane"));
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+private:
+    QString m_service;
+};

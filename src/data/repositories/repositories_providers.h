@@ -1,0 +1,12 @@
+#pragma once
+
+#include "data/repositories/provider_registry.h"
+
+class SecureStorageService;
+class SessionEventController;
+class AppRouter;
+
+// Registry entries of the app-wide service objects. Each is created on first read and shared.
+extern const Provider<SecureStorageService> secureStorageProvider;
+extern const Provider<SessionEventController> sessionEventControllerProvider;
+extern const Provider<AppRouter> routerProvider;

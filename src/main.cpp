@@ -1,0 +1,27 @@
+#include "data/repositories/provider_registry.h"
+#include "platform_services.h"
+#include "tallyvane_app.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("Tallyvane"));
+    QGuiApplication::setApplicationName(QStringLiteral("Tallyvane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyvane"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    registerPlatformServices(defaultPlatformServices());
+
+    ProviderRegistry registry;
+    TallyvaneApp root(registry);
+    const auto engine = root.createWindow();
+    if (engine->rootObjects().isEmpty())
+        return 1;
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Qt5Compat.GraphicalEffects
+import Tallyvane
+
+// Shown at start while the stored token is read.
+Page {
+    id: splash
+    property var routeParams: ({})
+
+    background: Rectangle { color: AppTheme.primary }
+
+    SplashController { id: controller }
+    Component.onCompleted: controller.checkAuth()
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 16
+
+        Item {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 150
+            height: 150
+
+            DropShadow {
+                anchors.fill: logoTile
+                source: logoTile
+                verticalOffset: 10
+                radius: 20
+                samples: 41
+                color: Qt.rgba(0, 0, 0, 0.2)
+            }
+            Rectangle {
+                id: logoTile
+                anchors.fill: parent
+                radius: 24
+                color: "white"
+                Image {
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    source: "qrc:/assets/images/tallyvane_logo.png"
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                    mipmap: true
+                    Accessible.name: "Tallyvane"
+                }
+            }
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Tallyvane"
+            color: "white"
+            font.pixelSize: 32
+            font.bold: true
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "محاسب تاليفين"
+            color: Qt.rgba(1, 1, 1, 0.7)
+            font.pixelSize: 24
+        }
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: true
+            Material.accent: "white"
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#include "tallyvane_app.h"
+
+#include "core/localization/app_localizations.h"
+#include "core/router/app_router.h"
+#include "core/security/session_event_controller.h"
+#include "core/theme/app_theme.h"
+#include "data/repositories/repositories_providers.h"
+#include "presentation/transient_messenger.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QQmlApplicationEngine>
+
+namespace {
+TallyvaneApp *g_app = nullptr;
+}
+
+TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent) : QObject(parent), m_registry(registry) {
+    g_app = this;
+    m_sessionEvents = m_registry.read(sessionEventControllerProvider);
+    m_router = m_registry.read(routerProvider);
+    connect(m_sessionEvents, &SessionEventController::changed, this, &TallyvaneApp::onSessionEvent);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &TallyvaneApp::onApplicationStateChanged);
+    QGuiApplication::setLayoutDirection(AppLocalizations::instance()->layoutDirection());
+}
+
+TallyvaneApp::~TallyvaneApp() {
+    disconnect(qGuiApp, nullptr, this, nullptr);
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+TallyvaneApp *TallyvaneApp::create(QQmlEngine *, QJSEngine *) {
+    Q_ASSERT_X(g_app, "TallyvaneApp", "the root object is created before the window");
+    QJSEngine::setObjectOwnership(g_app, QJSEngine::CppOwnership);
+    return g_app;
+}
+
+QString TallyvaneApp::title() const { return QStringLiteral("Tallyvane محاسب تاليفين"); }
+
+std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
+    // Fonts ship inside the application.
+    const QDir fonts(QStringLiteral(":/assets/fonts"));
+    for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
+    m_router->start();
+    return engine;
+}
+
+QString TallyvaneApp::resolveSessionTerminationMessage(const SessionTerminationEvent &event) const {
+    if (event.message)
+        return *event.message;
+    if (TransientMessenger::instance()->available()) {
+        const QString localized = AppLocalizations::instance()->translate(QStringLiteral("single_session_signed_out"));
+        if (localized != QLatin1String("single_session_signed_out"))
+            return localized;
+    }
+    return QString::fromLatin1(kFallbackSignedOutMessage);
+}
+
+void TallyvaneApp::onSessionEvent() {
+    const std::optional<SessionTerminationEvent> event = m_sessionEvents->consumePendingEvent();
+    if (!event)
+        return;
+    const QString message = resolveSessionTerminationMessage(*event);
+    m_router->go(QStringLiteral("/login"));
+    TransientMessenger *messenger = TransientMessenger::instance();
+    if (messenger->available()) {
+        messenger->hideCurrent();
+        messenger->show(message, AppTheme::instance()->error());
+    }
+}
+
+void TallyvaneApp::onApplicationStateChanged(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+        // The first activation is the start, not a return to the foreground.
+        if (m_wasActive && m_inBackground)
+            emit resumed();
+        m_wasActive = true;
+        m_inBackground = false;
+    } else if (m_wasActive) {
+        m_inBackground = true;
+    }
+}

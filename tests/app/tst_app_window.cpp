@@ -1,0 +1,194 @@
+// The application in a real window (Xvfb): start-up, redirects, the main screen and the
+// session-termination path, with an in-memory secret store.
+#include "core/localization/app_localizations.h"
+#include "core/router/app_router.h"
+#include "core/security/secure_storage_service.h"
+#include "core/security/session_event_controller.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/iso8601.h"
+#include "data/repositories/repositories_providers.h"
+#include "memory_secret_store.h"
+#include "tallyvane_app.h"
+#include "test_support.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+class TestAppWindow : public QObject {
+    Q_OBJECT
+
+    struct Running {
+        MemorySecretStore *store = new MemorySecretStore;
+        std::unique_ptr<ProviderRegistry> registry = std::make_unique<ProviderRegistry>();
+        std::shared_ptr<SessionEventController> events = std::make_shared<SessionEventController>();
+        std::unique_ptr<TallyvaneApp> app;
+        std::unique_ptr<QQmlApplicationEngine> engine;
+        QStringList visited;
+
+        explicit Running(bool signedIn) {
+            if (signedIn) {
+                store->values[SecureStorageService::kAccessToken] = QStringLiteral("token");
+                store->values[SecureStorageService::kAccessTokenExpiry] =
+                    Iso8601::format(QDateTime::currentDateTimeUtc().addSecs(3600));
+            }
+            registry->overrideWith(secureStorageProvider, std::make_shared<SecureStorageService>(
+                                                              std::unique_ptr<SecretStore>(store)));
+            registry->overrideWith(sessionEventControllerProvider, events);
+            app = std::make_unique<TallyvaneApp>(*registry);
+            QObject::connect(app->router(), &AppRouter::navigated,
+                             [this] { visited.append(app->router()->location()); });
+            engine = app->createWindow();
+        }
+        ~Running() {
+            // Let navigations under way finish while the store is still there.
+            QTRY_VERIFY_WITH_TIMEOUT(!app->router()->busy(), 5000);
+            engine.reset();
+            app.reset();
+            registry.reset();
+        }
+        QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(engine->rootObjects().value(0)); }
+        QQuickItem *find(const QString &objectName) const { return findItem(window()->contentItem(), objectName); }
+        QString messageText() const {
+            QQuickItem *bar = find(QStringLiteral("transientMessage"));
+            QQuickItem *text = find(QStringLiteral("transientMessageText"));
+            return bar && text && bar->isVisible() ? text->property("text").toString() : QString();
+        }
+    };
+
+    // Searches the visual tree, where the screens' items live.
+    static QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == objectName)
+                return child;
+            if (QQuickItem *found = findItem(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static QQuickItem *findByText(QQuickItem *root, const QString &text) {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->isVisible() && child->property("text").toString() == text)
+                return child;
+            if (QQuickItem *found = findByText(child, text))
+                return found;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void cleanup() {
+        AppLocalizations::instance()->setLanguage(QStringLiteral("ar"));
+        AppTheme::instance()->setDark(false);
+    }
+
+    void withoutTokenSplashThenLogin() {
+        Running r(false);
+        QVERIFY(r.window());
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/login"));
+        QCOMPARE(r.visited.first(), QStringLiteral("/splash"));
+        QCOMPARE(r.window()->title(), QStringLiteral("Tallyvane محاسب تاليفين"));
+        TestSupport::saveScreenshot(r.window(), QStringLiteral("start-signed-out"));
+    }
+
+    void signedInStartsOnClientsWithoutSplash() {
+        Running r(true);
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));
+        QCOMPARE(r.visited, QStringList{QStringLiteral("/clients")});
+        QQuickItem *tabs = r.find(QStringLiteral("tab_clients"));
+        QVERIFY(tabs);
+        QVERIFY(tabs->property("highlighted").toBool());
+    }
+
+    void bottomBarSwitchesTabsAndMirrors() {
+        Running r(true);
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QQuickItem *clients = r.find(QStringLiteral("tab_clients"));
+        QQuickItem *settings = r.find(QStringLiteral("tab_settings"));
+        QVERIFY(clients && settings);
+        // Right to left: the first destination sits at the right.
+        QTRY_VERIFY(clients->mapToScene({0, 0}).x() > settings->mapToScene({0, 0}).x());
+        TestSupport::saveScreenshot(r.window(), QStringLiteral("main-ar-light"));
+        QTest::mouseClick(r.window(), Qt::LeftButton, {},
+                          settings->mapToScene(QPointF(settings->width() / 2, settings->height() / 2)).toPoint());
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/user-settings"));
+        QTRY_VERIFY(settings->property("highlighted").toBool());
+
+        AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
+        AppTheme::instance()->setDark(true);
+        QTRY_VERIFY(clients->mapToScene({0, 0}).x() < settings->mapToScene({0, 0}).x());
+        QCOMPARE(clients->property("text").toString(), QStringLiteral("Clients"));
+        QTest::qWait(300);
+        TestSupport::saveScreenshot(r.window(), QStringLiteral("main-en-dark"));
+    }
+
+    void sessionTerminationShowsTheMessageOverLogin_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QVariant>("message");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("back end's message") << "en" << QVariant("Signed in on another device") << "Signed in on another device";
+        QTest::newRow("standard text, English")
+            << "en" << QVariant() << QString::fromLatin1(TallyvaneApp::kFallbackSignedOutMessage);
+        QTest::newRow("standard text, Arabic") << "ar" << QVariant()
+                                               << AppLocalizations::instance()->translate("single_session_signed_out");
+    }
+    void sessionTerminationShowsTheMessageOverLogin() {
+        QFETCH(QString, language);
+        QFETCH(QVariant, message);
+        QFETCH(QString, expected);
+        AppLocalizations::instance()->setLanguage(language);
+        if (language == QLatin1String("ar"))
+            expected = AppLocalizations::instance()->translate(QStringLiteral("single_session_signed_out"));
+        Running r(true);
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));
+        r.store->values.clear();
+        r.events->notifySessionTermination(message.isValid() ? std::optional<QString>(message.toString())
+                                                             : std::nullopt);
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/login"));
+        QTRY_COMPARE(r.messageText(), expected);
+        QCOMPARE(r.events->hasPendingEvent(), false);
+    }
+
+    void secondTerminationReplacesTheShownMessage() {
+        Running r(false);
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/login"));
+        r.events->notifySessionTermination(QStringLiteral("first"));
+        QTRY_COMPARE(r.messageText(), QStringLiteral("first"));
+        r.events->notifySessionTermination(QStringLiteral("second"));
+        QTRY_COMPARE(r.messageText(), QStringLiteral("second"));
+    }
+
+    void unmatchedPathShowsNotFoundAndGoesHome() {
+        Running r(true);
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));
+        r.app->router()->go(QStringLiteral("/no-such-screen"));
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/no-such-screen"));
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY((text = findByText(r.window()->contentItem(), QStringLiteral("Route not found: /no-such-screen"))));
+        QVERIFY(findByText(r.window()->contentItem(), QStringLiteral("Error")));
+        QQuickItem *home = findByText(r.window()->contentItem(), QStringLiteral("Go to Home"));
+        QVERIFY(home);
+        QTest::qWait(400); // let the page transition finish before clicking
+        QTest::mouseClick(r.window(), Qt::LeftButton, {},
+                          home->mapToScene(QPointF(home->width() / 2, home->height() / 2)).toPoint());
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));
+    }
+
+    void returningToTheForegroundTwiceResumesTwice() {
+        Running r(false);
+        QSignalSpy resumed(r.app.get(), &TallyvaneApp::resumed);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive); // start: not a return
+        for (int i = 0; i < 2; ++i) {
+            emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+            emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        }
+        QCOMPARE(resumed.count(), 2);
+    }
+};
+
+TALLYVANE_TEST_MAIN(TestAppWindow)
+#include "tst_app_window.moc"

@@ -1,0 +1,233 @@
+#include "core/router/app_router.h"
+#include "core/security/secure_storage_service.h"
+#include "core/security/session_event_controller.h"
+#include "core/utils/iso8601.h"
+#include "data/repositories/repositories_providers.h"
+#include "memory_secret_store.h"
+#include "presentation/splash_controller.h"
+#include "test_support.h"
+
+#include <QSignalSpy>
+
+using namespace TestSupport;
+
+class TestAppRouter : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        MemorySecretStore *store;
+        SecureStorageService storage;
+        SessionEventController events;
+        AppRouter router;
+        Fixture()
+            : store(new MemorySecretStore), storage(std::unique_ptr<SecretStore>(store)),
+              router(&storage, &events) {}
+        void navigate(const QString &location, AppRouter::Mode mode = AppRouter::Mode::Go) {
+            finish(router.navigate(location, mode));
+        }
+    };
+
+private slots:
+    void redirectDecision_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QVariant>("token");  // invalid = not stored
+        QTest::addColumn<QVariant>("expiry"); // seconds from now; invalid = not stored
+        QTest::addColumn<QString>("expected"); // empty = no redirect
+
+        const QVariant none;
+        QTest::newRow("no token, protected") << "/invoices" << none << none << "/login";
+        QTest::newRow("no token, login") << "/login" << none << none << "";
+        QTest::newRow("no token, splash") << "/splash" << none << none << "";
+        QTest::newRow("empty token, protected") << "/clients" << QVariant("") << none << "/login";
+        QTest::newRow("empty token, login") << "/login" << QVariant("") << none << "";
+        QTest::newRow("token, no expiry, protected") << "/clients" << QVariant("t") << none << "";
+        QTest::newRow("token, no expiry, login") << "/login" << QVariant("t") << none << "/clients";
+        QTest::newRow("token, future, splash") << "/splash" << QVariant("t") << QVariant(60) << "/clients";
+        QTest::newRow("token, future, details") << "/invoice-details/7" << QVariant("t") << QVariant(60) << "";
+        QTest::newRow("token, past, protected") << "/payments" << QVariant("t") << QVariant(-1) << "/login";
+        QTest::newRow("token, past, login") << "/login" << QVariant("t") << QVariant(-1) << "";
+        QTest::newRow("unmatched path, signed out") << "/nowhere" << none << none << "/login";
+        QTest::newRow("unmatched path, signed in") << "/nowhere" << QVariant("t") << none << "";
+    }
+    void redirectDecision() {
+        QFETCH(QString, location);
+        QFETCH(QVariant, token);
+        QFETCH(QVariant, expiry);
+        QFETCH(QString, expected);
+        const QDateTime now = QDateTime::currentDateTime();
+        std::optional<QString> t;
+        if (token.isValid())
+            t = token.toString();
+        std::optional<QDateTime> e;
+        if (expiry.isValid())
+            e = now.addSecs(expiry.toInt());
+        const std::optional<QString> result = AppRouter::decideRedirect(location, t, e, now);
+        QCOMPARE(result.value_or(QString()), expected);
+    }
+
+    void matching_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<bool>("inShell");
+
+        QTest::newRow("journal add is not an id") << "/journal-entries/add" << "add-journal-entry" << QVariant() << false;
+        QTest::newRow("journal edit") << "/journal-entries/edit/j-9" << "edit-journal-entry" << QVariant("j-9") << false;
+        QTest::newRow("journal details") << "/journal-entries/j-9" << "journal-entry-details" << QVariant("j-9")
+                                         << false;
+        QTest::newRow("statement number") << "/customer-statement/1042" << "customer-statement" << QVariant(1042)
+                                          << false;
+        QTest::newRow("statement letters give 0") << "/customer-statement/abc" << "customer-statement" << QVariant(0)
+                                                  << false;
+        QTest::newRow("invoice details, text id") << "/invoice-details/INV-7" << "invoice-details"
+                                                  << QVariant("INV-7") << false;
+        QTest::newRow("query is not part of the path") << "/payments?x=1" << "payments" << QVariant() << true;
+        QTest::newRow("customers list is in the shell") << "/customers-list" << "customers-list" << QVariant()
+                                                        << true;
+        QTest::newRow("empty id segment does not match") << "/invoice-details/" << "" << QVariant() << false;
+        QTest::newRow("unknown") << "/no/such/place" << "" << QVariant() << false;
+    }
+    void matching() {
+        QFETCH(QString, location);
+        QFETCH(QString, name);
+        QFETCH(QVariant, id);
+        QFETCH(bool, inShell);
+        const RouteMatch m = AppRouter::match(location);
+        QCOMPARE(m.name, name);
+        QCOMPARE(m.found, !name.isEmpty());
+        QCOMPARE(m.inShell, inShell);
+        if (id.isValid()) {
+            QCOMPARE(m.params.value(QStringLiteral("id")), id);
+            QCOMPARE(m.params.value(QStringLiteral("id")).typeId(), id.typeId());
+        }
+        if (!m.found) {
+            QVERIFY(m.pageUrl.endsWith(QLatin1String("RouteNotFoundPage.qml")));
+            QCOMPARE(m.params.value(QStringLiteral("path")).toString(), m.path);
+        }
+    }
+
+    void everyRouteHasAScreen() {
+        for (const RouteDefinition &route : AppRouter::routes()) {
+            const RouteMatch m = AppRouter::match(QString(route.pattern).replace(QLatin1String(":id"), "1"));
+            QVERIFY2(QFile::exists(m.pageUrl.mid(3)), qPrintable(m.pageUrl));
+        }
+    }
+
+    void signedOutNavigationLandsOnLogin() {
+        Fixture f;
+        f.navigate(QStringLiteral("/invoices"));
+        QCOMPARE(f.router.location(), QStringLiteral("/login"));
+        QCOMPARE(f.router.pages().size(), 1);
+    }
+
+    void expiredTokenStaysStored() {
+        Fixture f;
+        f.store->values[SecureStorageService::kAccessToken] = "abc";
+        f.store->values[SecureStorageService::kAccessTokenExpiry] =
+            Iso8601::format(QDateTime::currentDateTimeUtc().addSecs(-5));
+        f.navigate(QStringLiteral("/clients"));
+        QCOMPARE(f.router.location(), QStringLiteral("/login"));
+        QCOMPARE(f.store->values.value(SecureStorageService::kAccessToken), QStringLiteral("abc"));
+    }
+
+    void unreadableStoreIsClearedAndSignedOut() {
+        Fixture f;
+        f.store->values[SecureStorageService::kAccessToken] = "abc";
+        f.store->failReads = true;
+        f.navigate(QStringLiteral("/clients"));
+        QCOMPARE(f.router.location(), QStringLiteral("/login"));
+        QVERIFY(f.store->removeCalls >= 4); // every key, once per redirect hop
+        QVERIFY(f.store->values.isEmpty());
+    }
+
+    void shellRoutesShareOneMainScreen() {
+        Fixture f;
+        f.store->values[SecureStorageService::kAccessToken] = "abc";
+        f.navigate(QStringLiteral("/clients"));
+        f.navigate(QStringLiteral("/invoice-details/5"), AppRouter::Mode::Push);
+        QCOMPARE(f.router.pages().size(), 2);
+        QCOMPARE(f.router.pages().at(0).toMap().value("shell").toBool(), true);
+        QCOMPARE(f.router.location(), QStringLiteral("/invoice-details/5"));
+        f.router.pop();
+        QCOMPARE(f.router.location(), QStringLiteral("/clients"));
+        f.navigate(QStringLiteral("/invoices"));
+        QCOMPARE(f.router.pages().size(), 1);
+        QCOMPARE(f.router.shellPage().value("name").toString(), QStringLiteral("invoices"));
+    }
+
+    void sessionEventSendsToLogin() {
+        Fixture f;
+        f.store->values[SecureStorageService::kAccessToken] = "abc";
+        f.navigate(QStringLiteral("/payments"));
+        QCOMPARE(f.router.location(), QStringLiteral("/payments"));
+        f.store->values.clear(); // the API client clears the store before announcing
+        QSignalSpy spy(&f.router, &AppRouter::navigated);
+        f.events.notifySessionTermination(QStringLiteral("elsewhere"));
+        QTRY_COMPARE(f.router.location(), QStringLiteral("/login"));
+    }
+
+    void latestNavigationWins() {
+        Fixture f;
+        f.store->values[SecureStorageService::kAccessToken] = "abc";
+        f.router.go(QStringLiteral("/payments"));
+        f.navigate(QStringLiteral("/invoices"));
+        QTest::qWait(20);
+        QCOMPARE(f.router.location(), QStringLiteral("/invoices"));
+    }
+
+    void redirectLoopStopsAtTheLimit() {
+        // A signed-in user asking for /login is sent to /clients once: no loop.
+        Fixture f;
+        f.store->values[SecureStorageService::kAccessToken] = "abc";
+        f.navigate(QStringLiteral("/login"));
+        QCOMPARE(f.router.location(), QStringLiteral("/clients"));
+    }
+
+    void splashDecision_data() {
+        QTest::addColumn<QVariant>("token");
+        QTest::addColumn<bool>("failRead");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no token") << QVariant() << false << "/login";
+        QTest::newRow("empty token") << QVariant("") << false << "/login";
+        QTest::newRow("token") << QVariant("abc") << false << "/clients";
+        QTest::newRow("unreadable store") << QVariant("abc") << true << "/login";
+    }
+    void splashDecision() {
+        QFETCH(QVariant, token);
+        QFETCH(bool, failRead);
+        QFETCH(QString, expected);
+        auto *store = new MemorySecretStore;
+        if (token.isValid())
+            store->values[SecureStorageService::kAccessToken] = token.toString();
+        auto storage = std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(store));
+        ProviderRegistry registry;
+        registry.overrideWith(secureStorageProvider, storage);
+        registry.overrideWith(sessionEventControllerProvider, std::make_shared<SessionEventController>());
+        AppRouter *router = registry.read(routerProvider);
+        store->failReads = failRead; // the splash read fails; the redirect then sees a cleared store
+        SplashController splash;
+        finish(splash.checkAuthAsync());
+        store->failReads = false;
+        QTRY_COMPARE(router->location(), expected);
+        if (failRead)
+            QVERIFY(store->values.isEmpty());
+    }
+
+    void splashGoneBeforeTheReadMeansNoNavigation() {
+        auto *store = new MemorySecretStore;
+        store->values[SecureStorageService::kAccessToken] = "abc";
+        ProviderRegistry registry;
+        registry.overrideWith(secureStorageProvider,
+                              std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(store)));
+        registry.overrideWith(sessionEventControllerProvider, std::make_shared<SessionEventController>());
+        AppRouter *router = registry.read(routerProvider);
+        auto *splash = new SplashController;
+        splash->checkAuth();
+        delete splash;
+        QTest::qWait(30);
+        QCOMPARE(router->location(), QString());
+    }
+};
+
+TALLYVANE_TEST_MAIN(TestAppRouter)
+#include "tst_app_router.moc"

@@ -1,0 +1,4 @@
+tallyvane_add_test(tst_secure_storage_keychain SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_secure_storage_keychain.cpp
+                   LABELS security)
+tallyvane_add_test(tst_session_event_controller SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_session_event_controller.cpp
+                   LABELS security shell)

@@ -1,0 +1,1 @@
+tallyvane_add_test(tst_iso8601 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_iso8601.cpp LABELS shell utils)

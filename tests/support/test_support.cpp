@@ -1,0 +1,40 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+
+namespace TestSupport {
+
+void prepareApplication() {
+    QGuiApplication::setOrganizationName(QStringLiteral("TallyvaneTests"));
+    QGuiApplication::setApplicationName(QStringLiteral("TallyvaneTests"));
+    QStandardPaths::setTestModeEnabled(true);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+namespace detail {
+void spin(const Outcome &outcome, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!outcome.done && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (!outcome.done)
+        qFatal("TestSupport::finish: the operation did not finish in %d ms", timeoutMs);
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+}
+} // namespace detail
+
+QString saveScreenshot(QQuickWindow *window, const QString &name) {
+    QString dir = qEnvironmentVariable("TALLYVANE_ARTIFACTS");
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("tallyvane-artifacts"));
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    window->grabWindow().save(path);
+    return path;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QGuiApplication>
+#include <QString>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <functional>
+
+class QQuickWindow;
+
+namespace TestSupport {
+
+// Application names, the Material style and throwaway standard folders for a test process.
+void prepareApplication();
+
+// Runs the event loop until `task` finishes (or `timeoutMs` passes, which fails the test).
+// Failures of the task are rethrown here.
+template <typename T>
+T finish(QCoro::Task<T> task, int timeoutMs = 10000);
+
+// Saves a picture of the window under the test artifacts folder and returns its path.
+QString saveScreenshot(QQuickWindow *window, const QString &name);
+
+} // namespace TestSupport
+
+// main() for a Qt Test class that uses the application's QML module.
+#define TALLYVANE_TEST_MAIN(TestClass)                                                                        \
+    Q_IMPORT_QML_PLUGIN(TallyvanePlugin)                                                                       \
+    int main(int argc, char *argv[]) {                                                                         \
+        QGuiApplication app(argc, argv);                                                                       \
+        TestSupport::prepareApplication();                                                                     \
+        TestClass test;                                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
+        return QTest::qExec(&test, argc, argv);                                                                \
+    }
+
+#include "test_support_impl.h"
