@@ -20,7 +20,12 @@ struct Response;
 namespace devserver {
 
 struct Reply {
-    int status = 200;
+    Reply(int status = 200, QJsonValue body = {})
+        : status(status)
+        , body(std::move(body))
+    {
+    }
+    int status;
     QJsonValue body;
     QString allow; // for 405 answers
 };

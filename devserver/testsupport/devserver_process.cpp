@@ -26,7 +26,7 @@ DevServerProcess::DevServerProcess() = default;
 
 DevServerProcess::~DevServerProcess() { stop(); }
 
-bool DevServerProcess::start(QStringList extraArgs)
+bool DevServerProcess::start(QStringList extraArgs, bool admin)
 {
     stop();
     if (extraArgs.contains("--tls")) {
@@ -37,7 +37,7 @@ bool DevServerProcess::start(QStringList extraArgs)
         m_certificatePath = QDir(extraArgs.value(at + 1)).filePath("devserver-cert.pem");
     }
     QStringList args{"--port", "0"};
-    if (!extraArgs.contains("--admin"))
+    if (admin && !extraArgs.contains("--admin"))
         args << "--admin";
     args << extraArgs;
 

@@ -20,9 +20,10 @@ public:
     DevServerProcess(const DevServerProcess &) = delete;
     DevServerProcess &operator=(const DevServerProcess &) = delete;
 
-    // Starts with "--port 0 --admin" plus extraArgs. With "--tls" and no "--tls-dir", the
-    // certificate is kept in a folder of this object (see caCertificates()).
-    bool start(QStringList extraArgs = {});
+    // Starts with "--port 0" and "--admin" (unless `admin` is false) plus extraArgs. With
+    // "--tls" and no "--tls-dir", the certificate is kept in a folder of this object (see
+    // caCertificates()).
+    bool start(QStringList extraArgs = {}, bool admin = true);
     void stop();
 
     QString baseUrl() const; // "http://127.0.0.1:PORT" (https with --tls), without "/v1"
