@@ -18,54 +18,51 @@ namespace {
 constexpr int kPasswordIterations = 100000;
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
-QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
-{
+QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations) {
     const QByteArray utf8 = password.toUtf8();
     QByteArray out(32, '\0');
-    PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                      int(salt.size()), iterations, EVP_sha256(), int(out.size()),
-                      reinterpret_cast<unsigned char *>(out.data()));
+    PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()),
+                      reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
+                      EVP_sha256(), int(out.size()), reinterpret_cast<unsigned char *>(out.data()));
     return out;
 }
 
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
+bool sameBytes(const QByteArray &a, const QByteArray &b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
-QByteArray tokenHash(const QString &token)
-{
+QByteArray tokenHash(const QString &token) {
     return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
 }
 
-qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 nowSeconds() {
+    return QDateTime::currentSecsSinceEpoch();
+}
 
-Rejection unauthorized(const QString &error, const QString &message) { return Rejection{error, 401, message}; }
+Rejection unauthorized(const QString &error, const QString &message) {
+    return Rejection{error, 401, message};
+}
 
-Rejection sessionRevoked()
-{
+Rejection sessionRevoked() {
     return unauthorized("session_revoked", "Your session was ended because the account signed in elsewhere.");
 }
 
 } // namespace
 
-QByteArray randomBytes(int count)
-{
+QByteArray randomBytes(int count) {
     QByteArray bytes(count, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1)
         throw std::runtime_error("no random bytes available");
     return bytes;
 }
 
-void setUserPassword(User &user, const QString &password)
-{
+void setUserPassword(User &user, const QString &password) {
     user.salt = randomBytes(16);
     user.iterations = kPasswordIterations;
     user.hash = pbkdf2(password, user.salt, user.iterations);
 }
 
-bool checkUserPassword(const User &user, const QString &password)
-{
+bool checkUserPassword(const User &user, const QString &password) {
     return user.iterations > 0 && sameBytes(pbkdf2(password, user.salt, user.iterations), user.hash);
 }
 
@@ -74,29 +71,23 @@ Auth::Auth(Store &store, SessionPolicy policy, int tokenLifetime, int refreshLif
     , m_policy(policy)
     , m_tokenLifetime(tokenLifetime)
     , m_refreshLifetime(refreshLifetime)
-    , m_signingKey(randomBytes(32))
-{
-}
+    , m_signingKey(randomBytes(32)) {}
 
-void Auth::setTokenLifetime(int seconds)
-{
+void Auth::setTokenLifetime(int seconds) {
     std::lock_guard guard(m_mutex);
     m_tokenLifetime = seconds;
 }
 
-int Auth::tokenLifetime() const
-{
+int Auth::tokenLifetime() const {
     std::lock_guard guard(m_mutex);
     return m_tokenLifetime;
 }
 
-bool Auth::isLive(const Session &session, qint64 now) const
-{
+bool Auth::isLive(const Session &session, qint64 now) const {
     return !session.revoked && !session.ended && session.refreshExpiresAt > now;
 }
 
-QString Auth::signToken(const QJsonObject &claims) const
-{
+QString Auth::signToken(const QJsonObject &claims) const {
     const QByteArray header = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(kBase64Url);
     const QByteArray payload = QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(kBase64Url);
     const QByteArray signingInput = header + '.' + payload;
@@ -105,8 +96,7 @@ QString Auth::signToken(const QJsonObject &claims) const
     return QString::fromLatin1(signingInput + '.' + signature.toBase64(kBase64Url));
 }
 
-QJsonObject Auth::issueTokens(const QString &sessionId, Session &session, qint64 now)
-{
+QJsonObject Auth::issueTokens(const QString &sessionId, Session &session, qint64 now) {
     const QString refreshToken = QString::fromLatin1(randomBytes(32).toBase64(kBase64Url));
     session.currentRefreshHash = tokenHash(refreshToken);
     session.refreshExpiresAt = now + m_refreshLifetime;
@@ -123,8 +113,7 @@ QJsonObject Auth::issueTokens(const QString &sessionId, Session &session, qint64
     };
 }
 
-Auth::Answer Auth::login(const QString &identifier, const QString &password)
-{
+Auth::Answer Auth::login(const QString &identifier, const QString &password) {
     const std::optional<User> user = m_store.findUser(identifier.trimmed());
     if (!user || !checkUserPassword(*user, password))
         return unauthorized("invalid_credentials", "Invalid username or password.");
@@ -135,8 +124,9 @@ Auth::Answer Auth::login(const QString &identifier, const QString &password)
         Session &old = m_sessions[live->second];
         if (isLive(old, now)) {
             if (m_policy == SessionPolicy::Refuse)
-                return Rejection{"session_taken", 409,
-                                 "This account is already signed in on another device. Sign out there first."};
+                return Rejection{
+                    "session_taken", 409,
+                    "This account is already signed in on another device. Sign out there first."};
             old.revoked = true;
         }
     }
@@ -152,8 +142,7 @@ Auth::Answer Auth::login(const QString &identifier, const QString &password)
     return answer;
 }
 
-Auth::Answer Auth::refresh(const QString &refreshToken)
-{
+Auth::Answer Auth::refresh(const QString &refreshToken) {
     std::lock_guard guard(m_mutex);
     const QByteArray hash = tokenHash(refreshToken);
     const auto known = m_refreshTokens.find(hash);
@@ -172,8 +161,7 @@ Auth::Answer Auth::refresh(const QString &refreshToken)
     return issueTokens(known->second, session, now);
 }
 
-std::variant<Caller, Rejection> Auth::authenticate(const std::string &header)
-{
+std::variant<Caller, Rejection> Auth::authenticate(const std::string &header) {
     const std::string prefix = "Bearer ";
     if (header.empty())
         return unauthorized("unauthorized", "Sign-in required: the request has no bearer token.");
@@ -205,8 +193,7 @@ std::variant<Caller, Rejection> Auth::authenticate(const std::string &header)
     return Caller{it->second.userId, sessionId};
 }
 
-void Auth::logout(const Caller &caller)
-{
+void Auth::logout(const Caller &caller) {
     std::lock_guard guard(m_mutex);
     m_sessions[caller.sessionId].ended = true;
     if (auto live = m_liveSessionByUser.find(caller.userId);
@@ -214,8 +201,7 @@ void Auth::logout(const Caller &caller)
         m_liveSessionByUser.erase(live);
 }
 
-bool Auth::revokeUser(const QString &username)
-{
+bool Auth::revokeUser(const QString &username) {
     const std::optional<User> user = m_store.findUser(username);
     if (!user)
         return false;

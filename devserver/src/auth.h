@@ -61,8 +61,8 @@ private:
     const QByteArray m_signingKey;
 
     mutable std::mutex m_mutex;
-    std::map<QString, Session> m_sessions;             // by session id
-    std::map<QByteArray, QString> m_refreshTokens;     // hash of every refresh token issued -> session id
+    std::map<QString, Session> m_sessions;         // by session id
+    std::map<QByteArray, QString> m_refreshTokens; // hash of every refresh token issued -> session id
     std::map<qint64, QString> m_liveSessionByUser;
 };
 

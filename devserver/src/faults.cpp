@@ -2,8 +2,7 @@
 
 namespace devserver {
 
-QJsonObject Fault::toJson() const
-{
+QJsonObject Fault::toJson() const {
     QJsonObject o{{"id", id}, {"delay_ms", delayMs}, {"drop", drop}, {"times", times}, {"exact", exact}};
     o["path"] = path.isEmpty() ? QJsonValue() : QJsonValue(path);
     o["method"] = method.isEmpty() ? QJsonValue() : QJsonValue(method);
@@ -13,8 +12,7 @@ QJsonObject Fault::toJson() const
     return o;
 }
 
-std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem)
-{
+std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
     Fault f;
     auto text = [&](const char *key, QString &out) {
         const QJsonValue v = o.value(key);
@@ -70,24 +68,21 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem)
     return f;
 }
 
-int Faults::add(Fault fault)
-{
+int Faults::add(Fault fault) {
     std::lock_guard guard(m_mutex);
     fault.id = m_nextId++;
     m_faults.push_back(fault);
     return fault.id;
 }
 
-int Faults::clear()
-{
+int Faults::clear() {
     std::lock_guard guard(m_mutex);
     const int count = int(m_faults.size());
     m_faults.clear();
     return count;
 }
 
-QJsonArray Faults::list() const
-{
+QJsonArray Faults::list() const {
     std::lock_guard guard(m_mutex);
     QJsonArray out;
     for (const Fault &f : m_faults)
@@ -95,8 +90,7 @@ QJsonArray Faults::list() const
     return out;
 }
 
-std::optional<Fault> Faults::take(const std::string &method, const std::string &path)
-{
+std::optional<Fault> Faults::take(const std::string &method, const std::string &path) {
     std::lock_guard guard(m_mutex);
     const QString p = QString::fromStdString(path);
     const QString m = QString::fromStdString(method);

@@ -13,7 +13,7 @@ namespace devserver {
 // One injected misbehaviour, matched against each request before it is handled.
 struct Fault {
     int id = 0;
-    QString path;   // empty: every path; otherwise the path itself and everything below it
+    QString path; // empty: every path; otherwise the path itself and everything below it
     bool exact = false;
     QString method; // empty: every method
     int delayMs = 0;

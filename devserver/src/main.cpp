@@ -6,8 +6,7 @@
 #include <pthread.h>
 #include <thread>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     using namespace devserver;
     const std::vector<std::string> args(argv + 1, argv + argc);
     int exitCode = 0;

@@ -6,8 +6,7 @@ namespace devserver {
 
 namespace {
 
-bool parseInt(const std::string &text, int min, int max, int &out)
-{
+bool parseInt(const std::string &text, int min, int max, int &out) {
     int value = 0;
     const auto *end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -19,8 +18,7 @@ bool parseInt(const std::string &text, int min, int max, int &out)
 
 } // namespace
 
-std::string usageText()
-{
+std::string usageText() {
     return "Usage: tallyvane-devserver [options]\n"
            "\n"
            "Development back end for the Tallyvane client. Listens on 127.0.0.1 only and\n"
@@ -44,8 +42,8 @@ std::string usageText()
            "  --help                    show this text\n";
 }
 
-std::optional<Options> parseOptions(const std::vector<std::string> &args, int &exitCode, std::string &message)
-{
+std::optional<Options> parseOptions(const std::vector<std::string> &args, int &exitCode,
+                                    std::string &message) {
     Options options;
     exitCode = 0;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -14,7 +14,7 @@ struct Options {
     bool tls = false;
     std::string tlsDir; // empty: beside the database file, or a temporary folder for :memory:
     bool admin = false;
-    int tokenLifetime = 3600;       // access token, seconds
+    int tokenLifetime = 3600;        // access token, seconds
     int refreshLifetime = 7 * 86400; // refresh token and session, seconds
     std::string demoPassword = "demo1234";
     bool demoPasswordGiven = false;
@@ -23,7 +23,8 @@ struct Options {
 
 // Parses argv. On error or --help returns nothing and sets `exitCode` and `message`
 // (usage text for --help on stdout, an error on stderr).
-std::optional<Options> parseOptions(const std::vector<std::string> &args, int &exitCode, std::string &message);
+std::optional<Options> parseOptions(const std::vector<std::string> &args, int &exitCode,
+                                    std::string &message);
 
 std::string usageText();
 

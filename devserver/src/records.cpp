@@ -15,8 +15,7 @@ const QSet<QString> kInvoiceStatuses = {"draft", "sent", "paid", "overdue", "can
 const QSet<QString> kPaymentTypes = {"received", "issued"};
 const QSet<QString> kPaymentMethods = {"cash", "bank_transfer", "check", "credit_card"};
 
-QDateTime parseIso(const QString &text)
-{
+QDateTime parseIso(const QString &text) {
     QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid()) {
         const QDate date = QDate::fromString(text, Qt::ISODate);
@@ -31,22 +30,18 @@ class Reader {
 public:
     Reader(const QJsonObject &object, QString where)
         : m_object(object)
-        , m_where(std::move(where))
-    {
-    }
+        , m_where(std::move(where)) {}
 
     bool failed() const { return m_failed.has_value(); }
     Rejection rejection() const { return *m_failed; }
-    void fail(const QString &error, const QString &message, int status = 400)
-    {
+    void fail(const QString &error, const QString &message, int status = 400) {
         if (!m_failed)
             m_failed = Rejection{error, status, message};
     }
 
     bool present(const QString &key) const { return m_object.contains(key) && !m_object.value(key).isNull(); }
 
-    QString text(const QString &key, bool required, const QString &fallback = {})
-    {
+    QString text(const QString &key, bool required, const QString &fallback = {}) {
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull()) {
             if (required)
@@ -62,8 +57,7 @@ public:
         return v.toString();
     }
 
-    QJsonValue optionalText(const QString &key)
-    {
+    QJsonValue optionalText(const QString &key) {
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull())
             return QJsonValue::Null;
@@ -74,8 +68,7 @@ public:
         return v;
     }
 
-    std::optional<double> number(const QString &key, bool required)
-    {
+    std::optional<double> number(const QString &key, bool required) {
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull()) {
             if (required)
@@ -89,19 +82,18 @@ public:
         return v.toDouble();
     }
 
-    QString date(const QString &key, bool required)
-    {
+    QString date(const QString &key, bool required) {
         const QString t = text(key, required);
         if (!t.isEmpty() && !isIsoDateTime(t))
             fail("validation_error", name(key) + " must be an ISO-8601 date or date-time.");
         return t;
     }
 
-    QJsonArray list(const QString &key)
-    {
+    QJsonArray list(const QString &key) {
         const QJsonValue v = m_object.value(key);
         if (!v.isArray()) {
-            fail("validation_error", name(key) + (v.isUndefined() || v.isNull() ? " is required." : " must be a list."));
+            fail("validation_error",
+                 name(key) + (v.isUndefined() || v.isNull() ? " is required." : " must be a list."));
             return {};
         }
         return v.toArray();
@@ -115,16 +107,14 @@ private:
     std::optional<Rejection> m_failed;
 };
 
-QJsonObject merged(const QJsonObject &existing, const QJsonObject &changes)
-{
+QJsonObject merged(const QJsonObject &existing, const QJsonObject &changes) {
     QJsonObject result = existing;
     for (auto it = changes.begin(); it != changes.end(); ++it)
         result.insert(it.key(), it.value());
     return result;
 }
 
-QString lineId(const QJsonValue &value, qsizetype index)
-{
+QString lineId(const QJsonValue &value, qsizetype index) {
     if (value.isString() && !value.toString().isEmpty())
         return value.toString();
     if (value.isDouble())
@@ -132,20 +122,22 @@ QString lineId(const QJsonValue &value, qsizetype index)
     return QString::number(index + 1);
 }
 
-bool nearlyEqual(double a, double b) { return std::fabs(a - b) < 0.005; }
+bool nearlyEqual(double a, double b) {
+    return std::fabs(a - b) < 0.005;
+}
 
 } // namespace
 
-bool isIsoDateTime(const QString &text) { return parseIso(text).isValid(); }
+bool isIsoDateTime(const QString &text) {
+    return parseIso(text).isValid();
+}
 
-QString orderKeyForDate(const QString &isoDate)
-{
+QString orderKeyForDate(const QString &isoDate) {
     return parseIso(isoDate).toUTC().toString(Qt::ISODateWithMs);
 }
 
 Checked buildInvoice(const QJsonObject &existing, const QJsonObject &changes, const QString &id,
-                     const QString &invoiceNumber)
-{
+                     const QString &invoiceNumber) {
     const QJsonObject in = merged(existing, changes);
     Reader r(in, "Invoice field ");
     QJsonObject out;
@@ -207,8 +199,7 @@ Checked buildInvoice(const QJsonObject &existing, const QJsonObject &changes, co
     return out;
 }
 
-Checked buildPayment(const QJsonObject &in, const QString &id, const QString &paymentNumber)
-{
+Checked buildPayment(const QJsonObject &in, const QString &id, const QString &paymentNumber) {
     Reader r(in, "Payment field ");
     QJsonObject out;
     out["id"] = id;
@@ -227,8 +218,8 @@ Checked buildPayment(const QJsonObject &in, const QString &id, const QString &pa
         r.fail("validation_error", "Payment method must be cash, bank_transfer, check or credit_card.");
     out["payment_method"] = method;
     out["status"] = r.present("status") ? r.text("status", true) : QStringLiteral("completed");
-    for (const char *key :
-         {"customer_name", "supplier_name", "reference", "bank_account", "check_number", "notes", "invoice_id"})
+    for (const char *key : {"customer_name", "supplier_name", "reference", "bank_account", "check_number",
+                            "notes", "invoice_id"})
         out[key] = r.optionalText(key);
     if (r.failed())
         return r.rejection();
@@ -236,8 +227,7 @@ Checked buildPayment(const QJsonObject &in, const QString &id, const QString &pa
 }
 
 Checked buildJournalEntry(const QJsonObject &existing, const QJsonObject &changes, const QString &id,
-                          const QString &entryNumber)
-{
+                          const QString &entryNumber) {
     const QJsonObject in = merged(existing, changes);
     Reader r(in, "Journal entry field ");
     QJsonObject out;
@@ -285,8 +275,8 @@ Checked buildJournalEntry(const QJsonObject &existing, const QJsonObject &change
     if (!r.failed() && (!nearlyEqual(totalDebit, debits) || !nearlyEqual(totalCredit, credits)))
         r.fail("validation_error", "The entry totals do not match the sum of its lines.");
     if (!r.failed() && (lines.size() < 2 || !nearlyEqual(debits, credits) || debits <= 0))
-        r.fail("unbalanced_entry", "The entry is not balanced: debits and credits must be equal and above zero.",
-               422);
+        r.fail("unbalanced_entry",
+               "The entry is not balanced: debits and credits must be equal and above zero.", 422);
     out["total_debit"] = totalDebit;
     out["total_credit"] = totalCredit;
     if (r.failed())

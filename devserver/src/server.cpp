@@ -28,25 +28,26 @@ namespace {
 constexpr size_t kMaxBody = 1024 * 1024;         // larger bodies get 413
 constexpr size_t kTransportLimit = 8 * kMaxBody; // beyond this the transport refuses before reading
 
-Reply error(int status, const QString &code, const QString &message)
-{
+Reply error(int status, const QString &code, const QString &message) {
     return Reply{status, QJsonObject{{"error", code}, {"message", message}}};
 }
 
-Reply rejected(const Rejection &r) { return error(r.status, r.error, r.message); }
+Reply rejected(const Rejection &r) {
+    return error(r.status, r.error, r.message);
+}
 
-QString nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString nowIso() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
 
-void log(const char *format, auto... args)
-{
+void log(const char *format, auto... args) {
     const QByteArray stamp = QDateTime::currentDateTime().toString("HH:mm:ss.zzz").toLatin1();
     std::fprintf(stderr, "%s ", stamp.constData());
     std::fprintf(stderr, format, args...);
     std::fputc('\n', stderr);
 }
 
-QString defaultErrorCode(int status)
-{
+QString defaultErrorCode(int status) {
     switch (status) {
     case 400:
         return "bad_request";
@@ -67,8 +68,7 @@ QString defaultErrorCode(int status)
     }
 }
 
-void writeJson(httplib::Response &res, int status, const QJsonValue &body)
-{
+void writeJson(httplib::Response &res, int status, const QJsonValue &body) {
     res.status = status;
     const QByteArray text = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                            : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
@@ -76,8 +76,7 @@ void writeJson(httplib::Response &res, int status, const QJsonValue &body)
 }
 
 // Splits "/v1/invoices/inv-1/send" into {"invoices", "inv-1", "send"}; nothing when not under /v1.
-std::optional<QStringList> apiSegments(const std::string &path)
-{
+std::optional<QStringList> apiSegments(const std::string &path) {
     const QString p = QString::fromStdString(path);
     if (!p.startsWith("/v1/"))
         return std::nullopt;
@@ -94,8 +93,7 @@ struct Paging {
     int limit = 20;
 };
 
-std::optional<Paging> readPaging(const httplib::Request &req, QString &problem)
-{
+std::optional<Paging> readPaging(const httplib::Request &req, QString &problem) {
     Paging paging;
     for (const auto &[name, target, max] :
          {std::tuple{"page", &paging.page, 1000000}, std::tuple{"limit", &paging.limit, 100}}) {
@@ -104,7 +102,8 @@ std::optional<Paging> readPaging(const httplib::Request &req, QString &problem)
         bool ok = false;
         const int value = QString::fromStdString(req.get_param_value(name)).toInt(&ok);
         if (!ok || value < 1 || value > max) {
-            problem = QString("The query parameter '%1' must be a whole number from 1 to %2.").arg(name).arg(max);
+            problem =
+                QString("The query parameter '%1' must be a whole number from 1 to %2.").arg(name).arg(max);
             return std::nullopt;
         }
         *target = value;
@@ -130,8 +129,7 @@ constexpr Resource kResources[] = {
     {"journal-entries", "journal_entries", "journal entry", true, true, true, true},
 };
 
-const Resource *resourceFor(const QString &url)
-{
+const Resource *resourceFor(const QString &url) {
     for (const Resource &r : kResources)
         if (url == QLatin1String(r.url))
             return &r;
@@ -141,14 +139,11 @@ const Resource *resourceFor(const QString &url)
 } // namespace
 
 DevServer::DevServer(const Options &options)
-    : m_options(options)
-{
-}
+    : m_options(options) {}
 
 DevServer::~DevServer() = default;
 
-bool DevServer::prepare(std::string &err)
-{
+bool DevServer::prepare(std::string &err) {
     if (!m_store.open(m_options.dbPath, err))
         return false;
     const QString demoPassword = QString::fromStdString(m_options.demoPassword);
@@ -201,25 +196,27 @@ bool DevServer::prepare(std::string &err)
     // Answers the transport produces itself (unreadable request, body over the transport
     // limit, unknown method) get the same JSON error shape.
     m_http->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &req,
-                                                                     httplib::Response &res) {
+                                                                      httplib::Response &res) {
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
         const QString code = defaultErrorCode(res.status);
-        writeJson(res, res.status, error(res.status, code, "The request could not be handled (" + code + ").").body);
+        writeJson(res, res.status,
+                  error(res.status, code, "The request could not be handled (" + code + ").").body);
         log("%s %s -> %d %s", req.method.c_str(), req.path.c_str(), res.status, code.toUtf8().constData());
         return httplib::Server::HandlerResponse::Handled;
     }));
-    m_http->set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr ep) {
-        std::string what = "unknown";
-        try {
-            std::rethrow_exception(ep);
-        } catch (const std::exception &e) {
-            what = e.what();
-        } catch (...) {
-        }
-        writeJson(res, 500, error(500, "server_error", "The server failed to handle the request.").body);
-        log("%s %s -> 500 exception: %s", req.method.c_str(), req.path.c_str(), what.c_str());
-    });
+    m_http->set_exception_handler(
+        [](const httplib::Request &req, httplib::Response &res, std::exception_ptr ep) {
+            std::string what = "unknown";
+            try {
+                std::rethrow_exception(ep);
+            } catch (const std::exception &e) {
+                what = e.what();
+            } catch (...) {
+            }
+            writeJson(res, 500, error(500, "server_error", "The server failed to handle the request.").body);
+            log("%s %s -> 500 exception: %s", req.method.c_str(), req.path.c_str(), what.c_str());
+        });
 
     if (m_options.port == 0) {
         m_port = m_http->bind_to_any_port("127.0.0.1");
@@ -237,23 +234,21 @@ bool DevServer::prepare(std::string &err)
     return true;
 }
 
-int DevServer::run()
-{
+int DevServer::run() {
     std::printf("listening on %s://127.0.0.1:%d\n", m_options.tls ? "https" : "http", m_port);
     std::fflush(stdout);
-    log("devserver: admin endpoints %s, single-session policy %s, token lifetime %d s", m_options.admin ? "on" : "off",
+    log("devserver: admin endpoints %s, single-session policy %s, token lifetime %d s",
+        m_options.admin ? "on" : "off",
         m_options.sessionPolicy == SessionPolicy::Refuse ? "refuse" : "replace", m_options.tokenLifetime);
     return m_http->listen_after_bind() ? 0 : 1;
 }
 
-void DevServer::stop()
-{
+void DevServer::stop() {
     if (m_http)
         m_http->stop();
 }
 
-void DevServer::dropConnection(const httplib::Request &req)
-{
+void DevServer::dropConnection(const httplib::Request &req) {
     // The transport does not hand out the connection's socket, so find it: the one socket
     // whose local port is ours and whose peer port is the requester's.
     for (int fd = 3; fd < 4096; ++fd) {
@@ -263,15 +258,15 @@ void DevServer::dropConnection(const httplib::Request &req)
             ntohs(local.sin_port) != m_port)
             continue;
         len = sizeof(peer);
-        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) != 0 || ntohs(peer.sin_port) != req.remote_port)
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) != 0 ||
+            ntohs(peer.sin_port) != req.remote_port)
             continue;
         ::shutdown(fd, SHUT_RDWR);
         return;
     }
 }
 
-void DevServer::dispatch(const httplib::Request &req, httplib::Response &res)
-{
+void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
     const auto started = std::chrono::steady_clock::now();
     const std::string &path = req.path;
     const bool adminPath = path == "/__admin" || path.rfind("/__admin/", 0) == 0;
@@ -290,11 +285,11 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res)
             if (fault->status || fault->body) {
                 res.status = fault->status.value_or(200);
                 const QByteArray body =
-                    fault->body ? *fault->body
-                                : QJsonDocument(error(res.status, defaultErrorCode(res.status),
-                                                      "Injected failure.")
-                                                    .body.toObject())
-                                      .toJson(QJsonDocument::Compact);
+                    fault->body
+                        ? *fault->body
+                        : QJsonDocument(error(res.status, defaultErrorCode(res.status), "Injected failure.")
+                                            .body.toObject())
+                              .toJson(QJsonDocument::Compact);
                 res.set_content(body.toStdString(), fault->contentType.toStdString());
                 log("%s %s -> %d (fault %d)", req.method.c_str(), path.c_str(), res.status, fault->id);
                 return;
@@ -314,34 +309,35 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res)
         res.set_header("Allow", reply.allow.toStdString());
     writeJson(res, reply.status, reply.body);
     const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     if (reply.status >= 400) {
         const QByteArray code = reply.body.toObject().value("error").toString().toUtf8();
         log("%s %s -> %d %s (%lld ms)", req.method.c_str(), path.c_str(), reply.status, code.constData(),
             static_cast<long long>(ms));
     } else {
-        log("%s %s -> %d (%lld ms)", req.method.c_str(), path.c_str(), reply.status, static_cast<long long>(ms));
+        log("%s %s -> %d (%lld ms)", req.method.c_str(), path.c_str(), reply.status,
+            static_cast<long long>(ms));
     }
 }
 
 namespace {
 
 // The body of a write request: an empty body counts as {}.
-std::variant<QJsonObject, Reply> readBody(const httplib::Request &req)
-{
+std::variant<QJsonObject, Reply> readBody(const httplib::Request &req) {
     if (QByteArray::fromStdString(req.body).trimmed().isEmpty())
         return QJsonObject();
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return error(400, "invalid_json", "The request body is not valid JSON: " + parseError.errorString() + ".");
+        return error(400, "invalid_json",
+                     "The request body is not valid JSON: " + parseError.errorString() + ".");
     if (!doc.isObject())
         return error(400, "invalid_json", "The request body must be a JSON object.");
     return doc.object();
 }
 
-std::optional<QString> optionalTextMember(const QJsonObject &o, const char *key, Reply &problem)
-{
+std::optional<QString> optionalTextMember(const QJsonObject &o, const char *key, Reply &problem) {
     const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull())
         return QString();
@@ -354,8 +350,7 @@ std::optional<QString> optionalTextMember(const QJsonObject &o, const char *key,
 
 } // namespace
 
-Reply DevServer::handle(const httplib::Request &req, const std::string &path)
-{
+Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
     const std::optional<QStringList> segments = apiSegments(path);
     if (!segments)
         return error(404, "not_found", "No such path.");
@@ -368,7 +363,8 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path)
     QString allow;
     const Resource *resource = nullptr;
     if (s[0] == "auth") {
-        if (s.size() == 2 && (s[1] == "login" || s[1] == "refresh" || s[1] == "logout" || s[1] == "change-password"))
+        if (s.size() == 2 &&
+            (s[1] == "login" || s[1] == "refresh" || s[1] == "logout" || s[1] == "change-password"))
             allow = "POST";
     } else if (s[0] == "sync") {
         if (s.size() == 1)
@@ -382,7 +378,8 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path)
         } else if (s.size() == 2) {
             methods << "GET";
             if (resource->updatable)
-                methods << "PUT" << "PATCH";
+                methods << "PUT"
+                        << "PATCH";
             if (resource->deletable)
                 methods << "DELETE";
         } else if (s.size() == 3 && s[0] == "invoices" && s[2] == "send") {
@@ -393,7 +390,8 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path)
     if (allow.isEmpty())
         return error(404, "not_found", "No such path.");
     if (!allow.split(", ").contains(method)) {
-        Reply r = error(405, "method_not_allowed", QString("%1 is not allowed here; use %2.").arg(method, allow));
+        Reply r =
+            error(405, "method_not_allowed", QString("%1 is not allowed here; use %2.").arg(method, allow));
         r.allow = allow;
         return r;
     }
@@ -503,7 +501,8 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path)
     if (s.size() == 3) { // POST /invoices/{id}/send
         Reply problem;
         const std::optional<QString> email = optionalTextMember(body, "email", problem);
-        const std::optional<QString> phone = email ? optionalTextMember(body, "phone", problem) : std::nullopt;
+        const std::optional<QString> phone =
+            email ? optionalTextMember(body, "phone", problem) : std::nullopt;
         if (!email || !phone)
             return problem;
         QJsonObject invoice = *existing;
@@ -535,8 +534,7 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path)
 
 namespace devserver {
 
-Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body)
-{
+Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body) {
     const QJsonValue lastSync = body.value("last_sync");
     if (!lastSync.isUndefined() && !lastSync.isNull() &&
         (!lastSync.isString() || !isIsoDateTime(lastSync.toString())))
@@ -557,7 +555,8 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body)
         const QJsonObject op = value.toObject();
         const QJsonValue rawId = op.value("id");
         bool numeric = false;
-        const qint64 opId = rawId.isDouble() ? qint64(rawId.toDouble()) : rawId.toString().trimmed().toLongLong(&numeric);
+        const qint64 opId =
+            rawId.isDouble() ? qint64(rawId.toDouble()) : rawId.toString().trimmed().toLongLong(&numeric);
         if (!value.isObject() || (rawId.isDouble() ? rawId.toDouble() != double(opId) : !numeric)) {
             refuse(rawId, "invalid_operation", "Each operation needs a numeric 'id'.");
             continue;
@@ -593,17 +592,20 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body)
             const QString year = QString::number(QDate::currentDate().year());
             Checked built;
             if (table == "invoices")
-                built = buildInvoice(existing, data, recordId,
-                                     existing.value("invoice_number").toString(QString("INV-%1-%2").arg(year).arg(number)));
+                built = buildInvoice(
+                    existing, data, recordId,
+                    existing.value("invoice_number").toString(QString("INV-%1-%2").arg(year).arg(number)));
             else if (table == "payments") {
                 QJsonObject mergedPayment = existing;
                 for (auto it = data.begin(); it != data.end(); ++it)
                     mergedPayment.insert(it.key(), it.value());
-                built = buildPayment(mergedPayment, recordId,
-                                     existing.value("payment_number").toString(QString("PAY-%1-%2").arg(year).arg(number)));
+                built = buildPayment(
+                    mergedPayment, recordId,
+                    existing.value("payment_number").toString(QString("PAY-%1-%2").arg(year).arg(number)));
             } else
-                built = buildJournalEntry(existing, data, recordId,
-                                          existing.value("entry_number").toString(QString("JE-%1").arg(number)));
+                built =
+                    buildJournalEntry(existing, data, recordId,
+                                      existing.value("entry_number").toString(QString("JE-%1").arg(number)));
             if (auto *r = std::get_if<Rejection>(&built)) {
                 refuse(opId, r->error, r->message);
                 continue;
@@ -624,8 +626,7 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body)
                                   {"last_sync", nowIso()}}};
 }
 
-Reply DevServer::handleAdmin(const httplib::Request &req, const std::string &path)
-{
+Reply DevServer::handleAdmin(const httplib::Request &req, const std::string &path) {
     const std::string &method = req.method;
     QJsonObject body;
     if (method == "POST") {
@@ -657,7 +658,8 @@ Reply DevServer::handleAdmin(const httplib::Request &req, const std::string &pat
     }
     if (path == "/__admin/token-lifetime" && method == "POST") {
         const QJsonValue seconds = body.value("seconds");
-        if (!seconds.isDouble() || seconds.toDouble() < 0 || seconds.toDouble() != double(int(seconds.toDouble())))
+        if (!seconds.isDouble() || seconds.toDouble() < 0 ||
+            seconds.toDouble() != double(int(seconds.toDouble())))
             return error(400, "validation_error", "'seconds' must be a whole number of 0 or more.");
         m_auth->setTokenLifetime(int(seconds.toDouble()));
         return Reply{200, QJsonObject{{"token_lifetime", int(seconds.toDouble())}}};

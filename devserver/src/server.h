@@ -22,9 +22,7 @@ namespace devserver {
 struct Reply {
     Reply(int status = 200, QJsonValue body = {})
         : status(status)
-        , body(std::move(body))
-    {
-    }
+        , body(std::move(body)) {}
     int status;
     QJsonValue body;
     QString allow; // for 405 answers

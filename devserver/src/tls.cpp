@@ -6,8 +6,8 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,16 +20,14 @@ namespace {
 template <auto Free>
 struct Deleter {
     template <class T>
-    void operator()(T *p) const
-    {
+    void operator()(T *p) const {
         Free(p);
     }
 };
 using PKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
 
-bool writeFile(const std::string &path, mode_t mode, const std::function<bool(FILE *)> &write)
-{
+bool writeFile(const std::string &path, mode_t mode, const std::function<bool(FILE *)> &write) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (fd < 0)
         return false;
@@ -42,8 +40,7 @@ bool writeFile(const std::string &path, mode_t mode, const std::function<bool(FI
     return std::fclose(file) == 0 && ok;
 }
 
-bool addExtension(X509 *cert, int nid, const char *value)
-{
+bool addExtension(X509 *cert, int nid, const char *value) {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
@@ -57,8 +54,7 @@ bool addExtension(X509 *cert, int nid, const char *value)
 
 } // namespace
 
-bool ensureSelfSignedCertificate(const std::string &dir, CertificateFiles &files, std::string &error)
-{
+bool ensureSelfSignedCertificate(const std::string &dir, CertificateFiles &files, std::string &error) {
     namespace fs = std::filesystem;
     files.certificate = (fs::path(dir) / "devserver-cert.pem").string();
     files.key = (fs::path(dir) / "devserver-key.pem").string();
@@ -80,7 +76,8 @@ bool ensureSelfSignedCertificate(const std::string &dir, CertificateFiles &files
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME *name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("Tallyvane development server"), -1, -1, 0);
+                               reinterpret_cast<const unsigned char *>("Tallyvane development server"), -1,
+                               -1, 0);
     X509_set_issuer_name(cert.get(), name);
     if (!addExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") ||
         !addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||

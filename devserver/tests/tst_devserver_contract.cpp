@@ -27,16 +27,13 @@ struct Client {
     explicit Client(QString base = {}, QList<QSslCertificate> trusted = {}, bool trustConfigured = false)
         : base(std::move(base))
         , trusted(std::move(trusted))
-        , trustConfigured(trustConfigured)
-    {
-    }
+        , trustConfigured(trustConfigured) {}
     QString base; // server base url, without /v1
     QList<QSslCertificate> trusted;
     bool trustConfigured;
 
     Answer call(const QByteArray &method, const QString &path, const QByteArray &body = {},
-                const QString &token = {}) const
-    {
+                const QString &token = {}) const {
         QNetworkAccessManager manager;
         QNetworkRequest request(QUrl(base + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -64,19 +61,17 @@ struct Client {
         return a;
     }
     Answer call(const QByteArray &method, const QString &path, const QJsonObject &body,
-                const QString &token = {}) const
-    {
+                const QString &token = {}) const {
         return call(method, path, QJsonDocument(body).toJson(QJsonDocument::Compact), token);
     }
-    Answer login(const QString &user, const QString &password = "demo1234", const char *key = "username") const
-    {
+    Answer login(const QString &user, const QString &password = "demo1234",
+                 const char *key = "username") const {
         return call("POST", "/v1/auth/login", QJsonObject{{key, user}, {"password", password}});
     }
     QString token(const QString &user) const { return login(user).json.value("access_token").toString(); }
 };
 
-QJsonObject jwtClaims(const QString &token)
-{
+QJsonObject jwtClaims(const QString &token) {
     const QStringList parts = token.split('.');
     if (parts.size() != 3)
         return {};
@@ -84,58 +79,67 @@ QJsonObject jwtClaims(const QString &token)
         .object();
 }
 
-void requireKeys(const QJsonObject &o, const QStringList &keys)
-{
+void requireKeys(const QJsonObject &o, const QStringList &keys) {
     for (const QString &key : keys)
         QVERIFY2(o.contains(key), qPrintable("missing member " + key + " in " + QJsonDocument(o).toJson()));
 }
 
-const QStringList kInvoiceKeys{"id",       "invoice_number", "customer_name", "customer_phone", "customer_email",
-                               "date",     "due_date",       "items",         "subtotal",       "tax_rate",
-                               "tax_amount", "discount",     "total",         "status",         "notes",
-                               "payment_terms"};
-const QStringList kPaymentKeys{"id",          "payment_number", "type",   "amount",       "date",
-                               "customer_name", "supplier_name", "reference", "payment_method", "bank_account",
-                               "check_number", "notes",          "status", "invoice_id"};
-const QStringList kJournalKeys{"id",    "entry_number", "date",      "description", "lines",
-                               "total_debit", "total_credit", "reference", "status",  "notes"};
-const QStringList kClientKeys{"id",      "name",          "phone_number",        "email",
-                              "address", "city",          "company",             "total_purchases",
-                              "outstanding_balance", "last_purchase_date", "notes"};
-const QStringList kItemKeys{"ItmLicNbr",   "ItmDataName", "ItmPointID",         "ItmRowID",      "ItmID",
-                            "ItmBarcode",  "ItmName",     "ItmPrice",           "ItmQty",        "ItmVATPctg",
-                            "ItmRemarks",  "ItmAttFileName", "ItmCreatedBy",    "ItmCreatedDateTime",
-                            "ItmModifiedBy", "ItmModifiedDateTime"};
+const QStringList kInvoiceKeys{
+    "id",       "invoice_number", "customer_name", "customer_phone", "customer_email", "date",
+    "due_date", "items",          "subtotal",      "tax_rate",       "tax_amount",     "discount",
+    "total",    "status",         "notes",         "payment_terms"};
+const QStringList kPaymentKeys{
+    "id",        "payment_number", "type",         "amount",       "date",  "customer_name", "supplier_name",
+    "reference", "payment_method", "bank_account", "check_number", "notes", "status",        "invoice_id"};
+const QStringList kJournalKeys{"id",          "entry_number", "date",      "description", "lines",
+                               "total_debit", "total_credit", "reference", "status",      "notes"};
+const QStringList kClientKeys{"id",
+                              "name",
+                              "phone_number",
+                              "email",
+                              "address",
+                              "city",
+                              "company",
+                              "total_purchases",
+                              "outstanding_balance",
+                              "last_purchase_date",
+                              "notes"};
+const QStringList kItemKeys{"ItmLicNbr",    "ItmDataName",        "ItmPointID",    "ItmRowID",
+                            "ItmID",        "ItmBarcode",         "ItmName",       "ItmPrice",
+                            "ItmQty",       "ItmVATPctg",         "ItmRemarks",    "ItmAttFileName",
+                            "ItmCreatedBy", "ItmCreatedDateTime", "ItmModifiedBy", "ItmModifiedDateTime"};
 
-QJsonObject newInvoice()
-{
-    return QJsonObject{{"customer_name", "Gulf Star Trading"},
-                       {"date", "2026-03-01T10:00:00.000Z"},
-                       {"due_date", "2026-03-31T10:00:00.000Z"},
-                       {"items", QJsonArray{QJsonObject{
-                                     {"description", "خدمة"}, {"quantity", 2}, {"unit_price", 50.0}, {"total", 100.0}}}},
-                       {"subtotal", 100.0},
-                       {"tax_rate", 15.0},
-                       {"tax_amount", 15.0},
-                       {"discount", 0.0},
-                       {"total", 115.0},
-                       {"status", "draft"},
-                       {"payment_terms", "Net 30"}};
+QJsonObject newInvoice() {
+    return QJsonObject{
+        {"customer_name", "Gulf Star Trading"},
+        {"date", "2026-03-01T10:00:00.000Z"},
+        {"due_date", "2026-03-31T10:00:00.000Z"},
+        {"items", QJsonArray{QJsonObject{
+                      {"description", "خدمة"}, {"quantity", 2}, {"unit_price", 50.0}, {"total", 100.0}}}},
+        {"subtotal", 100.0},
+        {"tax_rate", 15.0},
+        {"tax_amount", 15.0},
+        {"discount", 0.0},
+        {"total", 115.0},
+        {"status", "draft"},
+        {"payment_terms", "Net 30"}};
 }
 
-QJsonObject newJournalEntry(double debit, double credit)
-{
-    return QJsonObject{{"description", "Cash sale"},
-                       {"reference", QJsonValue()},
-                       {"notes", QJsonValue()},
-                       {"date", "2026-03-01T00:00:00.000"},
-                       {"total_debit", debit},
-                       {"total_credit", credit},
-                       {"lines", QJsonArray{QJsonObject{{"account_code", "Cash"}, {"account_name", "Cash"},
-                                                        {"debit", debit}, {"credit", 0.0}},
-                                            QJsonObject{{"account_code", "Sales"}, {"account_name", "Sales"},
-                                                        {"debit", 0.0}, {"credit", credit}}}},
-                       {"entry_number", "JE-1700000000000"}};
+QJsonObject newJournalEntry(double debit, double credit) {
+    return QJsonObject{
+        {"description", "Cash sale"},
+        {"reference", QJsonValue()},
+        {"notes", QJsonValue()},
+        {"date", "2026-03-01T00:00:00.000"},
+        {"total_debit", debit},
+        {"total_credit", credit},
+        {"lines",
+         QJsonArray{
+             QJsonObject{
+                 {"account_code", "Cash"}, {"account_name", "Cash"}, {"debit", debit}, {"credit", 0.0}},
+             QJsonObject{
+                 {"account_code", "Sales"}, {"account_name", "Sales"}, {"debit", 0.0}, {"credit", credit}}}},
+        {"entry_number", "JE-1700000000000"}};
 }
 
 } // namespace
@@ -148,31 +152,39 @@ class DevServerContract : public QObject {
     QString m_token; // demo's access token on the shared server
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
         m_client.base = m_server.baseUrl();
         m_token = m_client.token("demo");
         QVERIFY(!m_token.isEmpty());
     }
 
-    void signIn_data()
-    {
+    void signIn_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
-        QTest::newRow("user name") << "username" << "demo2" << "demo1234" << 200 << "";
-        QTest::newRow("e-mail") << "email" << "demo2@tallyvane.test" << "demo1234" << 200 << "";
-        QTest::newRow("e-mail sent as user name") << "username" << "demo2@tallyvane.test" << "demo1234" << 200 << "";
-        QTest::newRow("wrong password") << "username" << "demo2" << "wrong" << 401 << "invalid_credentials";
-        QTest::newRow("password with blanks") << "username" << "demo2" << " demo1234" << 401 << "invalid_credentials";
-        QTest::newRow("unknown user") << "email" << "nobody@tallyvane.test" << "demo1234" << 401
-                                      << "invalid_credentials";
+        QTest::newRow("user name") << "username"
+                                   << "demo2"
+                                   << "demo1234" << 200 << "";
+        QTest::newRow("e-mail") << "email"
+                                << "demo2@tallyvane.test"
+                                << "demo1234" << 200 << "";
+        QTest::newRow("e-mail sent as user name") << "username"
+                                                  << "demo2@tallyvane.test"
+                                                  << "demo1234" << 200 << "";
+        QTest::newRow("wrong password") << "username"
+                                        << "demo2"
+                                        << "wrong" << 401 << "invalid_credentials";
+        QTest::newRow("password with blanks") << "username"
+                                              << "demo2"
+                                              << " demo1234" << 401 << "invalid_credentials";
+        QTest::newRow("unknown user") << "email"
+                                      << "nobody@tallyvane.test"
+                                      << "demo1234" << 401 << "invalid_credentials";
     }
-    void signIn()
-    {
+    void signIn() {
         QFETCH(QString, key);
         QFETCH(QString, identifier);
         QFETCH(QString, password);
@@ -193,12 +205,12 @@ private slots:
         QVERIFY(QDateTime::fromString(a.json.value("expires_at").toString(), Qt::ISODateWithMs).isValid());
         QCOMPARE(a.json.value("user").toObject().value("username").toString(), QString("demo2"));
         // Sign out again so the next row may sign in.
-        QCOMPARE(m_client.call("POST", "/v1/auth/logout", QByteArray(), a.json["access_token"].toString()).status,
-                 200);
+        QCOMPARE(
+            m_client.call("POST", "/v1/auth/logout", QByteArray(), a.json["access_token"].toString()).status,
+            200);
     }
 
-    void malformedSignIn()
-    {
+    void malformedSignIn() {
         for (const QByteArray &body : {QByteArray(R"({"username": 5, "password": "x"})"),
                                        QByteArray(R"({"username": "demo"})"), QByteArray("[]")}) {
             const Answer a = m_client.call("POST", "/v1/auth/login", body);
@@ -207,8 +219,7 @@ private slots:
         }
     }
 
-    void sessionTaken()
-    {
+    void sessionTaken() {
         const Answer first = m_client.login("demo2");
         QCOMPARE(first.status, 200);
         const Answer second = m_client.login("demo2@tallyvane.test", "demo1234", "email");
@@ -222,15 +233,15 @@ private slots:
         const Answer third = m_client.login("demo2");
         QCOMPARE(third.status, 200);
         QVERIFY(m_server.revokeSession("demo2"));
-        const Answer revoked = m_client.call("GET", "/v1/items", QByteArray(), third.json["access_token"].toString());
+        const Answer revoked =
+            m_client.call("GET", "/v1/items", QByteArray(), third.json["access_token"].toString());
         QCOMPARE(revoked.status, 401);
         QCOMPARE(revoked.error(), QString("session_revoked"));
         QCOMPARE(m_client.login("demo2").status, 200);
         QVERIFY(m_server.revokeSession("demo2"));
     }
 
-    void sessionReplaced()
-    {
+    void sessionReplaced() {
         DevServerProcess server;
         QVERIFY2(server.start({"--single-session-policy", "replace", "--demo-password", "another-pass"}),
                  qPrintable(server.errorString()));
@@ -240,17 +251,19 @@ private slots:
         QCOMPARE(older.status, 200);
         const Answer newer = client.login("demo", "another-pass");
         QCOMPARE(newer.status, 200);
-        const Answer stale = client.call("GET", "/v1/invoices", QByteArray(), older.json["access_token"].toString());
+        const Answer stale =
+            client.call("GET", "/v1/invoices", QByteArray(), older.json["access_token"].toString());
         QCOMPARE(stale.status, 401);
         QCOMPARE(stale.error(), QString("session_revoked"));
         const Answer staleRefresh = client.call("POST", "/v1/auth/refresh",
                                                 QJsonObject{{"refresh_token", older.json["refresh_token"]}});
         QCOMPARE(staleRefresh.error(), QString("session_revoked"));
-        QCOMPARE(client.call("GET", "/v1/invoices", QByteArray(), newer.json["access_token"].toString()).status, 200);
+        QCOMPARE(
+            client.call("GET", "/v1/invoices", QByteArray(), newer.json["access_token"].toString()).status,
+            200);
     }
 
-    void refreshRotation()
-    {
+    void refreshRotation() {
         DevServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         const Client client(server.baseUrl());
@@ -264,16 +277,17 @@ private slots:
         QCOMPARE(reused.status, 401);
         QCOMPARE(reused.error(), QString("invalid_refresh_token"));
         // The session survives the reuse: the newest token still works.
-        QCOMPARE(client.call("GET", "/v1/clients", QByteArray(), refreshed.json["access_token"].toString()).status,
-                 200);
-        const Answer again =
-            client.call("POST", "/v1/auth/refresh", QJsonObject{{"refresh_token", refreshed.json["refresh_token"]}});
+        QCOMPARE(
+            client.call("GET", "/v1/clients", QByteArray(), refreshed.json["access_token"].toString()).status,
+            200);
+        const Answer again = client.call("POST", "/v1/auth/refresh",
+                                         QJsonObject{{"refresh_token", refreshed.json["refresh_token"]}});
         QCOMPARE(again.status, 200);
-        QCOMPARE(client.call("POST", "/v1/auth/refresh", QJsonObject{{"refresh_token", "made-up"}}).status, 401);
+        QCOMPARE(client.call("POST", "/v1/auth/refresh", QJsonObject{{"refresh_token", "made-up"}}).status,
+                 401);
     }
 
-    void tokenChecks()
-    {
+    void tokenChecks() {
         DevServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         const Client client(server.baseUrl());
@@ -282,23 +296,25 @@ private slots:
         QCOMPARE(login.json["expires_in"].toInt(), 0);
         const QString expired = login.json["access_token"].toString();
         const QString tampered = expired.left(expired.size() - 2) + (expired.endsWith("AA") ? "BB" : "AA");
-        const QList<std::pair<QString, QString>> cases{
-            {"", "unauthorized"}, {"not-a-token", "invalid_token"}, {tampered, "invalid_token"}, {expired, "token_expired"}};
+        const QList<std::pair<QString, QString>> cases{{"", "unauthorized"},
+                                                       {"not-a-token", "invalid_token"},
+                                                       {tampered, "invalid_token"},
+                                                       {expired, "token_expired"}};
         for (const auto &[token, code] : cases) {
             const Answer a = client.call("GET", "/v1/clients", QByteArray(), token);
             QCOMPARE(a.status, 401);
             QCOMPARE(a.error(), code);
         }
         QVERIFY(server.setTokenLifetime(600));
-        const Answer refreshed =
-            client.call("POST", "/v1/auth/refresh", QJsonObject{{"refresh_token", login.json["refresh_token"]}});
+        const Answer refreshed = client.call("POST", "/v1/auth/refresh",
+                                             QJsonObject{{"refresh_token", login.json["refresh_token"]}});
         QCOMPARE(refreshed.json["expires_in"].toInt(), 600);
-        QCOMPARE(client.call("GET", "/v1/clients", QByteArray(), refreshed.json["access_token"].toString()).status,
-                 200);
+        QCOMPARE(
+            client.call("GET", "/v1/clients", QByteArray(), refreshed.json["access_token"].toString()).status,
+            200);
     }
 
-    void changePassword()
-    {
+    void changePassword() {
         DevServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         const Client client(server.baseUrl());
@@ -315,8 +331,7 @@ private slots:
         QCOMPARE(client.login("demo", "new-secret-1").status, 200);
     }
 
-    void paging_data()
-    {
+    void paging_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("count");
@@ -330,8 +345,7 @@ private slots:
         QTest::newRow("limit too big") << "?limit=101" << 400 << 0 << "";
         QTest::newRow("page not a number") << "?page=two" << 400 << 0 << "";
     }
-    void paging()
-    {
+    void paging() {
         QFETCH(QString, query);
         QFETCH(int, status);
         QFETCH(int, count);
@@ -349,8 +363,7 @@ private slots:
         QCOMPARE(a.json["meta"].toObject()["total"].toInt(), 32);
     }
 
-    void listShapes_data()
-    {
+    void listShapes_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<int>("total");
@@ -360,8 +373,7 @@ private slots:
         QTest::newRow("payments") << "/v1/payments" << kPaymentKeys << 10;
         QTest::newRow("journal entries") << "/v1/journal-entries" << kJournalKeys << 4;
     }
-    void listShapes()
-    {
+    void listShapes() {
         QFETCH(QString, path);
         QFETCH(QStringList, keys);
         QFETCH(int, total);
@@ -383,8 +395,7 @@ private slots:
         QCOMPARE(missing.error(), QString("not_found"));
     }
 
-    void seedCoverage()
-    {
+    void seedCoverage() {
         auto all = [&](const QString &path) {
             return m_client.call("GET", path + "?limit=100", QByteArray(), m_token).json["data"].toArray();
         };
@@ -395,7 +406,8 @@ private slots:
         for (const QJsonValue &v : all("/v1/payments"))
             types << v["type"].toString();
         QCOMPARE(types, (QSet<QString>{"received", "issued"}));
-        bool noVat = false, zeroStock = false, lowStock = false, highStock = false, fraction = false, attachment = false;
+        bool noVat = false, zeroStock = false, lowStock = false, highStock = false, fraction = false,
+             attachment = false;
         for (const QJsonValue &v : all("/v1/items")) {
             const double qty = v["ItmQty"].toDouble();
             noVat |= v["ItmVATPctg"].isNull();
@@ -413,8 +425,7 @@ private slots:
         }
     }
 
-    void invoiceCalls()
-    {
+    void invoiceCalls() {
         const Answer created = m_client.call("POST", "/v1/invoices", newInvoice(), m_token);
         QCOMPARE(created.status, 201);
         requireKeys(created.json, kInvoiceKeys);
@@ -436,34 +447,43 @@ private slots:
         QCOMPARE(m_client.call("POST", path + "/send", QJsonObject{}, m_token).status, 404);
     }
 
-    void invalidWrites_data()
-    {
+    void invalidWrites_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("member");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<int>("status");
-        QTest::newRow("invoice status") << "/v1/invoices" << "status" << QJsonValue("bogus") << 400;
-        QTest::newRow("invoice date") << "/v1/invoices" << "date" << QJsonValue("yesterday") << 400;
-        QTest::newRow("invoice items") << "/v1/invoices" << "items" << QJsonValue("none") << 400;
+        QTest::newRow("invoice status") << "/v1/invoices"
+                                        << "status" << QJsonValue("bogus") << 400;
+        QTest::newRow("invoice date") << "/v1/invoices"
+                                      << "date" << QJsonValue("yesterday") << 400;
+        QTest::newRow("invoice items") << "/v1/invoices"
+                                       << "items" << QJsonValue("none") << 400;
         QTest::newRow("invoice line quantity")
-            << "/v1/invoices" << "items"
-            << QJsonValue(QJsonArray{QJsonObject{{"description", "x"}, {"quantity", "2"}, {"unit_price", 1}}}) << 400;
-        QTest::newRow("invoice total") << "/v1/invoices" << "total" << QJsonValue("115") << 400;
-        QTest::newRow("payment amount") << "/v1/payments" << "amount" << QJsonValue("100") << 400;
-        QTest::newRow("payment type") << "/v1/payments" << "type" << QJsonValue("gift") << 400;
-        QTest::newRow("journal unbalanced") << "/v1/journal-entries" << "total_credit" << QJsonValue(90.0) << 400;
+            << "/v1/invoices"
+            << "items"
+            << QJsonValue(QJsonArray{QJsonObject{{"description", "x"}, {"quantity", "2"}, {"unit_price", 1}}})
+            << 400;
+        QTest::newRow("invoice total") << "/v1/invoices"
+                                       << "total" << QJsonValue("115") << 400;
+        QTest::newRow("payment amount") << "/v1/payments"
+                                        << "amount" << QJsonValue("100") << 400;
+        QTest::newRow("payment type") << "/v1/payments"
+                                      << "type" << QJsonValue("gift") << 400;
+        QTest::newRow("journal unbalanced") << "/v1/journal-entries"
+                                            << "total_credit" << QJsonValue(90.0) << 400;
     }
-    void invalidWrites()
-    {
+    void invalidWrites() {
         QFETCH(QString, path);
         QFETCH(QString, member);
         QFETCH(QJsonValue, value);
         QFETCH(int, status);
-        QJsonObject body = path.endsWith("invoices") ? newInvoice()
-                           : path.endsWith("payments")
-                               ? QJsonObject{{"type", "received"}, {"amount", 100.0}, {"date", "2026-03-01T10:00:00.000Z"},
-                                             {"payment_method", "cash"}, {"status", "completed"}}
-                               : newJournalEntry(100, 100);
+        QJsonObject body = path.endsWith("invoices")   ? newInvoice()
+                           : path.endsWith("payments") ? QJsonObject{{"type", "received"},
+                                                                     {"amount", 100.0},
+                                                                     {"date", "2026-03-01T10:00:00.000Z"},
+                                                                     {"payment_method", "cash"},
+                                                                     {"status", "completed"}}
+                                                       : newJournalEntry(100, 100);
         body[member] = value;
         const Answer a = m_client.call("POST", path, body, m_token);
         QCOMPARE(a.status, status);
@@ -471,11 +491,11 @@ private slots:
         QVERIFY(!a.json["message"].toString().isEmpty());
     }
 
-    void paymentCalls()
-    {
-        const QJsonObject body{{"type", "issued"},      {"amount", 250.5},           {"date", "2026-03-01T10:00:00.000Z"},
-                               {"payment_method", "check"}, {"status", "completed"}, {"supplier_name", "مؤسسة النقل"},
-                               {"check_number", "CHK-1"}};
+    void paymentCalls() {
+        const QJsonObject body{
+            {"type", "issued"},          {"amount", 250.5},       {"date", "2026-03-01T10:00:00.000Z"},
+            {"payment_method", "check"}, {"status", "completed"}, {"supplier_name", "مؤسسة النقل"},
+            {"check_number", "CHK-1"}};
         const Answer created = m_client.call("POST", "/v1/payments", body, m_token);
         QCOMPARE(created.status, 201);
         requireKeys(created.json, kPaymentKeys);
@@ -486,9 +506,9 @@ private slots:
         QCOMPARE(m_client.call("GET", path, QByteArray(), m_token).status, 404);
     }
 
-    void journalEntryCalls()
-    {
-        const Answer created = m_client.call("POST", "/v1/journal-entries", newJournalEntry(100, 100), m_token);
+    void journalEntryCalls() {
+        const Answer created =
+            m_client.call("POST", "/v1/journal-entries", newJournalEntry(100, 100), m_token);
         QCOMPARE(created.status, 201);
         requireKeys(created.json, kJournalKeys);
         QCOMPARE(created.json["entry_number"].toString(), QString("JE-1700000000000"));
@@ -508,8 +528,7 @@ private slots:
         QCOMPARE(m_client.call("GET", path, QByteArray(), m_token).status, 404);
     }
 
-    void sync()
-    {
+    void sync() {
         const Answer empty = m_client.call("POST", "/v1/sync", QJsonObject{}, m_token);
         QCOMPARE(empty.status, 200);
         QCOMPARE(empty.json["synced_ids"].toArray(), QJsonArray());
@@ -518,11 +537,18 @@ private slots:
         QJsonObject invoice = newInvoice();
         invoice["id"] = "sync-inv-1";
         const QJsonArray operations{
-            QJsonObject{{"id", 7}, {"operation", "create"}, {"table", "invoices"}, {"record_id", "sync-inv-1"},
+            QJsonObject{{"id", 7},
+                        {"operation", "create"},
+                        {"table", "invoices"},
+                        {"record_id", "sync-inv-1"},
                         {"data", invoice}},
-            QJsonObject{{"id", "8"}, {"operation", "create"}, {"table", "journal_entries"}, {"record_id", "sync-je-1"},
+            QJsonObject{{"id", "8"},
+                        {"operation", "create"},
+                        {"table", "journal_entries"},
+                        {"record_id", "sync-je-1"},
                         {"data", newJournalEntry(10, 10)}},
-            QJsonObject{{"id", 9}, {"operation", "create"}, {"table", "nowhere"}, {"record_id", "x"}, {"data", "{}"}},
+            QJsonObject{
+                {"id", 9}, {"operation", "create"}, {"table", "nowhere"}, {"record_id", "x"}, {"data", "{}"}},
         };
         const QJsonObject body{{"last_sync", "2026-03-01T10:00:00.000Z"}, {"operations", operations}};
         const Answer first = m_client.call("POST", "/v1/sync", body, m_token);
@@ -532,9 +558,11 @@ private slots:
         QCOMPARE(m_client.call("GET", "/v1/journal-entries/sync-je-1", QByteArray(), m_token).status, 200);
 
         // A change made after the sync survives the same operations being sent again.
-        QCOMPARE(m_client.call("PUT", "/v1/invoices/sync-inv-1", QJsonObject{{"customer_name", "Changed"}}, m_token)
-                     .status,
-                 200);
+        QCOMPARE(
+            m_client
+                .call("PUT", "/v1/invoices/sync-inv-1", QJsonObject{{"customer_name", "Changed"}}, m_token)
+                .status,
+            200);
         const Answer second = m_client.call("POST", "/v1/sync", body, m_token);
         QCOMPARE(second.json["synced_ids"].toArray(), (QJsonArray{7, 8}));
         QCOMPARE(m_client.call("GET", "/v1/invoices/sync-inv-1", QByteArray(), m_token).json["customer_name"],
@@ -542,30 +570,29 @@ private slots:
         QCOMPARE(m_client.call("POST", "/v1/sync", QJsonObject{{"operations", "all"}}, m_token).status, 400);
     }
 
-    void badInput_data()
-    {
+    void badInput_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
-        QTest::newRow("malformed JSON") << QByteArray("POST") << "/v1/invoices" << QByteArray("{\"a\":") << 400
-                                        << "invalid_json";
+        QTest::newRow("malformed JSON")
+            << QByteArray("POST") << "/v1/invoices" << QByteArray("{\"a\":") << 400 << "invalid_json";
         QTest::newRow("JSON list") << QByteArray("POST") << "/v1/payments" << QByteArray("[1,2]") << 400
                                    << "invalid_json";
         QTest::newRow("oversized body") << QByteArray("POST") << "/v1/invoices"
                                         << QByteArray(1024 * 1024 + 16, ' ') << 413 << "payload_too_large";
-        QTest::newRow("unknown path") << QByteArray("GET") << "/v1/reports" << QByteArray() << 404 << "not_found";
+        QTest::newRow("unknown path")
+            << QByteArray("GET") << "/v1/reports" << QByteArray() << 404 << "not_found";
         QTest::newRow("outside /v1") << QByteArray("GET") << "/clients" << QByteArray() << 404 << "not_found";
-        QTest::newRow("admin disabled path") << QByteArray("GET") << "/__admin/nothing" << QByteArray() << 404
-                                             << "not_found";
-        QTest::newRow("wrong method") << QByteArray("DELETE") << "/v1/items" << QByteArray() << 405
-                                      << "method_not_allowed";
-        QTest::newRow("login by GET") << QByteArray("GET") << "/v1/auth/login" << QByteArray() << 405
-                                      << "method_not_allowed";
+        QTest::newRow("admin disabled path")
+            << QByteArray("GET") << "/__admin/nothing" << QByteArray() << 404 << "not_found";
+        QTest::newRow("wrong method")
+            << QByteArray("DELETE") << "/v1/items" << QByteArray() << 405 << "method_not_allowed";
+        QTest::newRow("login by GET")
+            << QByteArray("GET") << "/v1/auth/login" << QByteArray() << 405 << "method_not_allowed";
     }
-    void badInput()
-    {
+    void badInput() {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
@@ -578,45 +605,47 @@ private slots:
         QCOMPARE(m_client.call("GET", "/__admin/health").status, 200); // still serving
     }
 
-    void noSecretsInLog()
-    {
+    void noSecretsInLog() {
         const QByteArray log = m_server.log();
         QVERIFY(log.contains("POST /v1/auth/login -> 200"));
         QVERIFY(!log.contains("demo1234"));
         QVERIFY(!log.contains(m_token.toUtf8()));
     }
 
-    void faults_data()
-    {
+    void faults_data() {
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<bool>("dropped");
         QTest::addColumn<int>("minMs");
-        QTest::newRow("delay") << QJsonObject{{"path", "/v1/clients"}, {"delay_ms", 300}} << QByteArray("GET") << 200
-                               << QByteArray() << false << 300;
-        QTest::newRow("drop") << QJsonObject{{"path", "/v1/clients"}, {"drop", true}} << QByteArray("GET") << 0
-                              << QByteArray() << true << 0;
+        QTest::newRow("delay") << QJsonObject{{"path", "/v1/clients"}, {"delay_ms", 300}} << QByteArray("GET")
+                               << 200 << QByteArray() << false << 300;
+        QTest::newRow("drop") << QJsonObject{{"path", "/v1/clients"}, {"drop", true}} << QByteArray("GET")
+                              << 0 << QByteArray() << true << 0;
         QTest::newRow("status with JSON body")
-            << QJsonObject{{"path", "/v1"}, {"status", 503}, {"body", R"({"error":"maintenance","message":"Later."})"}}
-            << QByteArray("GET") << 503 << QByteArray(R"({"error":"maintenance","message":"Later."})") << false << 0;
+            << QJsonObject{{"path", "/v1"},
+                           {"status", 503},
+                           {"body", R"({"error":"maintenance","message":"Later."})"}}
+            << QByteArray("GET") << 503 << QByteArray(R"({"error":"maintenance","message":"Later."})")
+            << false << 0;
         QTest::newRow("malformed JSON with 200")
             << QJsonObject{{"status", 200}, {"body", "{\"data\": [1,"}} << QByteArray("GET") << 200
             << QByteArray("{\"data\": [1,") << false << 0;
         QTest::newRow("non-JSON body")
-            << QJsonObject{{"status", 502}, {"body", "<html>Bad gateway</html>"}, {"content_type", "text/html"}}
+            << QJsonObject{{"status", 502},
+                           {"body", "<html>Bad gateway</html>"},
+                           {"content_type", "text/html"}}
             << QByteArray("GET") << 502 << QByteArray("<html>Bad gateway</html>") << false << 0;
-        QTest::newRow("status only") << QJsonObject{{"path", "/v1/clients"}, {"status", 500}} << QByteArray("GET")
-                                     << 500 << QByteArray() << false << 0;
-        QTest::newRow("other method untouched")
-            << QJsonObject{{"method", "POST"}, {"status", 500}} << QByteArray("GET") << 200 << QByteArray() << false << 0;
+        QTest::newRow("status only") << QJsonObject{{"path", "/v1/clients"}, {"status", 500}}
+                                     << QByteArray("GET") << 500 << QByteArray() << false << 0;
+        QTest::newRow("other method untouched") << QJsonObject{{"method", "POST"}, {"status", 500}}
+                                                << QByteArray("GET") << 200 << QByteArray() << false << 0;
         QTest::newRow("exact path does not match below")
             << QJsonObject{{"path", "/v1"}, {"exact", true}, {"status", 500}} << QByteArray("GET") << 200
             << QByteArray() << false << 0;
     }
-    void faults()
-    {
+    void faults() {
         QFETCH(QJsonObject, fault);
         QFETCH(QByteArray, method);
         QFETCH(int, status);
@@ -634,15 +663,15 @@ private slots:
         QVERIFY(timer.elapsed() >= minMs);
         QCOMPARE(a.status, status);
         if (dropped)
-            QVERIFY2(a.networkError == QNetworkReply::RemoteHostClosedError, qPrintable(QString::number(a.networkError)));
+            QVERIFY2(a.networkError == QNetworkReply::RemoteHostClosedError,
+                     qPrintable(QString::number(a.networkError)));
         if (!raw.isEmpty())
             QCOMPARE(a.raw, raw);
         QVERIFY(m_server.clearFaults());
         QCOMPARE(m_client.call("GET", "/v1/clients", QByteArray(), m_token).status, 200);
     }
 
-    void faultCountAndClear()
-    {
+    void faultCountAndClear() {
         QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/items"}, {"status", 500}, {"times", 2}}));
         QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/payments"}, {"status", 418}}));
         const QList<int> expected{500, 500, 200};
@@ -655,16 +684,14 @@ private slots:
         QVERIFY(!m_server.setFault(QJsonObject{{"status", "500"}}));
     }
 
-    void adminNeedsOption()
-    {
+    void adminNeedsOption() {
         DevServerProcess server;
         QVERIFY2(server.start({}, false), qPrintable(server.errorString()));
         QVERIFY(!server.setFault(QJsonObject{{"status", 500}}));
         QCOMPARE(Client(server.baseUrl()).call("GET", "/__admin/health").status, 404);
     }
 
-    void tls()
-    {
+    void tls() {
         DevServerProcess server;
         QVERIFY2(server.start({"--tls"}), qPrintable(server.errorString()));
         QVERIFY(server.baseUrl().startsWith("https://"));

@@ -14,8 +14,7 @@
 
 namespace {
 
-QString executablePath()
-{
+QString executablePath() {
     const QString fromEnvironment = qEnvironmentVariable("TALLYVANE_DEVSERVER");
     return fromEnvironment.isEmpty() ? QStringLiteral(TALLYVANE_DEVSERVER_DEFAULT_PATH) : fromEnvironment;
 }
@@ -24,10 +23,11 @@ QString executablePath()
 
 DevServerProcess::DevServerProcess() = default;
 
-DevServerProcess::~DevServerProcess() { stop(); }
+DevServerProcess::~DevServerProcess() {
+    stop();
+}
 
-bool DevServerProcess::start(QStringList extraArgs, bool admin)
-{
+bool DevServerProcess::start(QStringList extraArgs, bool admin) {
     stop();
     if (extraArgs.contains("--tls")) {
         m_scheme = QStringLiteral("https");
@@ -50,7 +50,8 @@ bool DevServerProcess::start(QStringList extraArgs, bool admin)
     }
 
     // Wait for the one stdout line, keeping the event loop running meanwhile.
-    static const QRegularExpression line(QStringLiteral("^listening on https?://127\\.0\\.0\\.1:(\\d+)\\s*$"));
+    static const QRegularExpression line(
+        QStringLiteral("^listening on https?://127\\.0\\.0\\.1:(\\d+)\\s*$"));
     QByteArray out;
     QElapsedTimer timer;
     timer.start();
@@ -75,8 +76,7 @@ bool DevServerProcess::start(QStringList extraArgs, bool admin)
     return false;
 }
 
-void DevServerProcess::stop()
-{
+void DevServerProcess::stop() {
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {
@@ -87,25 +87,24 @@ void DevServerProcess::stop()
     m_port = 0;
 }
 
-QString DevServerProcess::baseUrl() const { return QString("%1://127.0.0.1:%2").arg(m_scheme).arg(m_port); }
+QString DevServerProcess::baseUrl() const {
+    return QString("%1://127.0.0.1:%2").arg(m_scheme).arg(m_port);
+}
 
-QByteArray DevServerProcess::log()
-{
+QByteArray DevServerProcess::log() {
     if (m_process)
         m_stderr += m_process->readAllStandardError();
     return m_stderr;
 }
 
-QList<QSslCertificate> DevServerProcess::caCertificates() const
-{
+QList<QSslCertificate> DevServerProcess::caCertificates() const {
     QFile file(m_certificatePath);
     if (m_certificatePath.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
     return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
 }
 
-bool DevServerProcess::admin(const QByteArray &method, const QString &path, const QJsonObject &body)
-{
+bool DevServerProcess::admin(const QByteArray &method, const QString &path, const QJsonObject &body) {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(baseUrl() + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -116,7 +115,8 @@ bool DevServerProcess::admin(const QByteArray &method, const QString &path, cons
         request.setSslConfiguration(tls);
     }
     QNetworkReply *reply = manager.sendCustomRequest(
-        request, method, method == "POST" ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray());
+        request, method,
+        method == "POST" ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -126,16 +126,18 @@ bool DevServerProcess::admin(const QByteArray &method, const QString &path, cons
     return reply->isFinished() && status >= 200 && status < 300;
 }
 
-bool DevServerProcess::setFault(const QJsonObject &fault) { return admin("POST", "/__admin/faults", fault); }
+bool DevServerProcess::setFault(const QJsonObject &fault) {
+    return admin("POST", "/__admin/faults", fault);
+}
 
-bool DevServerProcess::clearFaults() { return admin("DELETE", "/__admin/faults", {}); }
+bool DevServerProcess::clearFaults() {
+    return admin("DELETE", "/__admin/faults", {});
+}
 
-bool DevServerProcess::setTokenLifetime(int seconds)
-{
+bool DevServerProcess::setTokenLifetime(int seconds) {
     return admin("POST", "/__admin/token-lifetime", QJsonObject{{"seconds", seconds}});
 }
 
-bool DevServerProcess::revokeSession(const QString &username)
-{
+bool DevServerProcess::revokeSession(const QString &username) {
     return admin("POST", "/__admin/revoke", QJsonObject{{"username", username}});
 }
