@@ -1,0 +1,111 @@
+#include "faults.h"
+
+namespace devserver {
+
+QJsonObject Fault::toJson() const {
+    QJsonObject o{{"id", id}, {"delay_ms", delayMs}, {"drop", drop}, {"times", times}, {"exact", exact}};
+    o["path"] = path.isEmpty() ? QJsonValue() : QJsonValue(path);
+    o["method"] = method.isEmpty() ? QJsonValue() : QJsonValue(method);
+    o["status"] = status ? QJsonValue(*status) : QJsonValue();
+    o["body"] = body ? QJsonValue(QString::fromUtf8(*body)) : QJsonValue();
+    o["content_type"] = contentType;
+    return o;
+}
+
+std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
+    Fault f;
+    auto text = [&](const char *key, QString &out) {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull())
+            return true;
+        if (!v.isString()) {
+            problem = QString("'%1' must be a text.").arg(key);
+            return false;
+        }
+        out = v.toString();
+        return true;
+    };
+    auto integer = [&](const char *key, int min, int max, auto setter) {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull())
+            return true;
+        const double d = v.toDouble(-1);
+        if (!v.isDouble() || d != double(int(d)) || d < min || d > max) {
+            problem = QString("'%1' must be a whole number from %2 to %3.").arg(key).arg(min).arg(max);
+            return false;
+        }
+        setter(int(d));
+        return true;
+    };
+    QString body;
+    if (!text("path", f.path) || !text("method", f.method) || !text("content_type", f.contentType) ||
+        !text("body", body))
+        return std::nullopt;
+    if (o.contains("body") && !o.value("body").isNull())
+        f.body = body.toUtf8();
+    if (!f.path.isEmpty() && !f.path.startsWith('/')) {
+        problem = "'path' must start with '/'.";
+        return std::nullopt;
+    }
+    f.method = f.method.toUpper();
+    for (const char *key : {"drop", "exact"}) {
+        const QJsonValue v = o.value(key);
+        if (!v.isUndefined() && !v.isNull() && !v.isBool()) {
+            problem = QString("'%1' must be true or false.").arg(key);
+            return std::nullopt;
+        }
+    }
+    f.drop = o.value("drop").toBool();
+    f.exact = o.value("exact").toBool();
+    if (!integer("delay_ms", 0, 60000, [&](int v) { f.delayMs = v; }) ||
+        !integer("status", 100, 599, [&](int v) { f.status = v; }) ||
+        !integer("times", 1, 1000000, [&](int v) { f.times = v; }))
+        return std::nullopt;
+    if (!f.drop && !f.status && !f.body && f.delayMs == 0) {
+        problem = "A fault needs at least one of 'delay_ms', 'drop', 'status' or 'body'.";
+        return std::nullopt;
+    }
+    return f;
+}
+
+int Faults::add(Fault fault) {
+    std::lock_guard guard(m_mutex);
+    fault.id = m_nextId++;
+    m_faults.push_back(fault);
+    return fault.id;
+}
+
+int Faults::clear() {
+    std::lock_guard guard(m_mutex);
+    const int count = int(m_faults.size());
+    m_faults.clear();
+    return count;
+}
+
+QJsonArray Faults::list() const {
+    std::lock_guard guard(m_mutex);
+    QJsonArray out;
+    for (const Fault &f : m_faults)
+        out.append(f.toJson());
+    return out;
+}
+
+std::optional<Fault> Faults::take(const std::string &method, const std::string &path) {
+    std::lock_guard guard(m_mutex);
+    const QString p = QString::fromStdString(path);
+    const QString m = QString::fromStdString(method);
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        const bool pathMatches =
+            it->path.isEmpty() || p == it->path ||
+            (!it->exact && p.startsWith(it->path.endsWith('/') ? it->path : it->path + '/'));
+        if (!pathMatches || (!it->method.isEmpty() && it->method != m))
+            continue;
+        Fault match = *it;
+        if (it->times > 0 && --it->times == 0)
+            m_faults.erase(it);
+        return match;
+    }
+    return std::nullopt;
+}
+
+} // namespace devserver

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace devserver {
+
+// One injected misbehaviour, matched against each request before it is handled.
+struct Fault {
+    int id = 0;
+    QString path; // empty: every path; otherwise the path itself and everything below it
+    bool exact = false;
+    QString method; // empty: every method
+    int delayMs = 0;
+    bool drop = false;
+    std::optional<int> status;
+    std::optional<QByteArray> body;
+    QString contentType = QStringLiteral("application/json");
+    int times = -1; // -1: until cleared
+
+    QJsonObject toJson() const;
+};
+
+class Faults {
+public:
+    // Reads a fault from the admin request; on a bad field returns nothing and sets `problem`.
+    static std::optional<Fault> parse(const QJsonObject &object, QString &problem);
+
+    int add(Fault fault);
+    int clear();
+    QJsonArray list() const;
+    // The first fault matching the request, counting one use of it.
+    std::optional<Fault> take(const std::string &method, const std::string &path);
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Fault> m_faults;
+    int m_nextId = 1;
+};
+
+} // namespace devserver

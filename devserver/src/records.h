@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <variant>
+
+namespace devserver {
+
+// What a rejected write tells the caller: the error code, the HTTP status and a sentence.
+struct Rejection {
+    QString error;
+    int status = 400;
+    QString message;
+};
+
+using Checked = std::variant<QJsonObject, Rejection>;
+
+// Each builder merges `changes` over `existing` (empty for a new record), checks every
+// member the client reads and returns the complete record with server-owned members
+// (id, numbers, line ids) filled in. Only known members are kept.
+Checked buildInvoice(const QJsonObject &existing, const QJsonObject &changes, const QString &id,
+                     const QString &invoiceNumber);
+Checked buildPayment(const QJsonObject &changes, const QString &id, const QString &paymentNumber);
+Checked buildJournalEntry(const QJsonObject &existing, const QJsonObject &changes, const QString &id,
+                          const QString &entryNumber);
+
+bool isIsoDateTime(const QString &text);
+
+// The order key of a dated record (its date as UTC text), so lists come newest first.
+QString orderKeyForDate(const QString &isoDate);
+
+} // namespace devserver
