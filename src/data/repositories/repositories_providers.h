@@ -5,8 +5,11 @@
 class SecureStorageService;
 class SessionEventController;
 class AppRouter;
+class PreferenceStore;
 
 // Registry entries of the app-wide service objects. Each is created on first read and shared.
 extern const Provider<SecureStorageService> secureStorageProvider;
 extern const Provider<SessionEventController> sessionEventControllerProvider;
 extern const Provider<AppRouter> routerProvider;
+// The preference store (QSettings) for the language and theme mode.
+extern const Provider<PreferenceStore> preferenceStoreProvider;
