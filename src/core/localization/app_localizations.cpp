@@ -39,6 +39,7 @@ AppLocalizations::AppLocalizations(QObject *parent)
 
 AppLocalizations *AppLocalizations::instance() {
     static auto *localizations = new AppLocalizations();
+    localizations->installTranslators();
     return localizations;
 }
 
