@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
@@ -32,7 +33,7 @@ void SystemAppearance::start() {
         return;
     bus.connect(m_service, QString::fromLatin1(kPortalPath), QString::fromLatin1(kSettingsInterface),
                 QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                SLOT(onSettingChanged(QDBusMessage)));
     QDBusMessage call =
         QDBusMessage::createMethodCall(m_service, QString::fromLatin1(kPortalPath),
                                        QString::fromLatin1(kSettingsInterface), QStringLiteral("Read"));
@@ -47,10 +48,10 @@ void SystemAppearance::start() {
     });
 }
 
-void SystemAppearance::onSettingChanged(const QString &nameSpace, const QString &key,
-                                        const QDBusVariant &value) {
-    if (nameSpace == kNamespace && key == kKey)
-        setFromValue(value.variant());
+void SystemAppearance::onSettingChanged(const QDBusMessage &message) {
+    const QList<QVariant> args = message.arguments();
+    if (args.size() == 3 && args.at(0).toString() == kNamespace && args.at(1).toString() == kKey)
+        setFromValue(args.at(2));
 }
 
 void SystemAppearance::setFromValue(const QVariant &value) {
