@@ -59,7 +59,11 @@ QString TallyvaneApp::title() const {
     return QStringLiteral("Tallyvane محاسب تاليفين");
 }
 
-std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
+void TallyvaneApp::loadFonts() {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
     // Fonts ship inside the application.
     const QDir fonts(QStringLiteral(":/assets/fonts"));
     for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}))
@@ -67,6 +71,10 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
     QFont font = QGuiApplication::font();
     font.setFamily(AppTheme::fontFamily());
     QGuiApplication::setFont(font);
+}
+
+std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
+    loadFonts();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));

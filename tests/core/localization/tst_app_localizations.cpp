@@ -38,7 +38,8 @@ private slots:
         QCOMPARE(keys.first(), QStringLiteral("app_name"));
         QCOMPARE(keys.last(), QStringLiteral("permission_denied"));
         for (const QString &key : keys) {
-            QVERIFY2(QRegularExpression(QStringLiteral("^[a-z][a-z0-9_]*$")).match(key).hasMatch(), qPrintable(key));
+            QVERIFY2(QRegularExpression(QStringLiteral("^[a-z][a-z0-9_]*$")).match(key).hasMatch(),
+                     qPrintable(key));
             QVERIFY2(!AppLocalizations::lookup(QStringLiteral("en"), key).value_or(QString()).isEmpty(),
                      qPrintable(key));
             QVERIFY2(!AppLocalizations::lookup(QStringLiteral("ar"), key).value_or(QString()).isEmpty(),
@@ -73,32 +74,47 @@ private slots:
         for (const QString &key : AppLocalizations::keys()) {
             const QString ar = *AppLocalizations::lookup(QStringLiteral("ar"), key);
             QVERIFY2(hasPresentationForm(ar) == expected.contains(key), qPrintable(key));
-            QVERIFY2(!hasPresentationForm(*AppLocalizations::lookup(QStringLiteral("en"), key)), qPrintable(key));
+            QVERIFY2(!hasPresentationForm(*AppLocalizations::lookup(QStringLiteral("en"), key)),
+                     qPrintable(key));
         }
     }
 
     void onlyTheTwoCountTextsHaveAPlaceholder() {
         QStringList withCount;
         for (const QString &key : AppLocalizations::keys()) {
-            const bool en = AppLocalizations::lookup(QStringLiteral("en"), key)->contains(QStringLiteral("{count}"));
-            const bool ar = AppLocalizations::lookup(QStringLiteral("ar"), key)->contains(QStringLiteral("{count}"));
+            const bool en =
+                AppLocalizations::lookup(QStringLiteral("en"), key)->contains(QStringLiteral("{count}"));
+            const bool ar =
+                AppLocalizations::lookup(QStringLiteral("ar"), key)->contains(QStringLiteral("{count}"));
             QCOMPARE(en, ar);
             if (en)
                 withCount.append(key);
         }
-        QCOMPARE(withCount, (QStringList{QStringLiteral("items_pending_sync"), QStringLiteral("pending_sync_banner")}));
+        QCOMPARE(withCount,
+                 (QStringList{QStringLiteral("items_pending_sync"), QStringLiteral("pending_sync_banner")}));
     }
 
     void translateFallsBackToTheKey_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("en known") << "en" << "invoice_deleted" << "Invoice deleted successfully";
-        QTest::newRow("ar known") << "ar" << "clients" << QString::fromUtf16(u"العملاء");
-        QTest::newRow("missing key en") << "en" << "customer_not_found" << "customer_not_found";
-        QTest::newRow("missing key ar") << "ar" << "customer_not_found" << "customer_not_found";
-        QTest::newRow("count kept") << "en" << "items_pending_sync" << "{count} items pending sync";
-        QTest::newRow("empty key") << "ar" << "" << "";
+        QTest::newRow("en known") << "en"
+                                  << "invoice_deleted"
+                                  << "Invoice deleted successfully";
+        QTest::newRow("ar known") << "ar"
+                                  << "clients" << QString::fromUtf16(u"العملاء");
+        QTest::newRow("missing key en") << "en"
+                                        << "customer_not_found"
+                                        << "customer_not_found";
+        QTest::newRow("missing key ar") << "ar"
+                                        << "customer_not_found"
+                                        << "customer_not_found";
+        QTest::newRow("count kept") << "en"
+                                    << "items_pending_sync"
+                                    << "{count} items pending sync";
+        QTest::newRow("empty key") << "ar"
+                                   << ""
+                                   << "";
     }
     void translateFallsBackToTheKey() {
         QFETCH(QString, language);
@@ -212,7 +228,8 @@ private slots:
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Tallyvane\nItem {\n"
                           "  property string viaQsTr: qsTr(\"clients\")\n"
-                          "  property string viaRevision: (AppLocalizations.revision, AppLocalizations.translate(\"invoices\"))\n"
+                          "  property string viaRevision: (AppLocalizations.revision, "
+                          "AppLocalizations.translate(\"invoices\"))\n"
                           "  property string missing: qsTr(\"customer_not_found\")\n"
                           "  property bool mirrored: AppLocalizations.isRTL\n"
                           "}\n",
@@ -238,7 +255,8 @@ private slots:
         AppLocalizations::instance()->setLanguage(QStringLiteral("ar"));
         const QString english = QStringLiteral("Cancel");
         QTRY_VERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel") != english);
-        QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel").at(0).script() == QChar::Script_Arabic);
+        QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel").at(0).script() ==
+                QChar::Script_Arabic);
         AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
         QTRY_COMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), english);
     }

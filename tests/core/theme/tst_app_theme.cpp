@@ -25,8 +25,9 @@ public slots:
     QDBusVariant Read(const QString &nameSpace, const QString &key, const QDBusMessage &message) {
         if (!hasSetting || nameSpace != QLatin1String("org.freedesktop.appearance") ||
             key != QLatin1String("color-scheme")) {
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal")).send(message.createErrorReply(
-                QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("no such setting")));
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"))
+                .send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                               QStringLiteral("no such setting")));
             return {};
         }
         // The portal's answer is a variant holding a variant.
@@ -48,7 +49,9 @@ class TestAppTheme : public QObject {
     Q_OBJECT
 
     static QString serviceName(const char *suffix) {
-        return QStringLiteral("org.tallyvane.TestPortal%1.%2").arg(QCoreApplication::applicationPid()).arg(suffix);
+        return QStringLiteral("org.tallyvane.TestPortal%1.%2")
+            .arg(QCoreApplication::applicationPid())
+            .arg(suffix);
     }
 
 private slots:
@@ -77,7 +80,8 @@ private slots:
         QCOMPARE(AppTheme::lightTheme().background.rgba(), 0xFFFAFAFAu);
         QCOMPARE(AppTheme::lightTheme().scheme.primary.rgba(), 0xFF1976D2u);
         QCOMPARE(AppTheme::darkTheme().scheme.primary.rgba(), 0xFF42A5F5u);
-        QCOMPARE(AppTheme::darkTheme().navigationIndicator, QColor::fromRgbF(0x42 / 255.f, 0xA5 / 255.f, 0xF5 / 255.f, 0.3f));
+        QCOMPARE(AppTheme::darkTheme().navigationIndicator,
+                 QColor::fromRgbF(0x42 / 255.f, 0xA5 / 255.f, 0xF5 / 255.f, 0.3f));
     }
 
     void badgeColours_data() {
@@ -97,14 +101,16 @@ private slots:
         QTest::newRow("warning") << int(StatusChipType::Warning) << true << x.warningContainer << x.warning;
         QTest::newRow("info") << int(StatusChipType::Info) << true << x.infoContainer << x.info;
         QTest::newRow("neutral") << int(StatusChipType::Neutral) << true << *s.surfaceVariant << s.onSurface;
-        QTest::newRow("success, no extras") << int(StatusChipType::Success) << false << faded(0xFF43A047)
-                                            << QColor::fromRgba(0xFF43A047);
-        QTest::newRow("error, no extras") << int(StatusChipType::Error) << false << *s.errorContainer << s.error;
-        QTest::newRow("warning, no extras") << int(StatusChipType::Warning) << false << faded(0xFFFF6F00)
-                                            << QColor::fromRgba(0xFFFF6F00);
-        QTest::newRow("info, no extras") << int(StatusChipType::Info) << false << faded(0xFF1976D2)
-                                         << QColor::fromRgba(0xFF1976D2);
-        QTest::newRow("neutral, no extras") << int(StatusChipType::Neutral) << false << *s.surfaceVariant << s.onSurface;
+        QTest::newRow("success, no extras")
+            << int(StatusChipType::Success) << false << faded(0xFF43A047) << QColor::fromRgba(0xFF43A047);
+        QTest::newRow("error, no extras")
+            << int(StatusChipType::Error) << false << *s.errorContainer << s.error;
+        QTest::newRow("warning, no extras")
+            << int(StatusChipType::Warning) << false << faded(0xFFFF6F00) << QColor::fromRgba(0xFFFF6F00);
+        QTest::newRow("info, no extras")
+            << int(StatusChipType::Info) << false << faded(0xFF1976D2) << QColor::fromRgba(0xFF1976D2);
+        QTest::newRow("neutral, no extras")
+            << int(StatusChipType::Neutral) << false << *s.surfaceVariant << s.onSurface;
     }
     void badgeColours() {
         QFETCH(int, kind);
@@ -230,7 +236,8 @@ private slots:
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus");
         // The stand-in portal has a connection of its own, as a separate process would.
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"));
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"));
         QVERIFY(bus.isConnected());
         FakePortal portal;
         portal.scheme = 1;

@@ -34,12 +34,14 @@ private slots:
     }
 
     void dateInArabicWhateverTheInterface() {
-        const QString text = DateFormatter::formatDate(QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::LocalTime));
+        const QString text =
+            DateFormatter::formatDate(QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::LocalTime));
         // ICU's Arabic data: month name "مارس", Arabic-Indic digits for day and year.
         QVERIFY2(text.contains(QString::fromUtf16(u"مارس")), qPrintable(text));
         QVERIFY2(text.contains(QString::fromUtf16(u"٢٠٢٤")), qPrintable(text));
         QVERIFY2(text.contains(QString::fromUtf16(u"٥")), qPrintable(text));
-        QVERIFY2(!text.contains(QLatin1Char('6')) && !text.contains(QString::fromUtf16(u"٦")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1Char('6')) && !text.contains(QString::fromUtf16(u"٦")),
+                 qPrintable(text));
         // The date's own calendar fields are used, whatever its zone.
         QCOMPARE(DateFormatter::formatDate(QDateTime(QDate(2024, 3, 5), QTime(0, 30), Qt::UTC)), text);
         QCOMPARE(DateFormatter::formatDate(QDate(2024, 3, 5)), text);
@@ -53,14 +55,16 @@ private slots:
         QTest::newRow("empty") << QVariant("") << QVariant();
         QTest::newRow("spaces only") << QVariant("   \t ") << QVariant();
         QTest::newRow("trimmed") << QVariant("  demo  ") << QVariant("demo");
-        QTest::newRow("128 after trimming") << QVariant(" " + QString(128, 'a') + " ") << QVariant(QString(128, 'a'));
+        QTest::newRow("128 after trimming")
+            << QVariant(" " + QString(128, 'a') + " ") << QVariant(QString(128, 'a'));
         QTest::newRow("129") << QVariant(QString(129, 'a')) << QVariant();
         // Counted in UTF-16 code units: 64 characters outside the basic plane are 128 units.
         QString wide;
         for (int i = 0; i < 64; ++i)
             wide += QString::fromUtf16(u"\U0001F600");
         QTest::newRow("64 wide = 128 units") << QVariant(wide) << QVariant(wide);
-        QTest::newRow("65 wide = 130 units") << QVariant(wide + QString::fromUtf16(u"\U0001F600")) << QVariant();
+        QTest::newRow("65 wide = 130 units")
+            << QVariant(wide + QString::fromUtf16(u"\U0001F600")) << QVariant();
     }
     void username() {
         QFETCH(QVariant, input);
@@ -75,7 +79,8 @@ private slots:
     void sanitizeOptional() {
         QCOMPARE(Validation::sanitizeOptional(std::nullopt), std::nullopt);
         QCOMPARE(Validation::sanitizeOptional(QStringLiteral("  ")), std::nullopt);
-        QCOMPARE(Validation::sanitizeOptional(QStringLiteral(" a b ")), std::optional<QString>(QStringLiteral("a b")));
+        QCOMPARE(Validation::sanitizeOptional(QStringLiteral(" a b ")),
+                 std::optional<QString>(QStringLiteral("a b")));
         QCOMPARE(Validation::sanitizeOptional(QString(300, 'x'))->size(), 300);
     }
 };
