@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
+#include "data/services/api_service.h"
 
 const Provider<SecureStorageService> secureStorageProvider{
     "secureStorageProvider", [](ProviderRegistry &) { return borrowed(SecureStorageService::instance()); }};
@@ -14,3 +15,9 @@ const Provider<AppRouter> routerProvider{"routerProvider", [](ProviderRegistry &
                                              return std::make_shared<AppRouter>(r.read(secureStorageProvider),
                                                                                 r.read(sessionEventControllerProvider));
                                          }};
+
+const Provider<ApiService> apiServiceProvider{"apiServiceProvider", [](ProviderRegistry &r) {
+                                                  return std::make_shared<ApiService>(
+                                                      r.read(secureStorageProvider),
+                                                      r.read(sessionEventControllerProvider));
+                                              }};

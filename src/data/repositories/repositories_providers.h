@@ -5,8 +5,11 @@
 class SecureStorageService;
 class SessionEventController;
 class AppRouter;
+class ApiService;
 
 // Registry entries of the app-wide service objects. Each is created on first read and shared.
 extern const Provider<SecureStorageService> secureStorageProvider;
 extern const Provider<SessionEventController> sessionEventControllerProvider;
 extern const Provider<AppRouter> routerProvider;
+// The API client with the shared storage and session-event controller.
+extern const Provider<ApiService> apiServiceProvider;
