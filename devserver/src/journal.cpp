@@ -35,7 +35,8 @@ QJsonValue masked(const QJsonValue &value) {
 } // namespace
 
 QString Journal::fingerprint(const QByteArray &secret) {
-    return "sha256:" + QString::fromLatin1(QCryptographicHash::hash(secret, QCryptographicHash::Sha256).toHex());
+    return "sha256:" +
+           QString::fromLatin1(QCryptographicHash::hash(secret, QCryptographicHash::Sha256).toHex());
 }
 
 void Journal::record(const std::string &method, const std::string &target, const std::string &path,

@@ -687,7 +687,8 @@ private slots:
     void requestJournal() {
         QVERIFY(m_server.clearRequests());
         QCOMPARE(m_client.login("demo", " pass word").status, 401);
-        QCOMPARE(m_client.call("GET", "/v1/invoices/a%2Fb?page=1&limit=20", QByteArray(), m_token).status, 404);
+        QCOMPARE(m_client.call("GET", "/v1/invoices/a%2Fb?page=1&limit=20", QByteArray(), m_token).status,
+                 404);
         QCOMPARE(m_client.call("POST", "/v1/invoices/inv-1001/send", QByteArray("{}"), m_token).status, 200);
         QCOMPARE(m_client.call("POST", "/v1/auth/logout", QByteArray("not json"), m_token).status, 400);
         const QJsonArray seen = m_server.requests();
@@ -698,7 +699,8 @@ private slots:
         QCOMPARE(login["path"].toString(), "/v1/auth/login");
         QVERIFY(login["authorization"].isNull());
         QCOMPARE(login["body"].toObject()["username"].toString(), "demo");
-        QCOMPARE(login["body"].toObject()["password"].toString(), DevServerProcess::fingerprint(" pass word"));
+        QCOMPARE(login["body"].toObject()["password"].toString(),
+                 DevServerProcess::fingerprint(" pass word"));
 
         const QJsonObject get = seen[1].toObject();
         QCOMPARE(get["target"].toString(), "/v1/invoices/a%2Fb?page=1&limit=20");

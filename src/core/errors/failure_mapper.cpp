@@ -56,7 +56,8 @@ Failure FailureMapper::fromTransportError(const TransportException &error) {
         return Failure::network();
     if (error.status() == 401)
         return Failure::auth();
-    return Failure::server(extractMessage(error.body()).value_or(QStringLiteral("Server error")), error.status());
+    return Failure::server(extractMessage(error.body()).value_or(QStringLiteral("Server error")),
+                           error.status());
 }
 
 std::optional<QString> FailureMapper::extractMessage(const QJsonValue &body) {

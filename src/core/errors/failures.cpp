@@ -19,22 +19,23 @@ QString Failure::kindName() const {
 }
 
 QString Failure::message() const {
-    return when([](const NetworkFailure &f) { return f.message; }, [](const ServerFailure &f) { return f.message; },
+    return when([](const NetworkFailure &f) { return f.message; },
+                [](const ServerFailure &f) { return f.message; },
                 [](const AuthFailure &f) { return f.message; },
                 [](const SessionTakenFailure &f) { return f.message.value_or(QString()); },
                 [](const UnknownFailure &f) { return f.message; });
 }
 
 QString Failure::toString() const {
-    const QString fields = when(
-        [](const NetworkFailure &f) { return QStringLiteral("message: ") + f.message; },
-        [](const ServerFailure &f) {
-            return QStringLiteral("message: ") + f.message + QStringLiteral(", statusCode: ") +
-                   (f.statusCode ? QString::number(*f.statusCode) : QStringLiteral("null"));
-        },
-        [](const AuthFailure &f) { return QStringLiteral("message: ") + f.message; },
-        [](const SessionTakenFailure &f) { return QStringLiteral("message: ") + orNull(f.message); },
-        [](const UnknownFailure &f) { return QStringLiteral("message: ") + f.message; });
+    const QString fields =
+        when([](const NetworkFailure &f) { return QStringLiteral("message: ") + f.message; },
+             [](const ServerFailure &f) {
+                 return QStringLiteral("message: ") + f.message + QStringLiteral(", statusCode: ") +
+                        (f.statusCode ? QString::number(*f.statusCode) : QStringLiteral("null"));
+             },
+             [](const AuthFailure &f) { return QStringLiteral("message: ") + f.message; },
+             [](const SessionTakenFailure &f) { return QStringLiteral("message: ") + orNull(f.message); },
+             [](const UnknownFailure &f) { return QStringLiteral("message: ") + f.message; });
     return QStringLiteral("Failure.") + kindName() + QLatin1Char('(') + fields + QLatin1Char(')');
 }
 

@@ -32,13 +32,19 @@ struct UnknownFailure {
 // one handler per kind; leaving a kind out does not compile.
 class Failure {
 public:
-    using Value = std::variant<NetworkFailure, ServerFailure, AuthFailure, SessionTakenFailure, UnknownFailure>;
+    using Value =
+        std::variant<NetworkFailure, ServerFailure, AuthFailure, SessionTakenFailure, UnknownFailure>;
 
-    Failure(NetworkFailure f) : m_value(std::move(f)) {}
-    Failure(ServerFailure f) : m_value(std::move(f)) {}
-    Failure(AuthFailure f) : m_value(std::move(f)) {}
-    Failure(SessionTakenFailure f) : m_value(std::move(f)) {}
-    Failure(UnknownFailure f) : m_value(std::move(f)) {}
+    Failure(NetworkFailure f)
+        : m_value(std::move(f)) {}
+    Failure(ServerFailure f)
+        : m_value(std::move(f)) {}
+    Failure(AuthFailure f)
+        : m_value(std::move(f)) {}
+    Failure(SessionTakenFailure f)
+        : m_value(std::move(f)) {}
+    Failure(UnknownFailure f)
+        : m_value(std::move(f)) {}
 
     static Failure network(QString message = QStringLiteral("No internet connection")) {
         return NetworkFailure{std::move(message)};
@@ -46,18 +52,21 @@ public:
     static Failure server(QString message, std::optional<int> statusCode) {
         return ServerFailure{std::move(message), statusCode};
     }
-    static Failure auth(QString message = QStringLiteral("Unauthorized")) { return AuthFailure{std::move(message)}; }
+    static Failure auth(QString message = QStringLiteral("Unauthorized")) {
+        return AuthFailure{std::move(message)};
+    }
     static Failure sessionTaken(std::optional<QString> message = std::nullopt) {
         return SessionTakenFailure{std::move(message)};
     }
     static Failure unknown(QString message) { return UnknownFailure{std::move(message)}; }
 
-    template <typename OnNetwork, typename OnServer, typename OnAuth, typename OnSessionTaken, typename OnUnknown>
+    template <typename OnNetwork, typename OnServer, typename OnAuth, typename OnSessionTaken,
+              typename OnUnknown>
     auto when(OnNetwork onNetwork, OnServer onServer, OnAuth onAuth, OnSessionTaken onSessionTaken,
               OnUnknown onUnknown) const {
         struct Handlers : OnNetwork, OnServer, OnAuth, OnSessionTaken, OnUnknown {
-            using OnNetwork::operator(), OnServer::operator(), OnAuth::operator(), OnSessionTaken::operator(),
-                OnUnknown::operator();
+            using OnNetwork::operator(), OnServer::operator(), OnAuth::operator(),
+                OnSessionTaken::operator(), OnUnknown::operator();
         };
         return std::visit(Handlers{onNetwork, onServer, onAuth, onSessionTaken, onUnknown}, m_value);
     }

@@ -67,7 +67,8 @@ QString TransportRequest::toString() const {
         text += QLatin1Char('?') + q.toString(QUrl::FullyEncoded);
     }
     for (const auto &[key, value] : safe.headers)
-        text += QStringLiteral(", ") + QString::fromLatin1(key) + QStringLiteral(": ") + QString::fromLatin1(value);
+        text += QStringLiteral(", ") + QString::fromLatin1(key) + QStringLiteral(": ") +
+                QString::fromLatin1(value);
     if (safe.body) {
         const QJsonValue &b = *safe.body;
         text += QStringLiteral(", body: ") +

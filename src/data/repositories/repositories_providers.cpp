@@ -9,11 +9,13 @@ const Provider<SecureStorageService> secureStorageProvider{
     "secureStorageProvider", [](ProviderRegistry &) { return borrowed(SecureStorageService::instance()); }};
 
 const Provider<SessionEventController> sessionEventControllerProvider{
-    "sessionEventControllerProvider", [](ProviderRegistry &) { return borrowed(sharedSessionEventController()); }};
+    "sessionEventControllerProvider",
+    [](ProviderRegistry &) { return borrowed(sharedSessionEventController()); }};
 
 const Provider<AppRouter> routerProvider{"routerProvider", [](ProviderRegistry &r) {
-                                             return std::make_shared<AppRouter>(r.read(secureStorageProvider),
-                                                                                r.read(sessionEventControllerProvider));
+                                             return std::make_shared<AppRouter>(
+                                                 r.read(secureStorageProvider),
+                                                 r.read(sessionEventControllerProvider));
                                          }};
 
 const Provider<ApiService> apiServiceProvider{"apiServiceProvider", [](ProviderRegistry &r) {

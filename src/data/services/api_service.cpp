@@ -34,14 +34,16 @@ signals:
 class ReplyWatch : public QObject {
     Q_OBJECT
 public:
-    ReplyWatch(QNetworkReply *reply, std::chrono::milliseconds connectLimit, std::chrono::milliseconds receiveLimit)
+    ReplyWatch(QNetworkReply *reply, std::chrono::milliseconds connectLimit,
+               std::chrono::milliseconds receiveLimit)
         : m_reply(reply) {
         m_connectTimer.setSingleShot(true);
         m_receiveTimer.setSingleShot(true);
         m_receiveTimer.setInterval(receiveLimit);
         connect(&m_connectTimer, &QTimer::timeout, this,
                 [this] { expire(TransportErrorKind::connectionTimeout); });
-        connect(&m_receiveTimer, &QTimer::timeout, this, [this] { expire(TransportErrorKind::receiveTimeout); });
+        connect(&m_receiveTimer, &QTimer::timeout, this,
+                [this] { expire(TransportErrorKind::receiveTimeout); });
         // Once the request is out, the answer has the receive limit; every piece of it that
         // arrives starts that limit again. Sending a body has no limit.
         connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
@@ -194,8 +196,8 @@ bool isSingleSessionTermination(const QJsonValue &data) {
     if (!data.isObject())
         return false;
     const QJsonValue code = data.toObject().value(QLatin1String("error"));
-    return code.isString() &&
-           (code.toString() == QLatin1String("session_revoked") || code.toString() == QLatin1String("session_taken"));
+    return code.isString() && (code.toString() == QLatin1String("session_revoked") ||
+                               code.toString() == QLatin1String("session_taken"));
 }
 
 bool isSessionPath(const QString &path) {
@@ -273,7 +275,8 @@ QCoro::Task<TransportRequest> ApiService::requestStep(TransportRequest request) 
     std::optional<QString> token = co_await storage->getAccessToken();
     if (token && JwtHelper::isJwt(*token) && JwtHelper::isExpired(*token)) {
         if (!self)
-            throw TransportException(TransportErrorKind::cancelled, QStringLiteral("The client was closed"), request);
+            throw TransportException(TransportErrorKind::cancelled, QStringLiteral("The client was closed"),
+                                     request);
         co_await refreshTokenIfNeeded();
         token = co_await storage->getAccessToken();
     }
@@ -293,18 +296,21 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
     }
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
-        !(scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()))))
-        throw TransportException(TransportErrorKind::other,
-                                 QStringLiteral("Refusing to send to %1://%2: only https, or http to this computer")
-                                     .arg(scheme, url.host()),
-                                 request);
+        !(scheme == QLatin1String("https") ||
+          (scheme == QLatin1String("http") && isLoopbackHost(url.host()))))
+        throw TransportException(
+            TransportErrorKind::other,
+            QStringLiteral("Refusing to send to %1://%2: only https, or http to this computer")
+                .arg(scheme, url.host()),
+            request);
 
     QNetworkRequest networkRequest(url);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     // HTTP/1.1 only: plain-http upgrades to h2c are refused by some servers.
     networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
 
     QPointer<ApiService> self(this);
     QPointer<QNetworkReply> reply = m_manager->sendCustomRequest(
@@ -320,10 +326,12 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
     co_await qCoro(&watch, &ReplyWatch::done);
 
     if (!self || !reply)
-        throw TransportException(TransportErrorKind::cancelled, QStringLiteral("The client was closed"), request);
+        throw TransportException(TransportErrorKind::cancelled, QStringLiteral("The client was closed"),
+                                 request);
     if (watch.expired) {
         const qint64 seconds =
-            (*watch.expired == TransportErrorKind::connectionTimeout ? m_connectTimeout : m_receiveTimeout).count();
+            (*watch.expired == TransportErrorKind::connectionTimeout ? m_connectTimeout : m_receiveTimeout)
+                .count();
         const QString limit = seconds % 1000 == 0 ? QStringLiteral("%1 s").arg(seconds / 1000)
                                                   : QStringLiteral("%1 ms").arg(seconds);
         throw TransportException(*watch.expired,
@@ -377,8 +385,8 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
     Response response{statusAttribute.toInt(), decodeBody(reply->readAll())};
     if (response.status < 200 || response.status > 299)
         throw TransportException(TransportErrorKind::badAnswer,
-                                 QStringLiteral("The server answered with status %1").arg(response.status), request,
-                                 TransportAnswer{response.status, response.body});
+                                 QStringLiteral("The server answered with status %1").arg(response.status),
+                                 request, TransportAnswer{response.status, response.body});
     co_return response;
 }
 
@@ -456,8 +464,8 @@ QCoro::Task<> ApiService::refreshToken() {
         throw AppException(QStringLiteral("The client was closed"));
 
     // Built in its own statement: g++ 12 mishandles string-literal temporaries across co_await.
-    TransportRequest request =
-        makeRequest("POST", QStringLiteral("/auth/refresh"), QJsonObject{{QStringLiteral("refresh_token"), *refreshToken}});
+    TransportRequest request = makeRequest("POST", QStringLiteral("/auth/refresh"),
+                                           QJsonObject{{QStringLiteral("refresh_token"), *refreshToken}});
     const Response response = co_await send(std::move(request));
     if (response.status != 200)
         throw AppException(QStringLiteral("Failed to refresh token"));
@@ -542,8 +550,8 @@ QJsonObject buildLoginPayload(const QString &identifier, const QString &password
 }
 
 bool isInvalidCredentialsError(const TransportException &error) {
-    return error.body().isObject() &&
-           error.body().toObject().value(QLatin1String("error")) == QJsonValue(QStringLiteral("invalid_credentials"));
+    return error.body().isObject() && error.body().toObject().value(QLatin1String("error")) ==
+                                          QJsonValue(QStringLiteral("invalid_credentials"));
 }
 
 [[noreturn]] void throwLoginException(const std::exception_ptr &error) {
@@ -616,9 +624,10 @@ QCoro::Task<> ApiService::logout() {
 QCoro::Task<> ApiService::changePassword(QString currentPassword, QString newPassword) {
     std::exception_ptr failure;
     try {
-        TransportRequest request = makeRequest("POST", QStringLiteral("/auth/change-password"),
-                                               QJsonObject{{QStringLiteral("current_password"), currentPassword},
-                                                           {QStringLiteral("new_password"), newPassword}});
+        TransportRequest request =
+            makeRequest("POST", QStringLiteral("/auth/change-password"),
+                        QJsonObject{{QStringLiteral("current_password"), currentPassword},
+                                    {QStringLiteral("new_password"), newPassword}});
         co_await send(std::move(request));
     } catch (...) {
         failure = std::current_exception();
@@ -674,7 +683,8 @@ QCoro::Task<QJsonArray> ApiService::getClients() {
 }
 
 QCoro::Task<QJsonObject> ApiService::getClient(QString id) {
-    return fetchObject("GET", {QStringLiteral("clients"), id}, std::nullopt, QStringLiteral("Failed to fetch client: "));
+    return fetchObject("GET", {QStringLiteral("clients"), id}, std::nullopt,
+                       QStringLiteral("Failed to fetch client: "));
 }
 
 QCoro::Task<QJsonArray> ApiService::getInvoices() {
@@ -751,7 +761,8 @@ QCoro::Task<QJsonObject> ApiService::updateJournalEntry(QString id, QJsonObject 
 }
 
 QCoro::Task<> ApiService::deleteJournalEntry(QString id) {
-    return deleteRecord({QStringLiteral("journal-entries"), id}, QStringLiteral("Failed to delete journal entry: "));
+    return deleteRecord({QStringLiteral("journal-entries"), id},
+                        QStringLiteral("Failed to delete journal entry: "));
 }
 
 QCoro::Task<QJsonArray> ApiService::getItems() {

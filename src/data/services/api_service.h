@@ -58,7 +58,8 @@ public:
     QCoro::Task<QJsonObject> createInvoice(QJsonObject invoice);
     QCoro::Task<QJsonObject> updateInvoice(QString id, QJsonObject invoice);
     QCoro::Task<> deleteInvoice(QString id);
-    QCoro::Task<QJsonObject> sendInvoice(QString id, std::optional<QString> email, std::optional<QString> phone);
+    QCoro::Task<QJsonObject> sendInvoice(QString id, std::optional<QString> email,
+                                         std::optional<QString> phone);
     QCoro::Task<QJsonArray> getPayments();
     QCoro::Task<QJsonObject> getPayment(QString id);
     // Fails with an AppException carrying messageFromError of the failure.
@@ -97,7 +98,8 @@ private:
     // Paths are given as segments; each is percent-encoded as one path segment.
     QCoro::Task<QJsonArray> fetchList(QStringList segments, QString failurePrefix);
     // Without a prefix the failure goes through unchanged.
-    QCoro::Task<QJsonObject> fetchObject(QByteArray method, QStringList segments, std::optional<QJsonValue> body,
+    QCoro::Task<QJsonObject> fetchObject(QByteArray method, QStringList segments,
+                                         std::optional<QJsonValue> body,
                                          std::optional<QString> failurePrefix);
     QCoro::Task<> deleteRecord(QStringList segments, QString failurePrefix);
 

@@ -18,8 +18,8 @@ namespace {
 
 using Make = std::function<std::exception_ptr()>;
 
-Make transport(TransportErrorKind kind, std::optional<QString> message, std::optional<int> status = std::nullopt,
-               QJsonValue body = {}) {
+Make transport(TransportErrorKind kind, std::optional<QString> message,
+               std::optional<int> status = std::nullopt, QJsonValue body = {}) {
     return [=] {
         std::optional<TransportAnswer> answer;
         if (status)
@@ -48,14 +48,15 @@ private slots:
         QTest::newRow("network") << Failure::network() << "Failure.network(message: No internet connection)";
         QTest::newRow("server") << Failure::server("Server error", 503)
                                 << "Failure.server(message: Server error, statusCode: 503)";
-        QTest::newRow("server without status") << Failure::server("x", std::nullopt)
-                                               << "Failure.server(message: x, statusCode: null)";
+        QTest::newRow("server without status")
+            << Failure::server("x", std::nullopt) << "Failure.server(message: x, statusCode: null)";
         QTest::newRow("auth") << Failure::auth() << "Failure.auth(message: Unauthorized)";
-        QTest::newRow("session taken") << Failure::sessionTaken("Elsewhere.")
-                                       << "Failure.sessionTaken(message: Elsewhere.)";
-        QTest::newRow("session taken, no message") << Failure::sessionTaken()
-                                                   << "Failure.sessionTaken(message: null)";
-        QTest::newRow("unknown") << Failure::unknown("Exception: boom") << "Failure.unknown(message: Exception: boom)";
+        QTest::newRow("session taken")
+            << Failure::sessionTaken("Elsewhere.") << "Failure.sessionTaken(message: Elsewhere.)";
+        QTest::newRow("session taken, no message")
+            << Failure::sessionTaken() << "Failure.sessionTaken(message: null)";
+        QTest::newRow("unknown") << Failure::unknown("Exception: boom")
+                                 << "Failure.unknown(message: Exception: boom)";
     }
     void textualForms() {
         QFETCH(Failure, failure);
@@ -79,8 +80,10 @@ private slots:
 
     void whenDispatchesToTheKindsHandler() {
         const auto name = [](const Failure &f) {
-            return f.when([](const NetworkFailure &) { return 1; }, [](const ServerFailure &s) { return s.statusCode.value_or(2); },
-                          [](const AuthFailure &) { return 3; }, [](const SessionTakenFailure &) { return 4; },
+            return f.when([](const NetworkFailure &) { return 1; },
+                          [](const ServerFailure &s) { return s.statusCode.value_or(2); },
+                          [](const AuthFailure &) { return 3; },
+                          [](const SessionTakenFailure &) { return 4; },
                           [](const UnknownFailure &) { return 5; });
         };
         QCOMPARE(name(Failure::network()), 1);
@@ -94,49 +97,63 @@ private slots:
         QTest::addColumn<Make>("error");
         QTest::addColumn<Failure>("expected");
         QTest::newRow("session taken with message")
-            << plain(SessionTakenException(QString("Signed in elsewhere."))) << Failure::sessionTaken("Signed in elsewhere.");
-        QTest::newRow("session taken without message") << plain(SessionTakenException()) << Failure::sessionTaken();
+            << plain(SessionTakenException(QString("Signed in elsewhere.")))
+            << Failure::sessionTaken("Signed in elsewhere.");
+        QTest::newRow("session taken without message")
+            << plain(SessionTakenException()) << Failure::sessionTaken();
         QTest::newRow("connection error whatever the answer")
-            << transport(TransportErrorKind::connectionError, "x", 500, QJsonObject{{"message", "m"}}) << Failure::network();
-        QTest::newRow("connection time-out") << transport(TransportErrorKind::connectionTimeout, std::nullopt)
-                                             << Failure::network();
-        QTest::newRow("receive time-out") << transport(TransportErrorKind::receiveTimeout, "slow") << Failure::network();
-        QTest::newRow("send time-out") << transport(TransportErrorKind::sendTimeout, std::nullopt) << Failure::network();
+            << transport(TransportErrorKind::connectionError, "x", 500, QJsonObject{{"message", "m"}})
+            << Failure::network();
+        QTest::newRow("connection time-out")
+            << transport(TransportErrorKind::connectionTimeout, std::nullopt) << Failure::network();
+        QTest::newRow("receive time-out")
+            << transport(TransportErrorKind::receiveTimeout, "slow") << Failure::network();
+        QTest::newRow("send time-out")
+            << transport(TransportErrorKind::sendTimeout, std::nullopt) << Failure::network();
         QTest::newRow("401 with session_taken body is auth")
-            << transport(TransportErrorKind::badAnswer, "s", 401, QJsonObject{{"error", "session_taken"}}) << Failure::auth();
-        QTest::newRow("numeric error code") << transport(TransportErrorKind::badAnswer, "s", 500, QJsonObject{{"error", 42}})
-                                            << Failure::server("42", 500);
+            << transport(TransportErrorKind::badAnswer, "s", 401, QJsonObject{{"error", "session_taken"}})
+            << Failure::auth();
+        QTest::newRow("numeric error code")
+            << transport(TransportErrorKind::badAnswer, "s", 500, QJsonObject{{"error", 42}})
+            << Failure::server("42", 500);
         QTest::newRow("message before error")
-            << transport(TransportErrorKind::badAnswer, "s", 422, QJsonObject{{"error", "e"}, {"message", "Sentence."}})
+            << transport(TransportErrorKind::badAnswer, "s", 422,
+                         QJsonObject{{"error", "e"}, {"message", "Sentence."}})
             << Failure::server("Sentence.", 422);
         QTest::newRow("null message falls back to error")
-            << transport(TransportErrorKind::badAnswer, "s", 400, QJsonObject{{"error", "e"}, {"message", QJsonValue()}})
+            << transport(TransportErrorKind::badAnswer, "s", 400,
+                         QJsonObject{{"error", "e"}, {"message", QJsonValue()}})
             << Failure::server("e", 400);
         QTest::newRow("empty message counts, untrimmed")
-            << transport(TransportErrorKind::badAnswer, "s", 400, QJsonObject{{"error", "e"}, {"message", " "}})
+            << transport(TransportErrorKind::badAnswer, "s", 400,
+                         QJsonObject{{"error", "e"}, {"message", " "}})
             << Failure::server(" ", 400);
-        QTest::newRow("object message as text")
-            << transport(TransportErrorKind::badAnswer, "s", 400, QJsonObject{{"message", QJsonObject{{"a", 1}}}})
-            << Failure::server("{\"a\":1}", 400);
-        QTest::newRow("503 without body") << transport(TransportErrorKind::badAnswer, "s", 503)
-                                          << Failure::server("Server error", 503);
-        QTest::newRow("body not an object") << transport(TransportErrorKind::badAnswer, "s", 502, QString("<html>"))
-                                            << Failure::server("Server error", 502);
-        QTest::newRow("bad certificate, no answer") << transport(TransportErrorKind::badCertificate, "SSL handshake failed")
-                                                    << Failure::server("Server error", std::nullopt);
+        QTest::newRow("object message as text") << transport(TransportErrorKind::badAnswer, "s", 400,
+                                                             QJsonObject{{"message", QJsonObject{{"a", 1}}}})
+                                                << Failure::server("{\"a\":1}", 400);
+        QTest::newRow("503 without body")
+            << transport(TransportErrorKind::badAnswer, "s", 503) << Failure::server("Server error", 503);
+        QTest::newRow("body not an object")
+            << transport(TransportErrorKind::badAnswer, "s", 502, QString("<html>"))
+            << Failure::server("Server error", 502);
+        QTest::newRow("bad certificate, no answer")
+            << transport(TransportErrorKind::badCertificate, "SSL handshake failed")
+            << Failure::server("Server error", std::nullopt);
         QTest::newRow("other kind with connection text")
             << transport(TransportErrorKind::other, "Connection refused") << Failure::network();
-        QTest::newRow("already a failure") << plain(Failure::server("kept", 409)) << Failure::server("kept", 409);
+        QTest::newRow("already a failure")
+            << plain(Failure::server("kept", 409)) << Failure::server("kept", 409);
         QTest::newRow("plain error with connection")
-            << plain(AppException("Sync failed: TransportException [connection error]: x")) << Failure::network();
+            << plain(AppException("Sync failed: TransportException [connection error]: x"))
+            << Failure::network();
         QTest::newRow("plain error with Connection only")
             << plain(AppException("Connection closed before full header was received"))
             << Failure::unknown("Exception: Connection closed before full header was received");
         QTest::newRow("plain error") << plain(AppException("invalid_credentials"))
                                      << Failure::unknown("Exception: invalid_credentials");
         QTest::newRow("standard exception") << plain(std::runtime_error("bad")) << Failure::unknown("bad");
-        QTest::newRow("anything else") << Make([] { return std::make_exception_ptr(42); })
-                                       << Failure::unknown("Unknown error");
+        QTest::newRow("anything else")
+            << Make([] { return std::make_exception_ptr(42); }) << Failure::unknown("Unknown error");
     }
     void fromException() {
         QFETCH(Make, error);
@@ -147,7 +164,8 @@ private slots:
     void extractMessage_data() {
         QTest::addColumn<QJsonValue>("body");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("message") << QJsonValue(QJsonObject{{"message", " m "}, {"error", "e"}}) << QVariant(" m ");
+        QTest::newRow("message") << QJsonValue(QJsonObject{{"message", " m "}, {"error", "e"}})
+                                 << QVariant(" m ");
         QTest::newRow("error") << QJsonValue(QJsonObject{{"error", "e"}}) << QVariant("e");
         QTest::newRow("neither") << QJsonValue(QJsonObject{{"x", 1}}) << QVariant();
         QTest::newRow("list") << QJsonValue(QJsonArray{1}) << QVariant();
@@ -172,16 +190,20 @@ private slots:
         QTest::newRow("auth") << Failure::auth() << "Unauthorized";
         QTest::newRow("server message") << Failure::server("Try later.", 503) << "Try later.";
         QTest::newRow("unknown code") << Failure::unknown("invalid_credentials") << "key:invalid_credentials";
-        QTest::newRow("unknown padded code") << Failure::unknown("  invalid_credentials ") << "key:invalid_credentials";
-        QTest::newRow("unknown worded code") << Failure::unknown("Exception: invalid_credentials")
-                                             << "Exception: invalid_credentials";
-        QTest::newRow("server session_taken code") << Failure::server("session_taken", 409)
-                                                   << "key:single_session_login_blocked";
+        QTest::newRow("unknown padded code")
+            << Failure::unknown("  invalid_credentials ") << "key:invalid_credentials";
+        QTest::newRow("unknown worded code")
+            << Failure::unknown("Exception: invalid_credentials") << "Exception: invalid_credentials";
+        QTest::newRow("server session_taken code")
+            << Failure::server("session_taken", 409) << "key:single_session_login_blocked";
         QTest::newRow("empty message") << Failure::unknown("") << "key:invalid_credentials";
         QTest::newRow("blank message kept") << Failure::unknown("   ") << "   ";
-        QTest::newRow("session taken with message") << Failure::sessionTaken("  Elsewhere.  ") << "Elsewhere.";
-        QTest::newRow("session taken without message") << Failure::sessionTaken() << "key:single_session_login_blocked";
-        QTest::newRow("session taken blank") << Failure::sessionTaken("  ") << "key:single_session_login_blocked";
+        QTest::newRow("session taken with message")
+            << Failure::sessionTaken("  Elsewhere.  ") << "Elsewhere.";
+        QTest::newRow("session taken without message")
+            << Failure::sessionTaken() << "key:single_session_login_blocked";
+        QTest::newRow("session taken blank")
+            << Failure::sessionTaken("  ") << "key:single_session_login_blocked";
     }
     void messageFromFailure() {
         QFETCH(Failure, failure);
@@ -189,7 +211,8 @@ private slots:
         for (const char *language : {"en", "ar"}) {
             AppLocalizations::instance()->setLanguage(QString::fromLatin1(language));
             // Table texts are compared with the table, so the test holds whatever the wording.
-            const QString wanted = expected.startsWith("key:") ? tableText(qPrintable(expected.mid(4))) : expected;
+            const QString wanted =
+                expected.startsWith("key:") ? tableText(qPrintable(expected.mid(4))) : expected;
             QCOMPARE(AuthWording::messageFromFailure(failure, AppLocalizations::instance()), wanted);
         }
     }

@@ -6,7 +6,8 @@
 namespace {
 
 QString b64url(const QByteArray &bytes) {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QString token(const QByteArray &payloadJson) {
@@ -32,8 +33,10 @@ private slots:
         QTest::newRow("no pad needed") << token(R"({"exp":1})") << true << true;
         // This payload's base64url form holds both "_" and "-".
         QTest::newRow("dash and underscore") << token(R"({"exp":1,"x":"?>?>>>"})") << true << true;
-        QTest::newRow("padding kept") << QStringLiteral("a.") + QString::fromLatin1(QByteArray(R"({"exp":1})").toBase64()) + QStringLiteral(".b")
-                                      << true << true;
+        QTest::newRow("padding kept")
+            << QStringLiteral("a.") + QString::fromLatin1(QByteArray(R"({"exp":1})").toBase64()) +
+                   QStringLiteral(".b")
+            << true << true;
         QTest::newRow("no exp") << token(R"({"sub":"1"})") << true << false;
         QTest::newRow("exp null") << token(R"({"exp":null})") << true << true;
         QTest::newRow("empty") << QString() << false << false;

@@ -13,7 +13,8 @@ QString messageFromFailure(const Failure &failure, const AppLocalizations *l10n)
         [&](const AuthFailure &f) { return localizeBackendError(f.message, l10n); },
         [&](const SessionTakenFailure &f) {
             const QString trimmed = f.message.value_or(QString()).trimmed();
-            return trimmed.isEmpty() ? l10n->translate(QStringLiteral("single_session_login_blocked")) : trimmed;
+            return trimmed.isEmpty() ? l10n->translate(QStringLiteral("single_session_login_blocked"))
+                                     : trimmed;
         },
         [&](const UnknownFailure &f) { return localizeBackendError(f.message, l10n); });
 }
