@@ -4,6 +4,7 @@
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
 #include "core/utils/preference_store.h"
+#include "data/services/api_service.h"
 
 const Provider<SecureStorageService> secureStorageProvider{
     "secureStorageProvider", [](ProviderRegistry &) { return borrowed(SecureStorageService::instance()); }};
@@ -21,3 +22,8 @@ const Provider<AppRouter> routerProvider{"routerProvider", [](ProviderRegistry &
 const Provider<PreferenceStore> preferenceStoreProvider{
     "preferenceStoreProvider",
     [](ProviderRegistry &) { return std::make_shared<SettingsPreferenceStore>(); }};
+const Provider<ApiService> apiServiceProvider{"apiServiceProvider", [](ProviderRegistry &r) {
+                                                  return std::make_shared<ApiService>(
+                                                      r.read(secureStorageProvider),
+                                                      r.read(sessionEventControllerProvider));
+                                              }};
