@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborValue>
+
+// JSON text from a CBOR value, keeping what QJsonDocument loses: a real stays a real
+// (100.0 is written "100.0", not "100") and an integer stays an integer. Map keys are written
+// as text in their order; undefined and non-finite reals are written as null.
+namespace JsonText {
+
+QByteArray encode(const QCborValue &value);
+
+} // namespace JsonText

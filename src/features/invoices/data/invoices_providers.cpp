@@ -1,0 +1,27 @@
+#include "invoices_providers.h"
+
+#include "data/repositories/repositories_providers.h"
+#include "features/invoices/data/datasources/invoices_local_data_source.h"
+#include "features/invoices/data/datasources/invoices_remote_data_source.h"
+#include "features/invoices/data/repositories/invoices_repository_impl.h"
+#include "features/invoices/domain/usecases/get_invoices_use_case.h"
+#include "features/invoices/presentation/state/invoices_list.h"
+
+const Provider<InvoicesRemoteDataSource> invoicesRemoteDataSourceProvider{
+    "invoicesRemoteDataSourceProvider", [](ProviderRegistry &r) -> std::shared_ptr<InvoicesRemoteDataSource> {
+        return std::make_shared<InvoicesRemoteDataSourceImpl>(r.read(apiServiceProvider));
+    }};
+
+const Provider<InvoicesRepository> invoicesDomainRepositoryProvider{
+    "invoicesDomainRepositoryProvider", [](ProviderRegistry &r) -> std::shared_ptr<InvoicesRepository> {
+        return std::make_shared<InvoicesRepositoryImpl>(r.read(invoicesRemoteDataSourceProvider),
+                                                        r.read(invoicesLocalDataSourceProvider));
+    }};
+
+const Provider<GetInvoicesUseCase> getInvoicesUseCaseProvider{
+    "getInvoicesUseCaseProvider", [](ProviderRegistry &r) {
+        return std::make_shared<GetInvoicesUseCase>(r.read(invoicesDomainRepositoryProvider));
+    }};
+
+const Provider<InvoicesListWatch> invoicesListProvider{
+    "invoicesListProvider", [](ProviderRegistry &) { return std::make_shared<InvoicesListWatch>(); }};

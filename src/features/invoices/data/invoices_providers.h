@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/repositories/provider_registry.h"
+
+class InvoicesRemoteDataSource;
+class InvoicesLocalDataSource;
+class InvoicesRepository;
+class GetInvoicesUseCase;
+class InvoicesListWatch;
+
+// Registry entries of the invoices feature.
+extern const Provider<InvoicesRemoteDataSource> invoicesRemoteDataSourceProvider;
+// Reads the queue of the shared DatabaseService; building it also makes sure the shared
+// SyncService exists.
+extern const Provider<InvoicesLocalDataSource> invoicesLocalDataSourceProvider;
+extern const Provider<InvoicesRepository> invoicesDomainRepositoryProvider;
+extern const Provider<GetInvoicesUseCase> getInvoicesUseCaseProvider;
+// The invoices list that a screen watches now (`list()`, null when none does). The list itself
+// is created by its screen and dies with it.
+extern const Provider<InvoicesListWatch> invoicesListProvider;

@@ -1,0 +1,60 @@
+#include "invoices_repository_impl.h"
+
+#include "core/errors/failure_mapper.h"
+#include "features/invoices/data/datasources/invoices_local_data_source.h"
+#include "features/invoices/data/datasources/invoices_remote_data_source.h"
+#include "features/invoices/data/mappers/invoice_mappers.h"
+
+#include <QHash>
+#include <algorithm>
+#include <vector>
+
+InvoicesRepositoryImpl::InvoicesRepositoryImpl(InvoicesRemoteDataSource *remote,
+                                               InvoicesLocalDataSource *local)
+    : m_remote(remote)
+    , m_local(local) {}
+
+QCoro::Task<InvoicesResult> InvoicesRepositoryImpl::getInvoices(int page) {
+    QList<InvoiceModel> remote;
+    std::exception_ptr error;
+    try {
+        remote = co_await m_remote->getInvoices(page);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return InvoicesResult::left(FailureMapper::fromException(error));
+    const QList<InvoiceModel> queued = co_await m_local->getPendingInvoices();
+    co_return InvoicesResult::right(merge(remote, queued));
+}
+
+QList<Invoice> InvoicesRepositoryImpl::merge(const QList<InvoiceModel> &remote,
+                                             const QList<InvoiceModel> &queued) {
+    std::vector<const InvoiceModel *> merged;
+    merged.reserve(remote.size() + queued.size());
+    QHash<QString, qsizetype> position;
+    position.reserve(remote.size() + queued.size());
+    for (const QList<InvoiceModel> *source : {&remote, &queued}) {
+        for (const InvoiceModel &invoice : *source) {
+            const auto it = position.constFind(invoice.id);
+            if (it != position.constEnd()) {
+                merged[*it] = &invoice;
+            } else {
+                position.insert(invoice.id, qsizetype(merged.size()));
+                merged.push_back(&invoice);
+            }
+        }
+    }
+    // Sort on the instants once: comparing local date-times converts them on every comparison.
+    std::vector<std::pair<qint64, const InvoiceModel *>> keyed;
+    keyed.reserve(merged.size());
+    for (const InvoiceModel *invoice : merged)
+        keyed.emplace_back(invoice->date.toMSecsSinceEpoch(), invoice);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Invoice> result;
+    result.reserve(qsizetype(keyed.size()));
+    for (const auto &entry : keyed)
+        result.append(InvoiceModelMapper::toEntity(*entry.second));
+    return result;
+}

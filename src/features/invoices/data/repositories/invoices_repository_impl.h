@@ -1,0 +1,25 @@
+#pragma once
+
+#include "features/invoices/domain/repositories/invoices_repository.h"
+
+#include "data/models/invoice_model.h"
+
+class InvoicesRemoteDataSource;
+class InvoicesLocalDataSource;
+
+class InvoicesRepositoryImpl : public InvoicesRepository {
+public:
+    InvoicesRepositoryImpl(InvoicesRemoteDataSource *remote, InvoicesLocalDataSource *local);
+
+    // A failed back-end read gives its failure and the queue is not read; a failed queue read
+    // propagates as an error.
+    QCoro::Task<InvoicesResult> getInvoices(int page) override;
+
+    // Merge by id (first-seen order; a queued invoice replaces a remote or earlier queued one in
+    // place), then newest date first, then the domain form.
+    static QList<Invoice> merge(const QList<InvoiceModel> &remote, const QList<InvoiceModel> &queued);
+
+private:
+    InvoicesRemoteDataSource *m_remote;
+    InvoicesLocalDataSource *m_local;
+};

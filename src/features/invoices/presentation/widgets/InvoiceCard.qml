@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// One invoice of the list: number and status badge, customer, date and total; a draft carries
+// the corner tag. Tapping it asks to open the invoice.
+Item {
+    id: card
+    required property string invoiceId
+    required property string invoiceNumber
+    required property string customerName
+    required property var date
+    required property real total
+    required property string status
+    required property int statusKind
+    required property bool isDraft
+    signal opened(string id)
+
+    readonly property color mutedColor: AppTheme.appColors ? AppTheme.appColors.muted : AppTheme.outline
+
+    implicitHeight: frame.implicitHeight + 16 // 16 under each card
+
+    AppCard {
+        id: frame
+        objectName: "invoiceCard"
+        x: 16
+        width: parent.width - 32
+        padding: 0
+
+        ItemDelegate {
+            id: tap
+            objectName: "invoiceCardTap"
+            anchors.fill: parent
+            Accessible.name: card.invoiceNumber
+            background: Rectangle {
+                radius: AppTheme.radius
+                color: tap.down ? Qt.rgba(0, 0, 0, 0.06) : (tap.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent")
+            }
+            onClicked: card.opened(card.invoiceId)
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 0
+            // A draft's first row starts under its corner tag, so the tag never covers the badge.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 16 + (card.isDraft ? draftTag.height - 8 : 0)
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                spacing: 8
+                Label {
+                    objectName: "invoiceNumberLabel"
+                    Layout.fillWidth: true
+                    text: card.invoiceNumber
+                    font.family: AppTheme.titleMedium.family
+                    font.pixelSize: AppTheme.titleMedium.pixelSize
+                    font.weight: Font.Bold
+                    color: AppTheme.textPrimary
+                    elide: Text.ElideRight
+                }
+                StatusChip {
+                    objectName: "statusBadge"
+                    label: qsTr(card.status)
+                    type: card.statusKind
+                    fontSize: 12
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: card.customerName
+                font: AppTheme.bodyLarge
+                color: AppTheme.textPrimary
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+                spacing: 4
+                AppIcon { name: "calendar_today"; size: 16; color: card.mutedColor }
+                Label {
+                    Layout.fillWidth: true
+                    text: Formatters.formatDate(card.date)
+                    font: AppTheme.bodySmall
+                    color: card.mutedColor
+                    elide: Text.ElideRight
+                }
+                Label {
+                    objectName: "totalLabel"
+                    text: Formatters.formatCurrency(card.total) + " " + qsTr("currency")
+                    font.family: AppTheme.titleMedium.family
+                    font.pixelSize: AppTheme.titleMedium.pixelSize
+                    font.weight: Font.Bold
+                    color: AppTheme.primary
+                }
+            }
+        }
+
+        InvoiceDraftTag {
+            id: draftTag
+            objectName: "draftTag"
+            visible: card.isDraft
+            // The physical top right corner, in both directions.
+            LayoutMirroring.enabled: false
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.topMargin: -frame.topPadding
+            anchors.rightMargin: -frame.rightPadding
+        }
+    }
+}
