@@ -5,8 +5,11 @@
 class SecureStorageService;
 class SessionEventController;
 class AppRouter;
+class DatabaseService;
 
 // Registry entries of the app-wide service objects. Each is created on first read and shared.
 extern const Provider<SecureStorageService> secureStorageProvider;
 extern const Provider<SessionEventController> sessionEventControllerProvider;
 extern const Provider<AppRouter> routerProvider;
+// The process's one DatabaseService (its file opens on the first operation).
+extern const Provider<DatabaseService> databaseServiceProvider;
