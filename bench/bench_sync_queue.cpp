@@ -121,7 +121,7 @@ int main(int argc, char *argv[]) {
                 together / 1e6);
     std::printf("sqlite3 CLI, one transaction:            %8.0f entries/s  (%.0f ms)\n", perSecond(count, cli),
                 cli / 1e6);
-    std::printf("ratio CLI / enqueue together:            %8.2f\n", double(together) / double(cli));
+    std::printf("time, enqueue / CLI (target at most 2):  %8.2f\n", double(together) / double(cli));
     std::printf("enqueue, one awaited at a time:          %8.0f entries/s  (%.0f ms)\n", perSecond(count, oneByOne),
                 oneByOne / 1e6);
     std::printf("read pending, getPendingCachedTransactions: %5.0f ms;  sqlite3 CLI select: %.0f ms\n", read / 1e6,
