@@ -3,6 +3,8 @@
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
+#include "core/utils/preference_store.h"
+#include "data/services/api_service.h"
 #include "data/services/database_service.h"
 
 const Provider<SecureStorageService> secureStorageProvider{
@@ -18,5 +20,13 @@ const Provider<AppRouter> routerProvider{"routerProvider", [](ProviderRegistry &
                                                  r.read(sessionEventControllerProvider));
                                          }};
 
+const Provider<PreferenceStore> preferenceStoreProvider{
+    "preferenceStoreProvider",
+    [](ProviderRegistry &) { return std::make_shared<SettingsPreferenceStore>(); }};
+const Provider<ApiService> apiServiceProvider{"apiServiceProvider", [](ProviderRegistry &r) {
+                                                  return std::make_shared<ApiService>(
+                                                      r.read(secureStorageProvider),
+                                                      r.read(sessionEventControllerProvider));
+                                              }};
 const Provider<DatabaseService> databaseServiceProvider{
     "databaseServiceProvider", [](ProviderRegistry &) { return borrowed(DatabaseService::instance()); }};
