@@ -18,16 +18,21 @@ using namespace TestSupport;
 namespace {
 
 QString payload(int n) {
-    return QStringLiteral(R"({"id":"inv-%1","invoice_number":"INV-2026-%1","customer_name":"شركة التقنية الحديثة",)"
-                          R"("date":"2026-01-15T10:00:00.000Z","items":[{"id":"1","description":"خدمة استشارات",)"
-                          R"("quantity":10,"unit_price":500.0,"total":5000.0}],"subtotal":5000.0,"tax_rate":15.0,)"
-                          R"("tax_amount":750.0,"discount":0.0,"total":5750.0,"status":"sent"})")
+    return QStringLiteral(
+               R"({"id":"inv-%1","invoice_number":"INV-2026-%1","customer_name":"شركة التقنية الحديثة",)"
+               R"("date":"2026-01-15T10:00:00.000Z","items":[{"id":"1","description":"خدمة استشارات",)"
+               R"("quantity":10,"unit_price":500.0,"total":5000.0}],"subtotal":5000.0,"tax_rate":15.0,)"
+               R"("tax_amount":750.0,"discount":0.0,"total":5750.0,"status":"sent"})")
         .arg(n);
 }
 
-QString sqlText(const QString &text) { return QLatin1Char('\'') + QString(text).replace('\'', "''") + '\''; }
+QString sqlText(const QString &text) {
+    return QLatin1Char('\'') + QString(text).replace('\'', "''") + '\'';
+}
 
-double perSecond(int count, qint64 ns) { return count / (double(ns) / 1e9); }
+double perSecond(int count, qint64 ns) {
+    return count / (double(ns) / 1e9);
+}
 
 QCoro::Task<> enqueueTogether(DatabaseService *db, int count) {
     std::vector<QCoro::Task<>> writes;
@@ -89,8 +94,9 @@ int main(int argc, char *argv[]) {
         "CREATE INDEX sync_queue_record ON sync_queue (record_id, id);\n");
     QString inserts = QStringLiteral("BEGIN;\n");
     for (int n = 0; n < count; ++n)
-        inserts += QStringLiteral("INSERT INTO sync_queue (operation, table_name, record_id, data, synced, created_at)"
-                                  " VALUES ('create', 'invoices', %1, %2, 0, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'));\n")
+        inserts += QStringLiteral(
+                       "INSERT INTO sync_queue (operation, table_name, record_id, data, synced, created_at)"
+                       " VALUES ('create', 'invoices', %1, %2, 0, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'));\n")
                        .arg(sqlText(QStringLiteral("inv-%1").arg(n)), sqlText(payload(n)));
     inserts += QStringLiteral("COMMIT;\nSELECT COUNT(*) FROM sync_queue WHERE synced = 0;\n");
     auto runCli = [&](const QString &sql, QByteArray *out) {
@@ -117,14 +123,14 @@ int main(int argc, char *argv[]) {
     const qint64 cliRead = clock.nsecsElapsed();
 
     std::printf("entries: %d\n", count);
-    std::printf("enqueue, issued together (group commit): %8.0f entries/s  (%.0f ms)\n", perSecond(count, together),
-                together / 1e6);
-    std::printf("sqlite3 CLI, one transaction:            %8.0f entries/s  (%.0f ms)\n", perSecond(count, cli),
-                cli / 1e6);
+    std::printf("enqueue, issued together (group commit): %8.0f entries/s  (%.0f ms)\n",
+                perSecond(count, together), together / 1e6);
+    std::printf("sqlite3 CLI, one transaction:            %8.0f entries/s  (%.0f ms)\n",
+                perSecond(count, cli), cli / 1e6);
     std::printf("time, enqueue / CLI (target at most 2):  %8.2f\n", double(together) / double(cli));
-    std::printf("enqueue, one awaited at a time:          %8.0f entries/s  (%.0f ms)\n", perSecond(count, oneByOne),
-                oneByOne / 1e6);
-    std::printf("read pending, getPendingCachedTransactions: %5.0f ms;  sqlite3 CLI select: %.0f ms\n", read / 1e6,
-                cliRead / 1e6);
+    std::printf("enqueue, one awaited at a time:          %8.0f entries/s  (%.0f ms)\n",
+                perSecond(count, oneByOne), oneByOne / 1e6);
+    std::printf("read pending, getPendingCachedTransactions: %5.0f ms;  sqlite3 CLI select: %.0f ms\n",
+                read / 1e6, cliRead / 1e6);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/utils/preference_store.h"
 #include "data/services/api_service.h"
 #include "data/services/database_service.h"
+#include "data/services/sync_service.h"
 
 const Provider<SecureStorageService> secureStorageProvider{
     "secureStorageProvider", [](ProviderRegistry &) { return borrowed(SecureStorageService::instance()); }};
@@ -30,3 +31,8 @@ const Provider<ApiService> apiServiceProvider{"apiServiceProvider", [](ProviderR
                                               }};
 const Provider<DatabaseService> databaseServiceProvider{
     "databaseServiceProvider", [](ProviderRegistry &) { return borrowed(DatabaseService::instance()); }};
+
+const Provider<SyncService> syncServiceProvider{
+    "syncServiceProvider", [](ProviderRegistry &r) {
+        return std::make_shared<SyncService>(r.read(apiServiceProvider), r.read(databaseServiceProvider));
+    }};

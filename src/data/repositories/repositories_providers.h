@@ -8,6 +8,7 @@ class AppRouter;
 class PreferenceStore;
 class ApiService;
 class DatabaseService;
+class SyncService;
 
 // Registry entries of the app-wide service objects. Each is created on first read and shared.
 extern const Provider<SecureStorageService> secureStorageProvider;
@@ -19,3 +20,5 @@ extern const Provider<PreferenceStore> preferenceStoreProvider;
 extern const Provider<ApiService> apiServiceProvider;
 // The process's one DatabaseService (its file opens on the first operation).
 extern const Provider<DatabaseService> databaseServiceProvider;
+// The synchroniser, built from the API client and the database.
+extern const Provider<SyncService> syncServiceProvider;

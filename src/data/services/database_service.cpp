@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -328,6 +329,7 @@ private:
                 for (const char *sql : kUpgrade1To2)
                     db.exec(sql);
             }
+            startIdsAtRandom(db);
             db.exec("PRAGMA user_version = 2");
             db.exec("COMMIT");
         } catch (...) {
@@ -335,6 +337,23 @@ private:
                 rollback(db);
             throw;
         }
+    }
+
+    // The back end acknowledges a queue id it has already applied for the account without
+    // applying it again, so ids must not repeat across installations or devices of one account:
+    // each database counts from its own random start (below 2^53, exact as a JSON number).
+    static void startIdsAtRandom(Connection &db) {
+        const qint64 start =
+            qint64(QRandomGenerator::system()->bounded(quint64(1) << 50)) + (qint64(1) << 32);
+        sqlite3_stmt *update =
+            db.statement("UPDATE sqlite_sequence SET seq = MAX(seq, ?1) WHERE name = 'sync_queue'");
+        db.bind(update, 1, start);
+        db.run(update);
+        sqlite3_stmt *insert = db.statement("INSERT INTO sqlite_sequence (name, seq) SELECT 'sync_queue', ?1"
+                                            " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence"
+                                            " WHERE name = 'sync_queue')");
+        db.bind(insert, 1, start);
+        db.run(insert);
     }
 
     QString m_path;

@@ -12,3 +12,5 @@ tallyvane_add_test(tst_storage_crash SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stora
                    TIMEOUT 300)
 target_compile_definitions(tst_storage_crash PRIVATE STORAGE_HELPER="$<TARGET_FILE:storage_helper>")
 add_dependencies(tst_storage_crash storage_helper)
+tallyvane_add_test(tst_sync_service SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_service.cpp LABELS sync DEVSERVER
+                   LIBS tallyvane_devserver_testsupport TIMEOUT 300)

@@ -165,6 +165,20 @@ private slots:
         QVERIFY(finish(db.getPendingCachedTransactions()).last().id > pending[0].id);
     }
 
+    void idsDifferBetweenDatabases() {
+        // The back end knows queue ids per account: another database must not repeat them.
+        QList<qint64> firstIds;
+        for (const QString &name : {QStringLiteral("a.db"), QStringLiteral("b.db")}) {
+            DatabaseService db(dir.filePath(name));
+            finish(db.addToSyncQueue(QStringLiteral("create"), QStringLiteral("invoices"),
+                                     QStringLiteral("1"), QStringLiteral("{}")));
+            firstIds.append(finish(db.getPendingCachedTransactions()).first().id);
+        }
+        QVERIFY(firstIds[0] != firstIds[1]);
+        for (qint64 id : firstIds)
+            QVERIFY(id > (qint64(1) << 32) && id < (qint64(1) << 53));
+    }
+
     void concurrentFirstOperationsOpenOnce() {
         DatabaseService db(path());
         // All started before any of them is awaited: they reach the store together.
