@@ -15,6 +15,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -115,10 +118,26 @@ int main(int argc, char *argv[]) {
     probe.stop();
     const int left = int(finish(db.getPendingCachedTransactions()).size());
 
+    // The part of the stall that is the request body's serialization inside ApiService::syncData
+    // (on the UI thread): the same body, serialized alone.
+    QJsonArray operations;
+    for (int n = 0; n < count; ++n)
+        operations.append(QJsonObject{{QStringLiteral("id"), (qint64(1) << 40) + n},
+                                      {QStringLiteral("operation"), QStringLiteral("delete")},
+                                      {QStringLiteral("table"), QStringLiteral("payments")},
+                                      {QStringLiteral("record_id"), QStringLiteral("p%1").arg(n)},
+                                      {QStringLiteral("data"), QJsonObject()}});
+    clock.restart();
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("operations"), operations}}).toJson(QJsonDocument::Compact);
+    const double serializeMs = clock.nsecsElapsed() / 1e6;
+
     std::printf("entries: %d  result: %s  still pending: %d\n", count, qPrintable(result.toString()), left);
     std::printf("sync run: %lld ms\n", qlonglong(runMs));
     std::printf("UI thread longest stall during the run: %.1f ms  (p99 tick gap %.2f ms)\n",
                 probe.maxStallMs(), probe.percentileGapMs(0.99));
+    std::printf("serializing the %lld-byte request body alone: %.1f ms\n", qlonglong(body.size()),
+                serializeMs);
     std::printf("UI thread longest stall while idle:     %.1f ms\n", idleStall);
     return result.syncedCount == count ? 0 : 1;
 }

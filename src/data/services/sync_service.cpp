@@ -9,7 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <coroutine>
 #include <set>
 #include <vector>
@@ -38,18 +39,25 @@ QJsonValue decodeData(const QString &text) {
     return text;
 }
 
-// A decimal whole number written as text or as a JSON number; nothing otherwise.
+// A decimal whole number written as text or as a JSON number; nothing otherwise. (A JSON
+// number has no textual form of its own after parsing: 4 and 4.0 read the same.)
 std::optional<qint64> wholeNumber(const QJsonValue &value) {
-    QString text;
-    if (value.isDouble())
-        text = value.toVariant().toString();
-    else if (value.isString())
-        text = value.toString();
-    else
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        constexpr double limit = 9007199254740992.0; // 2^53: beyond it doubles skip integers
+        if (number != std::trunc(number) || std::fabs(number) > limit)
+            return std::nullopt;
+        return qint64(number);
+    }
+    if (!value.isString())
         return std::nullopt;
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!decimal.match(text).hasMatch())
+    const QString text = value.toString();
+    qsizetype digitsFrom = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (digitsFrom >= text.size())
         return std::nullopt;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return std::nullopt;
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
@@ -188,8 +196,12 @@ QCoro::Task<SyncResult> SyncService::doSync(QList<SyncQueueEntry> pending) {
 
     const QJsonObject answer = co_await m_api->syncData(lastSync, operations);
 
-    // The marks go to the store together (one transaction) and are awaited afterwards.
-    std::vector<QCoro::Task<>> marks;
+    // What to mark: each acknowledged id, with the record of its entry when it has one.
+    struct Acknowledged {
+        qint64 id;
+        QString recordId;
+    };
+    std::vector<Acknowledged> acknowledged;
     int count = 0;
     const QJsonValue syncedIds = answer.value(QStringLiteral("synced_ids"));
     if (syncedIds.isArray()) {
@@ -198,32 +210,40 @@ QCoro::Task<SyncResult> SyncService::doSync(QList<SyncQueueEntry> pending) {
         for (qsizetype i = pending.size() - 1; i >= 0; --i)
             firstById.insert(pending[i].id, i);
         const QJsonArray ids = syncedIds.toArray();
-        for (const QJsonValue &value : ids) {
-            const std::optional<qint64> id = wholeNumber(value);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (i > 0 && i % kEntriesPerSlice == 0)
+                co_await yieldToEventLoop();
+            const std::optional<qint64> id = wholeNumber(ids[i]);
             if (!id)
                 continue;
-            marks.push_back(m_database->markAsSynced(*id));
-            if (const auto it = firstById.constFind(*id); it != firstById.constEnd()) {
-                const QString &recordId = pending[*it].recordId;
-                if (!recordId.isEmpty())
-                    marks.push_back(m_database->markTransactionSynced(recordId));
-                // Only entries of this run count, each once: an id repeated or unknown must not
-                // turn a run that left entries pending into a success.
-                if (counted.insert(*id).second)
-                    ++count;
-            }
+            const auto it = firstById.constFind(*id);
+            acknowledged.push_back({*id, it != firstById.constEnd() ? pending[*it].recordId : QString()});
+            // Only entries of this run count, each once: an id repeated or unknown must not
+            // turn a run that left entries pending into a success.
+            if (it != firstById.constEnd() && counted.insert(*id).second)
+                ++count;
         }
     } else if (answer.value(QStringLiteral("synced_all")) == QJsonValue(true)) {
         for (const SyncQueueEntry &entry : pending) {
-            marks.push_back(m_database->markAsSynced(entry.id));
-            if (!entry.recordId.isEmpty())
-                marks.push_back(m_database->markTransactionSynced(entry.recordId));
+            acknowledged.push_back({entry.id, entry.recordId});
             ++count;
         }
     }
-    for (QCoro::Task<> &mark : marks) {
-        QCoro::Task<> awaited = std::move(mark);
-        co_await awaited;
+
+    // In slices: the marks of one slice reach the store together (one transaction), and the
+    // event loop gets a turn between slices.
+    for (std::size_t from = 0; from < acknowledged.size(); from += kEntriesPerSlice) {
+        std::vector<QCoro::Task<>> marks;
+        const std::size_t to = std::min(acknowledged.size(), from + kEntriesPerSlice);
+        for (std::size_t i = from; i < to; ++i) {
+            marks.push_back(m_database->markAsSynced(acknowledged[i].id));
+            if (!acknowledged[i].recordId.isEmpty())
+                marks.push_back(m_database->markTransactionSynced(acknowledged[i].recordId));
+        }
+        for (QCoro::Task<> &mark : marks) {
+            QCoro::Task<> awaited = std::move(mark);
+            co_await awaited;
+        }
     }
 
     const QJsonValue reported = answer.value(QStringLiteral("last_sync"));
