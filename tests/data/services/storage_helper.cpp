@@ -3,10 +3,19 @@
 //
 //   storage_helper enqueue DB LOG   adds entries in groups, logging "E n" after each commit
 //   storage_helper sync DB LOG      adds, reads, acknowledges ("A id") and stamps ("M text")
+//   storage_helper sync-run DB LOG URL
+//                                   signs in to the back end at URL as demo and repeats: add
+//                                   entries, one SyncService run
 //   storage_helper write DB [--as-nobody] [--file-limit BYTES]
 //                                   adds entries until one fails (or 2000 succeed) and prints
 //                                   "committed N" and then "ok" or "error CODE MESSAGE"
+#include "core/security/secure_storage_service.h"
+#include "core/security/session_event_controller.h"
+#include "core/utils/iso8601.h"
+#include "data/services/api_service.h"
 #include "data/services/database_service.h"
+#include "data/services/sync_service.h"
+#include "memory_secret_store.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -92,6 +101,44 @@ QCoro::Task<> syncLoop(DatabaseService *db) {
     }
 }
 
+QString validPayment(qint64 n) {
+    return QStringLiteral(R"({"type":"received","amount":%1,"date":"2026-01-15T10:00:00.000Z",)"
+                          R"("payment_method":"cash","reference":"ref-%2"})")
+        .arg(1 + n % 1000)
+        .arg(n);
+}
+
+QCoro::Task<> syncRunLoop(DatabaseService *db, QString url) {
+    SecureStorageService storage(std::make_unique<MemorySecretStore>());
+    SessionEventController events;
+    ApiService api(&storage, &events, url);
+    const QJsonObject answer = co_await api.login(QStringLiteral("demo"), QStringLiteral("demo1234"));
+    co_await storage.saveAccessToken(answer.value(QStringLiteral("access_token")).toString());
+    co_await storage.saveRefreshToken(answer.value(QStringLiteral("refresh_token")).toString());
+    co_await storage.saveAccessTokenExpiry(
+        *Iso8601::parse(answer.value(QStringLiteral("expires_at")).toString()));
+    SyncService sync(&api, db);
+    bool announced = false;
+    for (qint64 n = QDateTime::currentMSecsSinceEpoch() * 1000;; n += 5) {
+        std::vector<QCoro::Task<>> writes;
+        for (int i = 0; i < 5; ++i)
+            writes.push_back(sync.enqueue(QStringLiteral("create"), QStringLiteral("payments"),
+                                          QStringLiteral("rec-%1").arg(n + i), validPayment(n + i)));
+        for (auto &write : writes) {
+            QCoro::Task<> awaited = std::move(write);
+            co_await awaited;
+        }
+        for (int i = 0; i < 5; ++i)
+            logLine("E " + QByteArray::number(n + i));
+        co_await sync.syncNow();
+        if (!announced) {
+            announced = true;
+            std::puts("ready");
+            std::fflush(stdout);
+        }
+    }
+}
+
 QCoro::Task<> writeUntilFailure(DatabaseService *db) {
     int committed = 0;
     QString outcome = QStringLiteral("ok");
@@ -142,6 +189,8 @@ int main(int argc, char *argv[]) {
             enqueueLoop(&db);
         else if (mode == QLatin1String("sync"))
             syncLoop(&db);
+        else if (mode == QLatin1String("sync-run"))
+            syncRunLoop(&db, args.value(4));
         else
             writeUntilFailure(&db);
     });

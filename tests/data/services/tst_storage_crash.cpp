@@ -2,7 +2,13 @@
 // after each kill that the database opens and that every entry whose commit was reported is
 // there, intact, pending or acknowledged. Also: a folder the user cannot write to, and a full
 // disk (a file size limit), fail with the database's own error.
+#include "core/security/secure_storage_service.h"
+#include "core/security/session_event_controller.h"
+#include "core/utils/iso8601.h"
+#include "data/services/api_service.h"
 #include "data/services/database_service.h"
+#include "devserver_process.h"
+#include "memory_secret_store.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -20,6 +26,21 @@ QString expectedPayload(qint64 n) {
     return QStringLiteral(R"({"n":%1,"customer_name":"عميل %1","pad":"%2"})")
         .arg(n)
         .arg(QString(int(40 + n % 300), QLatin1Char('x')));
+}
+
+QString expectedPayment(qint64 n) {
+    return QStringLiteral(R"({"type":"received","amount":%1,"date":"2026-01-15T10:00:00.000Z",)"
+                          R"("payment_method":"cash","reference":"ref-%2"})")
+        .arg(1 + n % 1000)
+        .arg(n);
+}
+
+QCoro::Task<> signIn(ApiService *api, SecureStorageService *storage) {
+    const QJsonObject answer = co_await api->login(QStringLiteral("demo"), QStringLiteral("demo1234"));
+    co_await storage->saveAccessToken(answer.value(QStringLiteral("access_token")).toString());
+    co_await storage->saveRefreshToken(answer.value(QStringLiteral("refresh_token")).toString());
+    co_await storage->saveAccessTokenExpiry(
+        *Iso8601::parse(answer.value(QStringLiteral("expires_at")).toString()));
 }
 
 struct Row {
@@ -56,6 +77,7 @@ class TestStorageCrash : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    DevServerProcess server;
 
     QStringList runOnce(const QStringList &args) {
         QProcess child;
@@ -66,11 +88,18 @@ class TestStorageCrash : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        // The child signs in on every start; its previous session simply ends.
+        QVERIFY2(server.start({QStringLiteral("--single-session-policy"), QStringLiteral("replace")}),
+                 qPrintable(server.errorString()));
+    }
+
     void killedAtRandomMoments_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("rounds");
         QTest::newRow("enqueue") << QStringLiteral("enqueue") << 40;
         QTest::newRow("sync") << QStringLiteral("sync") << 40;
+        QTest::newRow("sync runs against the back end") << QStringLiteral("sync-run") << 25;
     }
     void killedAtRandomMoments() {
         QFETCH(QString, mode);
@@ -86,7 +115,7 @@ private slots:
         QString lastStamp;
         for (int round = 0; round < rounds; ++round) {
             QProcess child;
-            child.start(QStringLiteral(STORAGE_HELPER), {mode, path, log});
+            child.start(QStringLiteral(STORAGE_HELPER), {mode, path, log, server.baseUrl()});
             QVERIFY(child.waitForStarted());
             // Wait for the first commit, then let it run a random while and kill it (SIGKILL).
             QVERIFY(child.waitForReadyRead(20000));
@@ -123,7 +152,9 @@ private slots:
             for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
                 QVERIFY(it->synced == 0 || it->synced == 1);
                 const qint64 n = it->recordId.mid(4).toLongLong();
-                QCOMPARE(it->data, expectedPayload(n)); // never half-written
+                // Never half-written.
+                QCOMPARE(it->data,
+                         mode == QLatin1String("sync-run") ? expectedPayment(n) : expectedPayload(n));
                 QVERIFY2(!byRecord.contains(it->recordId), "an entry was stored twice");
                 byRecord.insert(it->recordId, it.key());
             }
@@ -137,6 +168,26 @@ private slots:
         QVERIFY2(committed.size() > rounds, "the child committed hardly anything");
         if (mode == QLatin1String("sync"))
             QVERIFY(!acknowledged.isEmpty());
+        if (mode == QLatin1String("sync-run")) {
+            // Whatever the store shows as acknowledged, the back end really has.
+            QHash<qint64, Row> rows;
+            QString integrity;
+            QVERIFY(readRows(path, &rows, &integrity));
+            SecureStorageService storage(std::make_unique<MemorySecretStore>());
+            SessionEventController events;
+            ApiService api(&storage, &events, server.baseUrl());
+            finish(signIn(&api, &storage));
+            int acknowledgedRows = 0;
+            for (const Row &row : std::as_const(rows)) {
+                if (row.synced != 1)
+                    continue;
+                ++acknowledgedRows;
+                const QJsonObject stored = finish(api.getPayment(row.recordId));
+                QCOMPARE(stored.value(QStringLiteral("reference")).toString(),
+                         QStringLiteral("ref-") + row.recordId.mid(4));
+            }
+            QVERIFY(acknowledgedRows > 0);
+        }
     }
 
     void folderWithoutWriteAccess() {
