@@ -7,6 +7,7 @@
 #include "core/theme/system_appearance.h"
 #include "core/utils/preference_store.h"
 #include "data/repositories/repositories_providers.h"
+#include "data/services/sync_service.h"
 #include "presentation/transient_messenger.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlApplicationEngine>
+#include <QTimer>
 
 namespace {
 TallyvaneApp *g_app = nullptr;
@@ -40,10 +42,16 @@ TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
     static SystemAppearance *desktop =
         new SystemAppearance(QString::fromLatin1(SystemAppearance::kPortalService), theme);
     theme->followSystem(desktop);
+    // Periodic sync from now on (the first run 900 s later), and one run per return to the
+    // foreground; nobody waits for those runs or looks at their results.
+    SyncService *sync = m_registry.read(syncServiceProvider);
+    m_syncTimer = sync->startPeriodicSync();
+    connect(this, &TallyvaneApp::resumed, sync, &SyncService::syncInBackground);
 }
 
 TallyvaneApp::~TallyvaneApp() {
     disconnect(qGuiApp, nullptr, this, nullptr);
+    m_syncTimer.reset();
     AppTheme::instance()->modeNotifier()->setStore(nullptr);
     if (g_app == this)
         g_app = nullptr;

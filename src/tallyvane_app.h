@@ -12,6 +12,7 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QJSEngine;
 class SessionEventController;
+class QTimer;
 struct SessionTerminationEvent;
 
 // The root application object: it owns the window, installs the router, follows the locale and
@@ -36,6 +37,8 @@ public:
 
     QString title() const;
     AppRouter *router() const { return m_router; }
+    // The periodic synchroniser's timer, running from creation until disposal.
+    QTimer *syncTimer() const { return m_syncTimer.get(); }
 
     // Loads the bundled fonts (Cairo for all text, the icon font) and makes Cairo the default.
     static void loadFonts();
@@ -59,4 +62,5 @@ private:
     AppRouter *m_router = nullptr;
     bool m_wasActive = false;
     bool m_inBackground = false;
+    std::unique_ptr<QTimer> m_syncTimer;
 };

@@ -5,6 +5,8 @@
 #include "core/security/session_event_controller.h"
 #include "core/utils/preference_store.h"
 #include "data/services/api_service.h"
+#include "data/services/database_service.h"
+#include "data/services/sync_service.h"
 
 const Provider<SecureStorageService> secureStorageProvider{
     "secureStorageProvider", [](ProviderRegistry &) { return borrowed(SecureStorageService::instance()); }};
@@ -27,3 +29,10 @@ const Provider<ApiService> apiServiceProvider{"apiServiceProvider", [](ProviderR
                                                       r.read(secureStorageProvider),
                                                       r.read(sessionEventControllerProvider));
                                               }};
+const Provider<DatabaseService> databaseServiceProvider{
+    "databaseServiceProvider", [](ProviderRegistry &) { return borrowed(DatabaseService::instance()); }};
+
+const Provider<SyncService> syncServiceProvider{
+    "syncServiceProvider", [](ProviderRegistry &r) {
+        return std::make_shared<SyncService>(r.read(apiServiceProvider), r.read(databaseServiceProvider));
+    }};

@@ -7,6 +7,8 @@ class SessionEventController;
 class AppRouter;
 class PreferenceStore;
 class ApiService;
+class DatabaseService;
+class SyncService;
 
 // Registry entries of the app-wide service objects. Each is created on first read and shared.
 extern const Provider<SecureStorageService> secureStorageProvider;
@@ -16,3 +18,7 @@ extern const Provider<AppRouter> routerProvider;
 extern const Provider<PreferenceStore> preferenceStoreProvider;
 // The API client with the shared storage and session-event controller.
 extern const Provider<ApiService> apiServiceProvider;
+// The process's one DatabaseService (its file opens on the first operation).
+extern const Provider<DatabaseService> databaseServiceProvider;
+// The synchroniser, built from the API client and the database.
+extern const Provider<SyncService> syncServiceProvider;

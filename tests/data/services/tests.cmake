@@ -1,3 +1,16 @@
 tallyvane_add_test(tst_api_service_helpers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_api_service_helpers.cpp LABELS api)
 tallyvane_add_test(tst_api_service SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_api_service.cpp LABELS api DEVSERVER
                    LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+
+tallyvane_add_test(tst_database_service SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_database_service.cpp LABELS storage)
+
+# A child process the crash test kills at random moments.
+qt_add_executable(storage_helper ${CMAKE_CURRENT_LIST_DIR}/storage_helper.cpp)
+target_link_libraries(storage_helper PRIVATE tallyvane_testsupport)
+set_target_properties(storage_helper PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+tallyvane_add_test(tst_storage_crash SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_storage_crash.cpp LABELS storage sync
+                   DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+target_compile_definitions(tst_storage_crash PRIVATE STORAGE_HELPER="$<TARGET_FILE:storage_helper>")
+add_dependencies(tst_storage_crash storage_helper)
+tallyvane_add_test(tst_sync_service SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_service.cpp LABELS sync DEVSERVER
+                   LIBS tallyvane_devserver_testsupport TIMEOUT 300)

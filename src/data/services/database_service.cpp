@@ -1,0 +1,519 @@
+#include "database_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <sqlite3.h>
+#include <unordered_map>
+#include <vector>
+
+QJsonObject SyncQueueEntry::toJson() const {
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("operation"), operation},
+                       {QStringLiteral("table_name"), tableName},
+                       {QStringLiteral("record_id"), recordId},
+                       {QStringLiteral("data"), data}};
+}
+
+QString SyncQueueEntry::toString() const {
+    return QStringLiteral("SyncQueueEntry(id: %1, operation: %2, table_name: %3, record_id: %4, data: %5)")
+        .arg(QString::number(id), operation, tableName, recordId, data);
+}
+
+size_t qHash(const SyncQueueEntry &entry, size_t seed) {
+    return qHashMulti(seed, entry.id, entry.operation, entry.tableName, entry.recordId, entry.data);
+}
+
+namespace {
+
+// Version 1 had the queue and the metadata only. Version 2 records when each entry was queued
+// and indexes the pending entries and the entries of one record.
+constexpr const char *kCreateVersion2[] = {
+    "CREATE TABLE sync_queue (id INTEGER PRIMARY KEY AUTOINCREMENT, operation TEXT NOT NULL,"
+    " table_name TEXT NOT NULL, record_id TEXT NOT NULL, data TEXT NOT NULL,"
+    " synced INTEGER NOT NULL DEFAULT 0, created_at TEXT)",
+    "CREATE TABLE sync_metadata (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
+    "CREATE INDEX sync_queue_pending ON sync_queue (id) WHERE synced = 0",
+    "CREATE INDEX sync_queue_record ON sync_queue (record_id, id)",
+};
+constexpr const char *kUpgrade1To2[] = {
+    "ALTER TABLE sync_queue ADD COLUMN created_at TEXT",
+    "CREATE INDEX sync_queue_pending ON sync_queue (id) WHERE synced = 0",
+    "CREATE INDEX sync_queue_record ON sync_queue (record_id, id)",
+};
+
+} // namespace
+
+namespace detail {
+
+// The one connection, used only on the store's thread. Statements are prepared once and kept.
+class Connection {
+public:
+    explicit Connection(const QString &path) {
+        sqlite3 *db = nullptr;
+        const int rc =
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        m_db = db;
+        if (rc != SQLITE_OK) {
+            const DatabaseException error = makeError(rc);
+            close();
+            throw error;
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+    }
+    ~Connection() { close(); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    DatabaseException makeError(int rc) const {
+        const QString message =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        return DatabaseException(m_db ? sqlite3_extended_errcode(m_db) : rc, message);
+    }
+    [[noreturn]] void fail(int rc) const { throw makeError(rc); }
+
+    void exec(const char *sql) {
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+
+    // A cached statement, reset and with its bindings cleared.
+    sqlite3_stmt *statement(const char *sql) {
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            return it->second;
+        }
+        sqlite3_stmt *stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        m_statements.emplace(sql, stmt);
+        return stmt;
+    }
+
+    void bind(sqlite3_stmt *stmt, int index, const QString &value) {
+        const QByteArray utf8 = value.toUtf8();
+        check(sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    }
+    void bind(sqlite3_stmt *stmt, int index, qint64 value) { check(sqlite3_bind_int64(stmt, index, value)); }
+
+    // True while there is a row.
+    bool step(sqlite3_stmt *stmt) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        // The statement's own error, before a reset can replace it.
+        const DatabaseException error = makeError(rc);
+        sqlite3_reset(stmt);
+        throw error;
+    }
+    void run(sqlite3_stmt *stmt) {
+        step(stmt);
+        sqlite3_reset(stmt);
+    }
+
+    static QString text(sqlite3_stmt *stmt, int column) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column));
+    }
+
+    int userVersion() {
+        sqlite3_stmt *stmt = statement("PRAGMA user_version");
+        step(stmt);
+        const int version = sqlite3_column_int(stmt, 0);
+        sqlite3_reset(stmt);
+        return version;
+    }
+
+    bool inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+    void close() {
+        for (auto &[sql, stmt] : m_statements)
+            sqlite3_finalize(stmt);
+        m_statements.clear();
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+
+    sqlite3 *m_db = nullptr;
+    std::unordered_map<const char *, sqlite3_stmt *> m_statements;
+};
+
+struct Job {
+    bool write = false;
+    std::function<void(Connection &)> run;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiter;
+};
+
+// Owns the store's thread and its connection. Jobs queue up under a mutex; the thread takes
+// everything queued so far, runs it in order (the writes in one transaction) and hands the
+// waiting coroutines back to the caller's thread only after the commit.
+class DatabaseEngine {
+public:
+    explicit DatabaseEngine(QString path)
+        : m_path(std::move(path)) {
+        m_thread.setObjectName(QStringLiteral("tallyvane-database"));
+        m_threadContext.moveToThread(&m_thread);
+        m_thread.start();
+    }
+
+    ~DatabaseEngine() {
+        // Finish what is queued and close the connection before the thread ends.
+        QMetaObject::invokeMethod(
+            &m_threadContext,
+            [this] {
+                drain();
+                m_connection.reset();
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    const QString &path() const { return m_path; }
+    int openCount() const { return m_openCount.load(); }
+
+    void submit(std::shared_ptr<Job> job) {
+        bool schedule = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(job));
+            schedule = !m_drainScheduled;
+            m_drainScheduled = true;
+        }
+        if (schedule)
+            QMetaObject::invokeMethod(
+                &m_threadContext, [this] { drain(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void drain() {
+        std::deque<std::shared_ptr<Job>> jobs;
+        {
+            std::lock_guard lock(m_mutex);
+            jobs.swap(m_queue);
+            m_drainScheduled = false;
+        }
+        if (jobs.empty())
+            return;
+        runBatch(jobs);
+        std::vector<std::coroutine_handle<>> waiters;
+        waiters.reserve(jobs.size());
+        for (const auto &job : jobs)
+            if (job->waiter)
+                waiters.push_back(job->waiter);
+        QMetaObject::invokeMethod(
+            &m_replyContext,
+            [waiters = std::move(waiters)] {
+                for (std::coroutine_handle<> waiter : waiters)
+                    waiter.resume();
+            },
+            Qt::QueuedConnection);
+    }
+
+    static void failAll(std::deque<std::shared_ptr<Job>> &jobs, std::exception_ptr error) {
+        for (auto &job : jobs)
+            job->error = error;
+    }
+
+    void runBatch(std::deque<std::shared_ptr<Job>> &jobs) {
+        try {
+            ensureOpen();
+        } catch (...) {
+            failAll(jobs, std::current_exception());
+            return;
+        }
+        Connection &db = *m_connection;
+        bool writes = false;
+        for (const auto &job : jobs)
+            writes = writes || job->write;
+        if (writes) {
+            try {
+                db.exec("BEGIN IMMEDIATE");
+            } catch (...) {
+                failAll(jobs, std::current_exception());
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            try {
+                jobs[i]->run(db);
+            } catch (...) {
+                jobs[i]->error = std::current_exception();
+                // A full disk or an I/O error can roll back the whole transaction: then nothing
+                // of this batch was kept, and the rest cannot be kept either.
+                if (writes && !db.inTransaction()) {
+                    failAll(jobs, jobs[i]->error);
+                    return;
+                }
+            }
+        }
+        if (writes) {
+            try {
+                db.exec("COMMIT");
+            } catch (...) {
+                const std::exception_ptr error = std::current_exception();
+                if (db.inTransaction())
+                    rollback(db);
+                for (auto &job : jobs)
+                    if (!job->error)
+                        job->error = error;
+            }
+        }
+    }
+
+    static void rollback(Connection &db) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+
+    void ensureOpen() {
+        if (m_connection)
+            return;
+        const QFileInfo file(m_path);
+        QDir().mkpath(file.absolutePath());
+        auto connection = std::make_unique<Connection>(m_path);
+        // Reading the journal mode is the first real read: a file that is not a database
+        // fails here, untouched.
+        connection->exec("PRAGMA journal_mode=WAL");
+        connection->exec("PRAGMA synchronous=FULL");
+        connection->exec("PRAGMA busy_timeout=5000");
+        migrate(*connection);
+        m_connection = std::move(connection);
+        ++m_openCount;
+    }
+
+    static void migrate(Connection &db) {
+        if (db.userVersion() == DatabaseService::kSchemaVersion)
+            return;
+        db.exec("BEGIN IMMEDIATE");
+        try {
+            const int version = db.userVersion();
+            if (version > DatabaseService::kSchemaVersion)
+                throw DatabaseException(SQLITE_ERROR,
+                                        QStringLiteral("The database has schema version %1, newer than this "
+                                                       "program's version %2.")
+                                            .arg(version)
+                                            .arg(DatabaseService::kSchemaVersion));
+            if (version == 0) {
+                for (const char *sql : kCreateVersion2)
+                    db.exec(sql);
+            } else if (version == 1) {
+                for (const char *sql : kUpgrade1To2)
+                    db.exec(sql);
+            }
+            startIdsAtRandom(db);
+            db.exec("PRAGMA user_version = 2");
+            db.exec("COMMIT");
+        } catch (...) {
+            if (db.inTransaction())
+                rollback(db);
+            throw;
+        }
+    }
+
+    // The back end acknowledges a queue id it has already applied for the account without
+    // applying it again, so ids must not repeat across installations or devices of one account:
+    // each database counts from its own random start (below 2^53, exact as a JSON number).
+    static void startIdsAtRandom(Connection &db) {
+        const qint64 start =
+            qint64(QRandomGenerator::system()->bounded(quint64(1) << 50)) + (qint64(1) << 32);
+        sqlite3_stmt *update =
+            db.statement("UPDATE sqlite_sequence SET seq = MAX(seq, ?1) WHERE name = 'sync_queue'");
+        db.bind(update, 1, start);
+        db.run(update);
+        sqlite3_stmt *insert = db.statement("INSERT INTO sqlite_sequence (name, seq) SELECT 'sync_queue', ?1"
+                                            " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence"
+                                            " WHERE name = 'sync_queue')");
+        db.bind(insert, 1, start);
+        db.run(insert);
+    }
+
+    QString m_path;
+    QThread m_thread;
+    QObject m_threadContext;
+    QObject m_replyContext; // lives on the thread that created the service
+    std::mutex m_mutex;
+    std::deque<std::shared_ptr<Job>> m_queue;
+    bool m_drainScheduled = false;
+    std::unique_ptr<Connection> m_connection;
+    std::atomic<int> m_openCount{0};
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::Connection;
+using detail::DatabaseEngine;
+using detail::Job;
+
+// Trivially destructible on purpose: g++ 12 may destroy temporaries of a co_await expression
+// twice, so the awaiter owns nothing and is always a named local.
+struct JobAwaiter {
+    DatabaseEngine *engine;
+    const std::shared_ptr<Job> *job;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) {
+        (*job)->waiter = waiter;
+        engine->submit(*job);
+    }
+    void await_resume() const {
+        if ((*job)->error)
+            std::rethrow_exception((*job)->error);
+    }
+};
+
+template <typename T>
+QCoro::Task<T> runJob(DatabaseEngine *engine, bool write, std::function<T(Connection &)> work) {
+    auto value = std::make_shared<std::optional<T>>();
+    auto job = std::make_shared<Job>();
+    job->write = write;
+    job->run = [work = std::move(work), value](Connection &db) { value->emplace(work(db)); };
+    JobAwaiter awaiter{engine, &job};
+    co_await awaiter;
+    co_return std::move(**value);
+}
+
+QCoro::Task<> runVoidJob(DatabaseEngine *engine, bool write, std::function<void(Connection &)> work) {
+    auto job = std::make_shared<Job>();
+    job->write = write;
+    job->run = std::move(work);
+    JobAwaiter awaiter{engine, &job};
+    co_await awaiter;
+}
+
+DatabaseService *g_instance = nullptr;
+
+} // namespace
+
+DatabaseService::DatabaseService(QString filePath)
+    : m_engine(
+          std::make_unique<DatabaseEngine>(filePath.isEmpty() ? defaultFilePath() : std::move(filePath))) {}
+
+DatabaseService::~DatabaseService() = default;
+
+DatabaseService *DatabaseService::instance() {
+    if (!g_instance) {
+        g_instance = new DatabaseService();
+        // Closed with the application, while its thread machinery is still there.
+        qAddPostRoutine([] {
+            delete g_instance;
+            g_instance = nullptr;
+        });
+    }
+    return g_instance;
+}
+
+QString DatabaseService::defaultFilePath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QString::fromLatin1(kFileName));
+}
+
+QString DatabaseService::filePath() const {
+    return m_engine->path();
+}
+
+int DatabaseService::openCount() const {
+    return m_engine->openCount();
+}
+
+QCoro::Task<int> DatabaseService::database() {
+    return runJob<int>(m_engine.get(), false, [](Connection &db) { return db.userVersion(); });
+}
+
+QCoro::Task<> DatabaseService::addToSyncQueue(QString operation, QString tableName, QString recordId,
+                                              QString data) {
+    return runVoidJob(m_engine.get(), true, [operation, tableName, recordId, data](Connection &db) {
+        sqlite3_stmt *stmt =
+            db.statement("INSERT INTO sync_queue (operation, table_name, record_id, data, synced, created_at)"
+                         " VALUES (?1, ?2, ?3, ?4, 0, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
+        db.bind(stmt, 1, operation);
+        db.bind(stmt, 2, tableName);
+        db.bind(stmt, 3, recordId);
+        db.bind(stmt, 4, data);
+        db.run(stmt);
+    });
+}
+
+QCoro::Task<QList<SyncQueueEntry>> DatabaseService::getPendingCachedTransactions() {
+    return runJob<QList<SyncQueueEntry>>(m_engine.get(), false, [](Connection &db) {
+        sqlite3_stmt *stmt = db.statement("SELECT id, operation, table_name, record_id, data FROM sync_queue"
+                                          " WHERE synced = 0 ORDER BY id");
+        QList<SyncQueueEntry> entries;
+        while (db.step(stmt)) {
+            entries.append(SyncQueueEntry{sqlite3_column_int64(stmt, 0), Connection::text(stmt, 1),
+                                          Connection::text(stmt, 2), Connection::text(stmt, 3),
+                                          Connection::text(stmt, 4)});
+        }
+        sqlite3_reset(stmt);
+        return entries;
+    });
+}
+
+QCoro::Task<> DatabaseService::markAsSynced(qint64 id) {
+    return runVoidJob(m_engine.get(), true, [id](Connection &db) {
+        sqlite3_stmt *stmt = db.statement("UPDATE sync_queue SET synced = 1 WHERE id = ?1");
+        db.bind(stmt, 1, id);
+        db.run(stmt);
+    });
+}
+
+QCoro::Task<> DatabaseService::markTransactionSynced(QString recordId) {
+    return runVoidJob(m_engine.get(), true, [recordId](Connection &db) {
+        sqlite3_stmt *stmt =
+            db.statement("UPDATE sync_queue SET synced = 1 WHERE record_id = ?1 AND synced = 0 AND id <"
+                         " (SELECT MAX(id) FROM sync_queue WHERE record_id = ?1 AND synced = 1)");
+        db.bind(stmt, 1, recordId);
+        db.run(stmt);
+    });
+}
+
+QCoro::Task<std::optional<QString>> DatabaseService::getSyncMetadata() {
+    return runJob<std::optional<QString>>(m_engine.get(), false, [](Connection &db) {
+        sqlite3_stmt *stmt = db.statement("SELECT value FROM sync_metadata WHERE key = ?1");
+        db.bind(stmt, 1, QString::fromLatin1(kLastSyncTimeKey));
+        std::optional<QString> value;
+        if (db.step(stmt))
+            value = Connection::text(stmt, 0);
+        sqlite3_reset(stmt);
+        return value;
+    });
+}
+
+QCoro::Task<> DatabaseService::updateSyncMetadata(QString value) {
+    return runVoidJob(m_engine.get(), true, [value](Connection &db) {
+        sqlite3_stmt *stmt = db.statement("INSERT INTO sync_metadata (key, value) VALUES (?1, ?2)"
+                                          " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+        db.bind(stmt, 1, QString::fromLatin1(kLastSyncTimeKey));
+        db.bind(stmt, 2, value);
+        db.run(stmt);
+    });
+}

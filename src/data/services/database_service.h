@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+// A failure of the local database (cannot open, not a database, read-only, disk full), carrying
+// SQLite's own message and extended result code. Passed to callers unchanged.
+class DatabaseException : public AppException {
+public:
+    DatabaseException(int code, QString message)
+        : AppException(std::move(message))
+        , m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// One queued change waiting to be sent to the back end.
+struct SyncQueueEntry {
+    qint64 id = 0;
+    QString operation; // "create" or "update"
+    QString tableName; // "invoices", "payments" or "journal_entries"
+    QString recordId;  // always text
+    QString data;      // the record as JSON text, exactly as it was queued
+
+    // Members "id", "operation", "table_name", "record_id" and "data".
+    QJsonObject toJson() const;
+    QString toString() const;
+    friend bool operator==(const SyncQueueEntry &, const SyncQueueEntry &) = default;
+};
+size_t qHash(const SyncQueueEntry &entry, size_t seed = 0);
+
+namespace detail {
+class DatabaseEngine;
+}
+
+// The program's local store: the sync queue and the sync metadata in the SQLite file
+// "tallyvane.db". The file is opened by the first operation and the connection then serves the
+// whole run. All work happens on the store's own thread with its one connection; operations
+// are called from the thread that created the service (the UI thread) and resume there.
+// Overlapping calls are fine: they run in the order they were made, and writes that arrive
+// together are committed in one transaction. An operation finishes only once its change is
+// committed (WAL, synchronous=FULL: a committed change survives a killed process and a power
+// loss). Failures of the database arrive as DatabaseException; the file is never deleted or
+// recreated by the program.
+class DatabaseService {
+public:
+    static constexpr int kSchemaVersion = 2;
+    static constexpr auto kFileName = "tallyvane.db";
+    static constexpr auto kLastSyncTimeKey = "last_sync_time";
+
+    // `filePath` empty: "tallyvane.db" in the application-data folder.
+    explicit DatabaseService(QString filePath = {});
+    ~DatabaseService();
+    DatabaseService(const DatabaseService &) = delete;
+    DatabaseService &operator=(const DatabaseService &) = delete;
+
+    // The process-wide instance (the registry's `databaseServiceProvider` hands out this one).
+    static DatabaseService *instance();
+    static QString defaultFilePath();
+    QString filePath() const;
+
+    // Makes sure the database is open (creating or upgrading the schema) and gives its schema
+    // version. The connection itself stays on the store's thread.
+    QCoro::Task<int> database();
+
+    // Adds a pending entry; returns once it is committed.
+    QCoro::Task<> addToSyncQueue(QString operation, QString tableName, QString recordId, QString data);
+    // Every entry not yet acknowledged, oldest first (the order they were added, which is also
+    // the order they must be replayed in).
+    QCoro::Task<QList<SyncQueueEntry>> getPendingCachedTransactions();
+    QCoro::Task<> markAsSynced(qint64 id);
+    // Marks the pending changes of `recordId` that an acknowledged later change of the same
+    // record supersedes (every queued change carries the whole record): those older than the
+    // newest acknowledged entry of that record. Changes queued after it stay pending, so an
+    // edit made while a sync run was in flight is still sent.
+    QCoro::Task<> markTransactionSynced(QString recordId);
+    // The text stored under "last_sync_time", or nothing.
+    QCoro::Task<std::optional<QString>> getSyncMetadata();
+    QCoro::Task<> updateSyncMetadata(QString value);
+
+    // How many times a connection was opened (one per run unless opening failed).
+    int openCount() const;
+
+private:
+    std::unique_ptr<detail::DatabaseEngine> m_engine;
+};

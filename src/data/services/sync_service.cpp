@@ -1,0 +1,286 @@
+#include "sync_service.h"
+
+#include "core/utils/iso8601.h"
+#include "data/services/api_service.h"
+
+#include <QCoroTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <coroutine>
+#include <set>
+#include <vector>
+
+namespace {
+
+QString statusName(SyncResultStatus status) {
+    switch (status) {
+    case SyncResultStatus::success:
+        return QStringLiteral("success");
+    case SyncResultStatus::partialSuccess:
+        return QStringLiteral("partialSuccess");
+    case SyncResultStatus::failed:
+        return QStringLiteral("failed");
+    }
+    return {};
+}
+
+// The queued text as a JSON value of any kind, or the text itself when it is not JSON.
+QJsonValue decodeData(const QString &text) {
+    QJsonParseError error;
+    const QJsonDocument wrapped =
+        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
+    if (error.error == QJsonParseError::NoError && wrapped.isArray() && wrapped.array().size() == 1)
+        return wrapped.array().at(0);
+    return text;
+}
+
+// A decimal whole number written as text or as a JSON number; nothing otherwise. (A JSON
+// number has no textual form of its own after parsing: 4 and 4.0 read the same.)
+std::optional<qint64> wholeNumber(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        constexpr double limit = 9007199254740992.0; // 2^53: beyond it doubles skip integers
+        if (number != std::trunc(number) || std::fabs(number) > limit)
+            return std::nullopt;
+        return qint64(number);
+    }
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    qsizetype digitsFrom = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (digitsFrom >= text.size())
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+// Long runs give the event loop a turn this often, so the window keeps drawing.
+constexpr int kEntriesPerSlice = 250;
+
+QCoro::Task<> yieldToEventLoop() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+QCoro::Task<> timerDelay(std::chrono::milliseconds wait) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(wait);
+    co_await timer;
+}
+
+} // namespace
+
+QString SyncResult::toString() const {
+    return QStringLiteral("SyncResult(status: %1, syncedCount: %2, failedCount: %3, message: %4)")
+        .arg(statusName(status))
+        .arg(syncedCount)
+        .arg(failedCount)
+        .arg(message.value_or(QStringLiteral("null")));
+}
+
+size_t qHash(const SyncResult &result, size_t seed) {
+    return qHashMulti(seed, int(result.status), result.syncedCount, result.failedCount,
+                      result.message.value_or(QString()), result.message.has_value());
+}
+
+// A run in flight, shared by everyone who asked for it while it lasts.
+struct SyncService::Run {
+    std::optional<SyncResult> result;
+    std::exception_ptr error;
+    bool done = false;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+namespace {
+// Owns nothing (g++ 12 may destroy temporaries of a co_await expression twice).
+template <typename RunT>
+struct RunAwaiter {
+    RunT *run;
+    bool await_ready() const noexcept { return run->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { run->waiters.push_back(waiter); }
+    SyncResult await_resume() const {
+        if (run->error)
+            std::rethrow_exception(run->error);
+        return *run->result;
+    }
+};
+} // namespace
+
+SyncService::SyncService(ApiService *api, DatabaseService *database, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_database(database)
+    , m_delay(timerDelay)
+    , m_clock([] { return QDateTime::currentDateTime(); }) {}
+
+SyncService::~SyncService() = default;
+
+QString SyncService::now() const {
+    return Iso8601::format(m_clock());
+}
+
+QCoro::Task<SyncResult> SyncService::syncNow() {
+    std::shared_ptr<Run> run = m_current;
+    if (!run) {
+        run = std::make_shared<Run>();
+        m_current = run;
+        drive(run);
+    }
+    RunAwaiter<Run> awaiter{run.get()};
+    const SyncResult result = co_await awaiter;
+    co_return result;
+}
+
+QCoro::Task<> SyncService::drive(std::shared_ptr<Run> run) {
+    QPointer<SyncService> self(this);
+    try {
+        run->result = co_await runOnce();
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    if (self && self->m_current == run)
+        self->m_current.reset();
+    run->done = true;
+    const std::vector<std::coroutine_handle<>> waiters = std::move(run->waiters);
+    for (std::coroutine_handle<> waiter : waiters)
+        waiter.resume();
+}
+
+QCoro::Task<SyncResult> SyncService::runOnce() {
+    const QList<SyncQueueEntry> pending = co_await m_database->getPendingCachedTransactions();
+    if (pending.isEmpty()) {
+        co_await m_database->updateSyncMetadata(now());
+        co_return SyncResult{SyncResultStatus::success, 0, 0, std::nullopt};
+    }
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr error;
+        try {
+            const SyncResult result = co_await doSync(pending);
+            co_return result;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (attempt >= kMaxAttempts || !ApiService::isConnectionError(error))
+            co_return SyncResult{SyncResultStatus::failed, 0, int(pending.size()),
+                                 QString::fromLatin1(kFailedMessage)};
+        co_await m_delay(std::chrono::milliseconds(2000 * attempt));
+    }
+}
+
+QCoro::Task<SyncResult> SyncService::doSync(QList<SyncQueueEntry> pending) {
+    const std::optional<QString> stored = co_await m_database->getSyncMetadata();
+    std::optional<QDateTime> lastSync;
+    if (stored)
+        lastSync = Iso8601::parse(*stored);
+
+    QJsonArray operations;
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        if (i > 0 && i % kEntriesPerSlice == 0)
+            co_await yieldToEventLoop();
+        const SyncQueueEntry &entry = pending[i];
+        operations.append(QJsonObject{{QStringLiteral("id"), entry.id},
+                                      {QStringLiteral("operation"), entry.operation},
+                                      {QStringLiteral("table"), entry.tableName},
+                                      {QStringLiteral("record_id"), entry.recordId},
+                                      {QStringLiteral("data"), decodeData(entry.data)}});
+    }
+
+    const QJsonObject answer = co_await m_api->syncData(lastSync, operations);
+
+    // What to mark: each acknowledged id, with the record of its entry when it has one.
+    struct Acknowledged {
+        qint64 id;
+        QString recordId;
+    };
+    std::vector<Acknowledged> acknowledged;
+    int count = 0;
+    const QJsonValue syncedIds = answer.value(QStringLiteral("synced_ids"));
+    if (syncedIds.isArray()) {
+        QHash<qint64, qsizetype> firstById;
+        std::set<qint64> counted;
+        for (qsizetype i = pending.size() - 1; i >= 0; --i)
+            firstById.insert(pending[i].id, i);
+        const QJsonArray ids = syncedIds.toArray();
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (i > 0 && i % kEntriesPerSlice == 0)
+                co_await yieldToEventLoop();
+            const std::optional<qint64> id = wholeNumber(ids[i]);
+            if (!id)
+                continue;
+            const auto it = firstById.constFind(*id);
+            acknowledged.push_back({*id, it != firstById.constEnd() ? pending[*it].recordId : QString()});
+            // Only entries of this run count, each once: an id repeated or unknown must not
+            // turn a run that left entries pending into a success.
+            if (it != firstById.constEnd() && counted.insert(*id).second)
+                ++count;
+        }
+    } else if (answer.value(QStringLiteral("synced_all")) == QJsonValue(true)) {
+        for (const SyncQueueEntry &entry : pending) {
+            acknowledged.push_back({entry.id, entry.recordId});
+            ++count;
+        }
+    }
+
+    // In slices: the marks of one slice reach the store together (one transaction), and the
+    // event loop gets a turn between slices.
+    for (std::size_t from = 0; from < acknowledged.size(); from += kEntriesPerSlice) {
+        std::vector<QCoro::Task<>> marks;
+        const std::size_t to = std::min(acknowledged.size(), from + kEntriesPerSlice);
+        for (std::size_t i = from; i < to; ++i) {
+            marks.push_back(m_database->markAsSynced(acknowledged[i].id));
+            if (!acknowledged[i].recordId.isEmpty())
+                marks.push_back(m_database->markTransactionSynced(acknowledged[i].recordId));
+        }
+        for (QCoro::Task<> &mark : marks) {
+            QCoro::Task<> awaited = std::move(mark);
+            co_await awaited;
+        }
+    }
+
+    const QJsonValue reported = answer.value(QStringLiteral("last_sync"));
+    if (reported.isString() && !reported.toString().trimmed().isEmpty())
+        co_await m_database->updateSyncMetadata(reported.toString());
+    else
+        co_await m_database->updateSyncMetadata(now());
+
+    const int total = int(pending.size());
+    if (count == total)
+        co_return SyncResult{SyncResultStatus::success, count, 0, std::nullopt};
+    co_return SyncResult{SyncResultStatus::partialSuccess, count, total - count,
+                         QString::fromLatin1(kPartialMessage)};
+}
+
+QCoro::Task<> SyncService::enqueue(QString operation, QString tableName, QString recordId, QString data) {
+    return m_database->addToSyncQueue(std::move(operation), std::move(tableName), std::move(recordId),
+                                      std::move(data));
+}
+
+std::unique_ptr<QTimer> SyncService::startPeriodicSync() {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(kPeriod);
+    timer->setSingleShot(false);
+    connect(timer.get(), &QTimer::timeout, this, &SyncService::syncInBackground);
+    timer->start();
+    return timer;
+}
+
+void SyncService::syncInBackground() {
+    backgroundRun();
+}
+
+QCoro::Task<> SyncService::backgroundRun() {
+    try {
+        co_await syncNow();
+    } catch (...) {
+        // Runs started by the timer or by a resume report to nobody; the entries stay pending.
+    }
+}

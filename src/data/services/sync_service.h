@@ -1,0 +1,81 @@
+#pragma once
+
+#include "data/services/database_service.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ApiService;
+
+enum class SyncResultStatus { success, partialSuccess, failed };
+
+// The outcome of one sync run.
+struct SyncResult {
+    SyncResultStatus status = SyncResultStatus::success;
+    int syncedCount = 0;            // entries the back end acknowledged in this run
+    int failedCount = 0;            // entries still pending after this run
+    std::optional<QString> message; // for people; none on success
+
+    QString toString() const;
+    friend bool operator==(const SyncResult &, const SyncResult &) = default;
+};
+size_t qHash(const SyncResult &result, size_t seed = 0);
+
+// Sends the pending entries of the sync queue to the back end's sync exchange in one request,
+// marks what it acknowledged and keeps the time of the last sync. Runs come from the periodic
+// timer and from the application returning to the foreground. A run requested while another is
+// in flight joins that run and gets its result, so the same entries are not sent twice at once.
+class SyncService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kFailedMessage = "Sync failed. Data will sync when the connection is available.";
+    static constexpr auto kPartialMessage = "Some items could not be synced. They will retry automatically.";
+    static constexpr std::chrono::seconds kPeriod{900};
+    static constexpr int kMaxAttempts = 3;
+
+    // Waits between attempts; tests replace it so nothing really waits.
+    using Delay = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+    // The local time now; tests replace it.
+    using Clock = std::function<QDateTime()>;
+
+    SyncService(ApiService *api, DatabaseService *database, QObject *parent = nullptr);
+    ~SyncService() override;
+
+    // One run: at most three attempts, 2 s and then 4 s apart when the back end is unreachable.
+    // Fails only when the store fails before the exchange (reading the queue, stamping an empty
+    // run); every other failure is a `failed` result.
+    QCoro::Task<SyncResult> syncNow();
+    // Adds a pending entry; returns once it is committed; fails when the store fails.
+    QCoro::Task<> enqueue(QString operation, QString tableName, QString recordId, QString data);
+    // A running timer that starts a run every 900 s (the first 900 s from now). The caller owns
+    // it; destroying or stopping it stops the runs.
+    std::unique_ptr<QTimer> startPeriodicSync();
+    // Starts a run whose result and failure nobody looks at (timer and resume runs).
+    void syncInBackground();
+
+    bool isRunning() const { return m_current != nullptr; }
+
+    void setDelayForTesting(Delay delay) { m_delay = std::move(delay); }
+    void setClockForTesting(Clock clock) { m_clock = std::move(clock); }
+
+private:
+    struct Run;
+    QCoro::Task<> drive(std::shared_ptr<Run> run);
+    QCoro::Task<SyncResult> runOnce();
+    QCoro::Task<SyncResult> doSync(QList<SyncQueueEntry> pending);
+    QCoro::Task<> backgroundRun();
+    QString now() const;
+
+    ApiService *m_api;
+    DatabaseService *m_database;
+    std::shared_ptr<Run> m_current;
+    Delay m_delay;
+    Clock m_clock;
+};
