@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/theme/status_chip_colors.h"
 #include "data/models/json_fields.h"
+#include "data/services/database_service.h"
 #include "features/invoices/data/datasources/invoices_local_data_source.h"
 #include "features/invoices/data/datasources/invoices_remote_data_source.h"
 #include "features/invoices/data/datasources/queued_invoices.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -151,6 +153,28 @@ private slots:
         QCOMPARE(read.size(), 2);
         QCOMPARE(read[0].id, "a");
         QCOMPARE(read[1].invoiceNumber, "X-1");
+    }
+
+    void pendingInvoicesFromTheLocalStore() {
+        QTemporaryDir dir;
+        DatabaseService database(dir.filePath("tallyvane.db"));
+        const QString payload =
+            text({{"id", "q1"}, {"invoice_number", "Q-1"}, {"date", "2026-03-01T10:00:00Z"}});
+        TestSupport::finish(database.addToSyncQueue("create", "invoices", "q1", payload));
+        TestSupport::finish(database.addToSyncQueue("create", "payments", "p1", payload));
+        TestSupport::finish(database.addToSyncQueue("update", "invoices", "q2", "not json"));
+        TestSupport::finish(database.addToSyncQueue("update", "invoices", "q3", "{}"));
+        InvoicesLocalDataSourceImpl local(&database);
+        QList<InvoiceModel> pending = TestSupport::finish(local.getPendingInvoices());
+        QCOMPARE(pending.size(), 2);
+        QCOMPARE(pending[0].invoiceNumber, "Q-1");
+        QCOMPARE(pending[1].id, "q3");
+        // Once acknowledged, a queued invoice is no longer merged in.
+        const QList<SyncQueueEntry> entries = TestSupport::finish(database.getPendingCachedTransactions());
+        TestSupport::finish(database.markAsSynced(entries.first().id));
+        pending = TestSupport::finish(local.getPendingInvoices());
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending[0].id, "q3");
     }
 
     void normalisationDefaults() {

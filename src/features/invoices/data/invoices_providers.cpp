@@ -12,6 +12,12 @@ const Provider<InvoicesRemoteDataSource> invoicesRemoteDataSourceProvider{
         return std::make_shared<InvoicesRemoteDataSourceImpl>(r.read(apiServiceProvider));
     }};
 
+const Provider<InvoicesLocalDataSource> invoicesLocalDataSourceProvider{
+    "invoicesLocalDataSourceProvider", [](ProviderRegistry &r) -> std::shared_ptr<InvoicesLocalDataSource> {
+        r.read(syncServiceProvider); // the shared synchroniser exists from here on
+        return std::make_shared<InvoicesLocalDataSourceImpl>(r.read(databaseServiceProvider));
+    }};
+
 const Provider<InvoicesRepository> invoicesDomainRepositoryProvider{
     "invoicesDomainRepositoryProvider", [](ProviderRegistry &r) -> std::shared_ptr<InvoicesRepository> {
         return std::make_shared<InvoicesRepositoryImpl>(r.read(invoicesRemoteDataSourceProvider),

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QList>
 
+class DatabaseService;
+
 // The invoices that wait in the local sync queue until the synchroniser has sent them.
 class InvoicesLocalDataSource {
 public:
@@ -12,4 +14,13 @@ public:
     // The queued creations and updates of invoices, in queue order (see QueuedInvoices).
     // A failure of the database propagates.
     virtual QCoro::Task<QList<InvoiceModel>> getPendingInvoices() = 0;
+};
+
+class InvoicesLocalDataSourceImpl : public InvoicesLocalDataSource {
+public:
+    explicit InvoicesLocalDataSourceImpl(DatabaseService *database);
+    QCoro::Task<QList<InvoiceModel>> getPendingInvoices() override;
+
+private:
+    DatabaseService *m_database;
 };
