@@ -1,0 +1,320 @@
+// The invoices tab in a real window (Xvfb) over the development back end: cards and badges,
+// the draft corner tag at the physical top right, search by number only, the empty and error
+// views, pull-to-refresh that keeps the list on screen, and the routes it opens. Arabic and
+// English, light and dark.
+#include "core/localization/app_localizations.h"
+#include "core/router/app_router.h"
+#include "core/security/secure_storage_service.h"
+#include "core/security/session_event_controller.h"
+#include "core/theme/app_theme.h"
+#include "data/repositories/repositories_providers.h"
+#include "data/services/api_service.h"
+#include "data/services/database_service.h"
+#include "devserver_process.h"
+#include "features/invoices/data/invoices_providers.h"
+#include "features/invoices/presentation/state/invoices_list.h"
+#include "memory_secret_store.h"
+#include "tallyvane_app.h"
+#include "test_support.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+void findAll(QQuickItem *root, const QString &objectName, QList<QQuickItem *> &out) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName && child->isVisible())
+            out.append(child);
+        findAll(child, objectName, out);
+    }
+}
+
+QRectF sceneRect(QQuickItem *item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+QString l10n(const QString &language, const char *key) {
+    return AppLocalizations::lookup(language, QString::fromLatin1(key)).value_or(QString());
+}
+
+} // namespace
+
+class TestInvoicesListPage : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+    QString m_accessToken;
+    QString m_refreshToken;
+
+    struct Running {
+        QTemporaryDir dir;
+        MemorySecretStore *secrets = new MemorySecretStore;
+        std::unique_ptr<ProviderRegistry> registry = std::make_unique<ProviderRegistry>();
+        std::shared_ptr<SessionEventController> events = std::make_shared<SessionEventController>();
+        std::shared_ptr<SecureStorageService> storage;
+        std::unique_ptr<TallyvaneApp> app;
+        std::unique_ptr<QQmlApplicationEngine> engine;
+
+        Running(const QString &baseUrl, const QString &access, const QString &refresh) {
+            secrets->values[SecureStorageService::kAccessToken] = access;
+            secrets->values[SecureStorageService::kRefreshToken] = refresh;
+            secrets->values[SecureStorageService::kAccessTokenExpiry] = "2999-01-01T00:00:00.000Z";
+            storage = std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(secrets));
+            registry->overrideWith(secureStorageProvider, storage);
+            registry->overrideWith(sessionEventControllerProvider, events);
+            registry->overrideWith(apiServiceProvider,
+                                   std::make_shared<ApiService>(storage.get(), events.get(), baseUrl));
+            registry->overrideWith(databaseServiceProvider,
+                                   std::make_shared<DatabaseService>(dir.filePath("tallyvane.db")));
+            app = std::make_unique<TallyvaneApp>(*registry);
+            engine = app->createWindow();
+        }
+        ~Running() {
+            QTRY_VERIFY_WITH_TIMEOUT(!app->router()->busy(), 5000);
+            engine.reset();
+            app.reset();
+            registry.reset();
+        }
+        QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(engine->rootObjects().value(0)); }
+        QQuickItem *find(const QString &name) const { return findItem(window()->contentItem(), name); }
+        InvoicesList *list() const { return registry->read(invoicesListProvider)->list(); }
+        QList<QQuickItem *> cards() const {
+            QList<QQuickItem *> out;
+            if (QQuickItem *view = find("invoiceList"))
+                findAll(view, "invoiceCard", out);
+            return out;
+        }
+        // Opens the invoices tab and waits for the back end's list.
+        bool openInvoices() {
+            (void)QTest::qWaitFor([&] { return !app->router()->busy() && app->router()->location() == "/clients"; }, 5000);
+            app->router()->go("/invoices");
+            if (!QTest::qWaitFor([&] { return list() && list()->status() == InvoicesList::Data; }, 10000))
+                return false;
+            return QTest::qWaitFor([&] { return !cards().isEmpty(); }, 5000);
+        }
+        void typeSearch(const QString &text) {
+            QQuickItem *field = find("searchField");
+            field->setProperty("text", QString());
+            field->forceActiveFocus();
+            for (const QChar c : text)
+                QTest::keyClick(window(), c.toLatin1());
+        }
+    };
+
+private slots:
+    void initTestCase() {
+        TallyvaneApp::loadFonts();
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        ApiService api(nullptr, nullptr, m_server.baseUrl());
+        const QJsonObject answer = TestSupport::finish(api.login("demo", "demo1234"));
+        m_accessToken = answer.value("access_token").toString();
+        m_refreshToken = answer.value("refresh_token").toString();
+    }
+    void cleanup() {
+        QVERIFY(m_server.clearFaults());
+        AppLocalizations::instance()->setLanguage(QStringLiteral("ar"));
+        AppTheme::instance()->setDark(false);
+        AppTheme::instance()->finishAnimation();
+    }
+
+    void showsTheBackEndsInvoices_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("ar-light") << "ar" << false;
+        QTest::newRow("ar-dark") << "ar" << true;
+        QTest::newRow("en-light") << "en" << false;
+        QTest::newRow("en-dark") << "en" << true;
+    }
+    void showsTheBackEndsInvoices() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        AppLocalizations::instance()->setLanguage(language);
+        AppTheme::instance()->setDark(dark);
+        AppTheme::instance()->finishAnimation();
+        Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(r.openInvoices());
+        QCOMPARE(r.list()->invoices().size(), 14);
+        QTest::qWait(400); // transitions
+
+        // Every draft card has the tag at its physical top right; other cards have none.
+        int drafts = 0;
+        for (QQuickItem *card : r.cards()) {
+            QQuickItem *tag = findItem(card, "draftTag");
+            QQuickItem *badge = findItem(card, "statusBadge");
+            QVERIFY(tag && badge);
+            const QString status = badge->property("label").toString();
+            const bool draft = status == l10n(language, "draft");
+            QCOMPARE(tag->isVisible(), draft);
+            if (!draft)
+                continue;
+            ++drafts;
+            const QRectF c = sceneRect(card);
+            const QRectF t = sceneRect(tag);
+            QVERIFY2(qAbs(t.right() - c.right()) < 1 && qAbs(t.top() - c.top()) < 1,
+                     qPrintable(QStringLiteral("card %1,%2 tag %3,%4").arg(c.right()).arg(c.top()).arg(t.right()).arg(t.top())));
+            // The tag covers neither the badge nor the number.
+            QVERIFY(!t.intersects(sceneRect(badge)));
+            QVERIFY(!t.intersects(sceneRect(findItem(card, "invoiceNumberLabel"))));
+            QCOMPARE(findItem(tag, "draftTagLabel")->property("text").toString(), l10n(language, "draft"));
+        }
+        QVERIFY(drafts > 0);
+
+        // The number starts the row: at the right in Arabic, at the left in English.
+        QQuickItem *first = r.cards().first();
+        const QRectF number = sceneRect(findItem(first, "invoiceNumberLabel"));
+        const QRectF badge = sceneRect(findItem(first, "statusBadge"));
+        QCOMPARE(number.center().x() > badge.center().x(), language == "ar");
+        QVERIFY(findItem(first, "totalLabel")->property("text").toString().endsWith(" " + l10n(language, "currency")));
+        QCOMPARE(r.find("addInvoiceButton")->property("text").toString(), l10n(language, "add_invoice"));
+        QVERIFY(r.find("logoutButton"));
+        TestSupport::saveScreenshot(r.window(), QStringLiteral("invoices-%1-%2").arg(language, dark ? "dark" : "light"));
+    }
+
+    void searchesByNumberOnly_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("lower case matches upper") << "inv-" << 14;
+        QTest::newRow("part of the number") << "-01" << 5;
+        QTest::newRow("leading blank") << " inv" << 0;
+        QTest::newRow("customer name") << "Acme" << 0;
+    }
+    void searchesByNumberOnly() {
+        QFETCH(QString, search);
+        QFETCH(int, shown);
+        AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
+        Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(r.openInvoices());
+        r.typeSearch(search);
+        QTRY_COMPARE(r.list()->cards()->count(), shown);
+        for (int row = 0; row < shown; ++row)
+            QVERIFY(r.list()->cards()->data(r.list()->cards()->index(row), InvoiceCardsModel::InvoiceNumberRole)
+                        .toString()
+                        .contains(search, Qt::CaseInsensitive));
+        QQuickItem *empty = r.find("emptyView");
+        QCOMPARE(empty->isVisible(), shown == 0);
+        QCOMPARE(r.find("invoiceList")->isVisible(), shown > 0);
+        if (shown == 0) {
+            QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(), l10n("en", "no_results"));
+            // The clear button empties the field and the whole list comes back.
+            QQuickItem *clear = r.find("clearSearchButton");
+            QVERIFY(clear->isVisible());
+            QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(clear).center().toPoint());
+            QTRY_COMPARE(r.list()->cards()->count(), 14);
+            QVERIFY(!clear->isVisible());
+            TestSupport::saveScreenshot(r.window(), "invoices-search-cleared");
+        } else if (search == "-01") {
+            TestSupport::saveScreenshot(r.window(), "invoices-search-en");
+        }
+    }
+
+    void pullToRefreshKeepsTheListWhileReloading() {
+        AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
+        Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(r.openInvoices());
+        QVERIFY(m_server.setFault({{"path", "/v1/invoices"}, {"method", "GET"}, {"delay_ms", 1500}, {"times", 1}}));
+        QVERIFY(m_server.clearRequests());
+
+        QQuickItem *view = r.find("invoiceList");
+        const QPoint start = sceneRect(view).center().toPoint() - QPoint(0, 150);
+        QTest::mousePress(r.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 20; ++step) {
+            QTest::mouseMove(r.window(), start + QPoint(0, step * 12), 16);
+        }
+        QTest::mouseRelease(r.window(), Qt::LeftButton, {}, start + QPoint(0, 240), 16);
+
+        QTRY_VERIFY(r.list()->refreshing());
+        // While the reload runs the previous cards stay on screen.
+        QCOMPARE(r.list()->view(), "data");
+        QVERIFY(view->isVisible());
+        QVERIFY(!r.cards().isEmpty());
+        QVERIFY(r.find("refreshIndicator")->isVisible());
+        QVERIFY(!r.find("loadingIndicator")->isVisible());
+        TestSupport::saveScreenshot(r.window(), "invoices-refreshing-en");
+        QTRY_VERIFY_WITH_TIMEOUT(!r.list()->refreshing(), 10000);
+        QCOMPARE(r.list()->status(), InvoicesList::Data);
+        QTRY_VERIFY(!r.find("refreshIndicator")->isVisible());
+        int listCalls = 0;
+        for (const QJsonValue &request : m_server.requests())
+            listCalls += request["path"] == "/v1/invoices" ? 1 : 0;
+        QCOMPARE(listCalls, 1);
+    }
+
+    void errorViewRetries() {
+        AppLocalizations::instance()->setLanguage(QStringLiteral("ar"));
+        QVERIFY(m_server.setFault({{"path", "/v1/invoices"}, {"method", "GET"}, {"status", 500}}));
+        Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        (void)QTest::qWaitFor([&] { return r.app->router()->location() == "/clients"; }, 5000);
+        r.app->router()->go("/invoices");
+        QTRY_VERIFY(r.list() && r.list()->status() == InvoicesList::Error);
+        QQuickItem *error = r.find("errorView");
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(findItem(error, "emptyStateMessage")->property("text").toString(), l10n("ar", "error_occurred"));
+        QTest::qWait(400);
+        TestSupport::saveScreenshot(r.window(), "invoices-error-ar");
+        QVERIFY(m_server.clearFaults());
+        QQuickItem *retry = r.find("retryButton");
+        QCOMPARE(retry->property("text").toString(), l10n("ar", "retry"));
+        QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(retry).center().toPoint());
+        QTRY_COMPARE(r.list()->status(), InvoicesList::Data);
+        QTRY_VERIFY(!r.cards().isEmpty());
+    }
+
+    void cardsAndButtonOpenTheirRoutes() {
+        AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
+        Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(r.openInvoices());
+        QTest::qWait(400);
+        const QString id = r.list()->cards()->idAt(0);
+        QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(r.cards().first()).center().toPoint());
+        QTRY_COMPARE(r.app->router()->location(), "/invoice-details/" + id);
+        r.app->router()->pop();
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/invoices"));
+        QTest::qWait(400);
+        QQuickItem *add = r.find("addInvoiceButton");
+        QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(add).center().toPoint());
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/add-invoice"));
+    }
+
+    void emptyListSaysNoInvoices() {
+        AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
+        QVERIFY(m_server.setFault({{"path", "/v1/invoices"},
+                                   {"method", "GET"},
+                                   {"status", 200},
+                                   {"content_type", "application/json"},
+                                   {"body", R"({"data":[]})"}}));
+        Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        (void)QTest::qWaitFor([&] { return r.app->router()->location() == "/clients"; }, 5000);
+        r.app->router()->go("/invoices");
+        QTRY_VERIFY(r.list() && r.list()->status() == InvoicesList::Data);
+        QQuickItem *empty = r.find("emptyView");
+        QTRY_VERIFY(empty->isVisible());
+        QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(), l10n("en", "no_invoices"));
+        r.typeSearch("INV");
+        QTRY_COMPARE(r.find("searchField")->property("text").toString(), QStringLiteral("INV"));
+        QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(), l10n("en", "no_invoices"));
+        QTest::qWait(300);
+        TestSupport::saveScreenshot(r.window(), "invoices-empty-en");
+    }
+};
+
+TALLYVANE_TEST_MAIN(TestInvoicesListPage)
+#include "tst_invoices_list_page.moc"
