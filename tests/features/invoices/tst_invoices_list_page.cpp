@@ -245,6 +245,8 @@ private slots:
         QVERIFY(!r.cards().isEmpty());
         QVERIFY(r.find("refreshIndicator")->isVisible());
         QVERIFY(!r.find("loadingIndicator")->isVisible());
+        QTest::qWait(400); // the indicator fades in
+        QVERIFY(r.list()->refreshing());
         TestSupport::saveScreenshot(r.window(), "invoices-refreshing-en");
         QTRY_VERIFY_WITH_TIMEOUT(!r.list()->refreshing(), 10000);
         QCOMPARE(r.list()->status(), InvoicesList::Data);
@@ -271,6 +273,11 @@ private slots:
         QVERIFY(m_server.clearFaults());
         QQuickItem *retry = r.find("retryButton");
         QCOMPARE(retry->property("text").toString(), l10n("ar", "retry"));
+        // The glyph sits at the start (right) of the label, clear of its text.
+        const QRectF glyph = sceneRect(findItem(retry, "retryGlyph"));
+        QQuickItem *label = retry->property("contentItem").value<QQuickItem *>();
+        const qreal textRight = sceneRect(label).center().x() + label->property("contentWidth").toReal() / 2;
+        QVERIFY2(glyph.left() >= textRight, qPrintable(QStringLiteral("%1 < %2").arg(glyph.left()).arg(textRight)));
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(retry).center().toPoint());
         QTRY_COMPARE(r.list()->status(), InvoicesList::Data);
         QTRY_VERIFY(!r.cards().isEmpty());

@@ -62,8 +62,12 @@ Page {
             Layout.fillWidth: true
             Layout.margins: 16
             placeholderText: qsTr("search")
-            leftPadding: 48
-            rightPadding: clearButton.visible ? 48 : 16
+            // Padding is physical: the glyph side follows the direction.
+            readonly property real startPadding: 48
+            readonly property real endPadding: clearButton.visible ? 48 : 16
+            leftPadding: mirrored ? endPadding : startPadding
+            rightPadding: mirrored ? startPadding : endPadding
+            horizontalAlignment: TextInput.AlignLeft
 
             AppIcon {
                 name: "search"
@@ -109,9 +113,12 @@ Page {
                 action: AppButton {
                     objectName: "retryButton"
                     text: qsTr("retry")
-                    leftPadding: 56
+                    // Room for the glyph on the start side (padding itself is physical).
+                    leftPadding: mirrored ? 24 : 56
+                    rightPadding: mirrored ? 56 : 24
                     onClicked: invoices.load()
                     AppIcon {
+                        objectName: "retryGlyph"
                         name: "refresh"
                         color: AppTheme.buttonForeground
                         anchors.left: parent.left

@@ -54,6 +54,7 @@ Item {
                     objectName: "invoiceNumberLabel"
                     Layout.fillWidth: true
                     text: card.invoiceNumber
+                    horizontalAlignment: Text.AlignLeft // the start side; mirrored in right to left
                     font.family: AppTheme.titleMedium.family
                     font.pixelSize: AppTheme.titleMedium.pixelSize
                     font.weight: Font.Bold
@@ -73,6 +74,7 @@ Item {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 text: card.customerName
+                horizontalAlignment: Text.AlignLeft
                 font: AppTheme.bodyLarge
                 color: AppTheme.textPrimary
                 elide: Text.ElideRight
@@ -88,6 +90,7 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: Formatters.formatDate(card.date)
+                    horizontalAlignment: Text.AlignLeft
                     font: AppTheme.bodySmall
                     color: card.mutedColor
                     elide: Text.ElideRight
