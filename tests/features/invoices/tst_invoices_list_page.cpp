@@ -99,7 +99,8 @@ class TestInvoicesListPage : public QObject {
         }
         // Opens the invoices tab and waits for the back end's list.
         bool openInvoices() {
-            (void)QTest::qWaitFor([&] { return !app->router()->busy() && app->router()->location() == "/clients"; }, 5000);
+            (void)QTest::qWaitFor(
+                [&] { return !app->router()->busy() && app->router()->location() == "/clients"; }, 5000);
             app->router()->go("/invoices");
             if (!QTest::qWaitFor([&] { return list() && list()->status() == InvoicesList::Data; }, 10000))
                 return false;
@@ -153,7 +154,7 @@ private slots:
         // Every draft card has the tag at its physical top right; other cards have none.
         int drafts = 0;
         for (QQuickItem *card : r.cards()) {
-            QQuickItem *tag = findItem(card, "draftTag");
+            QQuickItem *tag = findItem(card->parentItem(), "draftTag");
             QQuickItem *badge = findItem(card, "statusBadge");
             QVERIFY(tag && badge);
             const QString status = badge->property("label").toString();
@@ -165,7 +166,11 @@ private slots:
             const QRectF c = sceneRect(card);
             const QRectF t = sceneRect(tag);
             QVERIFY2(qAbs(t.right() - c.right()) < 1 && qAbs(t.top() - c.top()) < 1,
-                     qPrintable(QStringLiteral("card %1,%2 tag %3,%4").arg(c.right()).arg(c.top()).arg(t.right()).arg(t.top())));
+                     qPrintable(QStringLiteral("card %1,%2 tag %3,%4")
+                                    .arg(c.right())
+                                    .arg(c.top())
+                                    .arg(t.right())
+                                    .arg(t.top())));
             // The tag covers neither the badge nor the number.
             QVERIFY(!t.intersects(sceneRect(badge)));
             QVERIFY(!t.intersects(sceneRect(findItem(card, "invoiceNumberLabel"))));
@@ -178,10 +183,14 @@ private slots:
         const QRectF number = sceneRect(findItem(first, "invoiceNumberLabel"));
         const QRectF badge = sceneRect(findItem(first, "statusBadge"));
         QCOMPARE(number.center().x() > badge.center().x(), language == "ar");
-        QVERIFY(findItem(first, "totalLabel")->property("text").toString().endsWith(" " + l10n(language, "currency")));
+        QVERIFY(findItem(first, "totalLabel")
+                    ->property("text")
+                    .toString()
+                    .endsWith(" " + l10n(language, "currency")));
         QCOMPARE(r.find("addInvoiceButton")->property("text").toString(), l10n(language, "add_invoice"));
         QVERIFY(r.find("logoutButton"));
-        TestSupport::saveScreenshot(r.window(), QStringLiteral("invoices-%1-%2").arg(language, dark ? "dark" : "light"));
+        TestSupport::saveScreenshot(r.window(),
+                                    QStringLiteral("invoices-%1-%2").arg(language, dark ? "dark" : "light"));
     }
 
     void searchesByNumberOnly_data() {
@@ -202,14 +211,17 @@ private slots:
         r.typeSearch(search);
         QTRY_COMPARE(r.list()->cards()->count(), shown);
         for (int row = 0; row < shown; ++row)
-            QVERIFY(r.list()->cards()->data(r.list()->cards()->index(row), InvoiceCardsModel::InvoiceNumberRole)
+            QVERIFY(r.list()
+                        ->cards()
+                        ->data(r.list()->cards()->index(row), InvoiceCardsModel::InvoiceNumberRole)
                         .toString()
                         .contains(search, Qt::CaseInsensitive));
         QQuickItem *empty = r.find("emptyView");
         QCOMPARE(empty->isVisible(), shown == 0);
         QCOMPARE(r.find("invoiceList")->isVisible(), shown > 0);
         if (shown == 0) {
-            QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(), l10n("en", "no_results"));
+            QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(),
+                     l10n("en", "no_results"));
             // The clear button empties the field and the whole list comes back.
             QQuickItem *clear = r.find("clearSearchButton");
             QVERIFY(clear->isVisible());
@@ -227,7 +239,8 @@ private slots:
         Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());
-        QVERIFY(m_server.setFault({{"path", "/v1/invoices"}, {"method", "GET"}, {"delay_ms", 1500}, {"times", 1}}));
+        QVERIFY(m_server.setFault(
+            {{"path", "/v1/invoices"}, {"method", "GET"}, {"delay_ms", 1500}, {"times", 1}}));
         QVERIFY(m_server.clearRequests());
 
         QQuickItem *view = r.find("invoiceList");
@@ -267,7 +280,8 @@ private slots:
         QTRY_VERIFY(r.list() && r.list()->status() == InvoicesList::Error);
         QQuickItem *error = r.find("errorView");
         QTRY_VERIFY(error->isVisible());
-        QCOMPARE(findItem(error, "emptyStateMessage")->property("text").toString(), l10n("ar", "error_occurred"));
+        QCOMPARE(findItem(error, "emptyStateMessage")->property("text").toString(),
+                 l10n("ar", "error_occurred"));
         QTest::qWait(400);
         TestSupport::saveScreenshot(r.window(), "invoices-error-ar");
         QVERIFY(m_server.clearFaults());
@@ -277,7 +291,8 @@ private slots:
         const QRectF glyph = sceneRect(findItem(retry, "retryGlyph"));
         QQuickItem *label = retry->property("contentItem").value<QQuickItem *>();
         const qreal textRight = sceneRect(label).center().x() + label->property("contentWidth").toReal() / 2;
-        QVERIFY2(glyph.left() >= textRight, qPrintable(QStringLiteral("%1 < %2").arg(glyph.left()).arg(textRight)));
+        QVERIFY2(glyph.left() >= textRight,
+                 qPrintable(QStringLiteral("%1 < %2").arg(glyph.left()).arg(textRight)));
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(retry).center().toPoint());
         QTRY_COMPARE(r.list()->status(), InvoicesList::Data);
         QTRY_VERIFY(!r.cards().isEmpty());
@@ -314,10 +329,12 @@ private slots:
         QTRY_VERIFY(r.list() && r.list()->status() == InvoicesList::Data);
         QQuickItem *empty = r.find("emptyView");
         QTRY_VERIFY(empty->isVisible());
-        QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(), l10n("en", "no_invoices"));
+        QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(),
+                 l10n("en", "no_invoices"));
         r.typeSearch("INV");
         QTRY_COMPARE(r.find("searchField")->property("text").toString(), QStringLiteral("INV"));
-        QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(), l10n("en", "no_invoices"));
+        QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(),
+                 l10n("en", "no_invoices"));
         QTest::qWait(300);
         TestSupport::saveScreenshot(r.window(), "invoices-empty-en");
     }

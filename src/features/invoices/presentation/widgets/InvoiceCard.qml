@@ -29,18 +29,6 @@ Item {
         width: parent.width - 32
         padding: 0
 
-        ItemDelegate {
-            id: tap
-            objectName: "invoiceCardTap"
-            anchors.fill: parent
-            Accessible.name: card.invoiceNumber
-            background: Rectangle {
-                radius: AppTheme.radius
-                color: tap.down ? Qt.rgba(0, 0, 0, 0.06) : (tap.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent")
-            }
-            onClicked: card.opened(card.invoiceId)
-        }
-
         contentItem: ColumnLayout {
             spacing: 0
             // A draft's first row starts under its corner tag, so the tag never covers the badge.
@@ -105,17 +93,27 @@ Item {
                 }
             }
         }
+    }
 
-        InvoiceDraftTag {
-            id: draftTag
-            objectName: "draftTag"
-            visible: card.isDraft
-            // The physical top right corner, in both directions.
-            LayoutMirroring.enabled: false
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.topMargin: -frame.topPadding
-            anchors.rightMargin: -frame.rightPadding
+    ItemDelegate {
+        id: tap
+        objectName: "invoiceCardTap"
+        anchors.fill: frame
+        Accessible.name: card.invoiceNumber
+        background: Rectangle {
+            radius: AppTheme.radius
+            color: tap.down ? Qt.rgba(0, 0, 0, 0.06) : (tap.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent")
         }
+        onClicked: card.opened(card.invoiceId)
+    }
+
+    InvoiceDraftTag {
+        id: draftTag
+        objectName: "draftTag"
+        visible: card.isDraft
+        // The physical top right corner, in both directions.
+        LayoutMirroring.enabled: false
+        anchors.top: frame.top
+        anchors.right: frame.right
     }
 }
