@@ -8,18 +8,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected"); // invalid = does not parse
         const QDate d(2024, 3, 1);
-        QTest::newRow("date alone is local midnight") << "2024-03-01" << QDateTime(d, QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("date alone is local midnight")
+            << "2024-03-01" << QDateTime(d, QTime(0, 0), Qt::LocalTime);
         QTest::newRow("compact date") << "20240301" << QDateTime(d, QTime(0, 0), Qt::LocalTime);
         QTest::newRow("utc with Z") << "2024-03-01T10:15:30Z" << QDateTime(d, QTime(10, 15, 30), Qt::UTC);
-        QTest::newRow("blank separator, local") << "2024-03-01 10:15" << QDateTime(d, QTime(10, 15), Qt::LocalTime);
+        QTest::newRow("blank separator, local")
+            << "2024-03-01 10:15" << QDateTime(d, QTime(10, 15), Qt::LocalTime);
         QTest::newRow("compact time") << "20240301T101530Z" << QDateTime(d, QTime(10, 15, 30), Qt::UTC);
-        QTest::newRow("millis") << "2024-03-01T10:15:30.123Z" << QDateTime(d, QTime(10, 15, 30, 123), Qt::UTC);
-        QTest::newRow("micros truncate") << "2024-03-01T10:15:30.123456Z"
-                                         << QDateTime(d, QTime(10, 15, 30, 123), Qt::UTC);
-        QTest::newRow("one fraction digit") << "2024-03-01T10:15:30.5Z" << QDateTime(d, QTime(10, 15, 30, 500), Qt::UTC);
-        QTest::newRow("positive offset") << "2024-03-01T13:15:30+03:00" << QDateTime(d, QTime(10, 15, 30), Qt::UTC);
-        QTest::newRow("negative compact offset") << "2024-03-01T05:15:30-0500"
-                                                 << QDateTime(d, QTime(10, 15, 30), Qt::UTC);
+        QTest::newRow("millis") << "2024-03-01T10:15:30.123Z"
+                                << QDateTime(d, QTime(10, 15, 30, 123), Qt::UTC);
+        QTest::newRow("micros truncate")
+            << "2024-03-01T10:15:30.123456Z" << QDateTime(d, QTime(10, 15, 30, 123), Qt::UTC);
+        QTest::newRow("one fraction digit")
+            << "2024-03-01T10:15:30.5Z" << QDateTime(d, QTime(10, 15, 30, 500), Qt::UTC);
+        QTest::newRow("positive offset")
+            << "2024-03-01T13:15:30+03:00" << QDateTime(d, QTime(10, 15, 30), Qt::UTC);
+        QTest::newRow("negative compact offset")
+            << "2024-03-01T05:15:30-0500" << QDateTime(d, QTime(10, 15, 30), Qt::UTC);
+        QTest::newRow("hour-only offset")
+            << "2024-03-01T13:15:30+03" << QDateTime(d, QTime(10, 15, 30), Qt::UTC);
+        QTest::newRow("decimal comma")
+            << "2024-03-01T10:15:30,25Z" << QDateTime(d, QTime(10, 15, 30, 250), Qt::UTC);
+        QTest::newRow("compact local with fraction")
+            << "20240301T101530.5" << QDateTime(d, QTime(10, 15, 30, 500), Qt::LocalTime);
         QTest::newRow("bad month") << "2024-13-01" << QDateTime();
         QTest::newRow("bad day") << "2023-02-29" << QDateTime();
         QTest::newRow("words") << "yesterday" << QDateTime();
@@ -42,7 +53,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QDate d(2024, 3, 1);
         QTest::newRow("utc") << QDateTime(d, QTime(10, 15, 30), Qt::UTC) << "2024-03-01T10:15:30.000Z";
-        QTest::newRow("local") << QDateTime(d, QTime(9, 5, 7, 45), Qt::LocalTime) << "2024-03-01T09:05:07.045";
+        QTest::newRow("local") << QDateTime(d, QTime(9, 5, 7, 45), Qt::LocalTime)
+                               << "2024-03-01T09:05:07.045";
     }
     void format() {
         QFETCH(QDateTime, value);

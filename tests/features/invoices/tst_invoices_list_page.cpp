@@ -315,6 +315,18 @@ private slots:
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/add-invoice"));
     }
 
+    void signOutClearsTheStoreAndGoesToSignIn() {
+        AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
+        Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(r.openInvoices());
+        QTest::qWait(400);
+        QQuickItem *logout = r.find("logoutButton");
+        QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(logout).center().toPoint());
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/login"));
+        QVERIFY(r.secrets->values.isEmpty());
+    }
+
     void emptyListSaysNoInvoices() {
         AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
         QVERIFY(m_server.setFault({{"path", "/v1/invoices"},
