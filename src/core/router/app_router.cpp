@@ -241,7 +241,10 @@ QCoro::Task<> AppRouter::navigate(QString location, Mode mode) {
 }
 
 void AppRouter::commit(RouteMatch match, Mode mode) {
-    match.serial = ++m_serial;
+    // Going to the one screen already shown keeps it (and what the user typed there); any other
+    // navigation makes a new visit.
+    const bool sameScreen = mode == Mode::Go && m_stack.size() == 1 && m_stack.first().location == match.location;
+    match.serial = sameScreen ? m_stack.first().serial : ++m_serial;
     if (mode == Mode::Go)
         m_stack.clear();
     m_stack.append(std::move(match));

@@ -16,3 +16,6 @@ extern const Provider<AppRouter> routerProvider;
 extern const Provider<PreferenceStore> preferenceStoreProvider;
 // The API client with the shared storage and session-event controller.
 extern const Provider<ApiService> apiServiceProvider;
+class AuthService;
+// The sign-out service over apiServiceProvider, secureStorageProvider and routerProvider.
+extern const Provider<AuthService> authServiceProvider;
