@@ -77,6 +77,9 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
     loadFonts();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
+    // The module's qmldir lives at qrc:/Tallyvane: without this path, screens outside the
+    // module's own folders see its C++ types but not its QML ones.
+    engine->addImportPath(QStringLiteral("qrc:/"));
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
     m_router->start();
     return engine;

@@ -7,6 +7,7 @@
 #include "core/security/session_event_controller.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/presentation/auth.h"
 #include "memory_preference_store.h"
 #include "memory_secret_store.h"
@@ -25,11 +26,24 @@ inline void typeText(QWindow *window, const QString &text) {
         QTest::keyClick(window, ch.toLatin1());
 }
 
-QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
+inline QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
     for (QQuickItem *child : root->childItems()) {
         if (child->objectName() == objectName)
             return child;
         if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// Like findItem, but only through visible items (the screen on top of the stack).
+inline QQuickItem *findVisibleItem(QQuickItem *root, const QString &objectName) {
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findVisibleItem(child, objectName))
             return found;
     }
     return nullptr;
@@ -56,9 +70,16 @@ struct Running {
         registry->overrideWith(apiServiceProvider, api);
         registry->overrideWith(preferenceStoreProvider, std::shared_ptr<PreferenceStore>(preferences));
         if (!signInAs.isEmpty())
-            TestSupport::finish(api->login(signInAs, QStringLiteral("demo1234")), 15000);
+            signIn(signInAs);
         app = std::make_unique<TallyvaneApp>(*registry);
         engine = app->createWindow();
+    }
+    // Signs in at the back end and stores the session as the sign-in screen would.
+    void signIn(const QString &user) {
+        AuthRepositoryImpl repository(api.get(), storage.get());
+        const Result<AuthSession> session =
+            TestSupport::finish(repository.login(AuthCredentials{user, QStringLiteral("demo1234")}), 15000);
+        QVERIFY2(session.hasValue(), qPrintable(session.isFailure() ? session.failure().toString() : QString()));
     }
     ~Running() {
         QTRY_VERIFY_WITH_TIMEOUT(!app->router()->busy(), 5000);
@@ -70,7 +91,8 @@ struct Running {
     QQuickItem *find(const QString &name) const { return findItem(window()->contentItem(), name); }
     QString location() const { return app->router()->location(); }
     Auth *auth() const {
-        for (QQuickItem *p = find(QStringLiteral("usernameField")); p; p = p->parentItem())
+        for (QQuickItem *p = findVisibleItem(window()->contentItem(), QStringLiteral("usernameField")); p;
+             p = p->parentItem())
             if (Auth *a = p->findChild<Auth *>(QString(), Qt::FindDirectChildrenOnly))
                 return a;
         return nullptr;

@@ -94,9 +94,11 @@ private slots:
         TestSupport::saveScreenshot(r.window(), "login-en-light-error");
 
         // Forgot password lands on the sign-in screen anew, without the old sentence.
+        Auth *before = r.auth();
+        QVERIFY(before);
         r.clickCentre(r.find("forgotPassword"));
-        QTRY_VERIFY(r.auth() && r.auth()->state() == Auth::Idle);
-        QTRY_VERIFY(r.find("loginErrorText") && !r.find("loginErrorText")->isVisible());
+        QTRY_VERIFY(r.auth() && r.auth() != before);
+        QCOMPARE(r.auth()->state(), Auth::Idle);
         QTRY_COMPARE(r.location(), QStringLiteral("/login"));
     }
 

@@ -7,6 +7,7 @@
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "devserver_process.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/settings/presentation/change_password_form.h"
 #include "memory_secret_store.h"
 #include "presentation/transient_messenger.h"
@@ -69,7 +70,8 @@ private slots:
 
     void changeAcceptedAndRefused() {
         Context c(m_server.baseUrl());
-        TestSupport::finish(c.api->login("demo2", "demo1234"), 15000);
+        AuthRepositoryImpl repository(c.api.get(), c.storage.get());
+        QVERIFY(TestSupport::finish(repository.login({"demo2", "demo1234"}), 15000).hasValue());
         ChangePasswordForm form;
         QSignalSpy changed(&form, &ChangePasswordForm::changed);
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
@@ -87,11 +89,13 @@ private slots:
         QCOMPARE(shown.count(), 1);
         const QString refusal = shown[0][0].toString();
         QVERIFY2(refusal.startsWith("An error occurred: Exception: "), qPrintable(refusal));
+        QVERIFY2(refusal.contains("current password", Qt::CaseInsensitive), qPrintable(refusal));
         QVERIFY(!refusal.contains("wrong-current") && !refusal.contains("new-password-1"));
         QCOMPARE(shown[0][1].value<QColor>(), QColor(0xF4, 0x43, 0x36));
 
         // Accepted: confirmed on green, and the new password now signs in.
-        QVERIFY(TestSupport::finish(form.submit("demo1234", "new-password-1", "new-password-1"), 15000));
+        const bool accepted = TestSupport::finish(form.submit("demo1234", "new-password-1", "new-password-1"), 15000);
+        QVERIFY2(accepted, qPrintable(shown.last()[0].toString()));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(shown.count(), 2);
         QCOMPARE(shown[1][0].toString(), "Password changed successfully");

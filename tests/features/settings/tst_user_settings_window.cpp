@@ -22,7 +22,12 @@ class TestUserSettingsWindow : public QObject {
     }
     // Items inside popups live in the overlay, which is part of the window's content tree.
     static QQuickItem *popupItem(Running &r, const QString &name) {
-        return findItem(r.window()->contentItem()->parentItem(), name);
+        return findItem(r.window()->contentItem(), name);
+    }
+    // A closed popup leaves the window's tree.
+    static bool popupShown(Running &r, const QString &name) {
+        QQuickItem *item = popupItem(r, name);
+        return item && item->isVisible();
     }
     static void clickIn(Running &r, const QString &name) {
         QQuickItem *item = popupItem(r, name);
@@ -56,7 +61,7 @@ private slots:
         QQuickItem *row = r.find("themeModeRow");
         QCOMPARE(row->property("subtitle").toString(), "Light");
         r.clickCentre(row);
-        QTRY_VERIFY(popupItem(r, "themeMode_dark") && popupItem(r, "themeMode_dark")->isVisible());
+        QTRY_VERIFY(popupShown(r, "themeMode_dark"));
         QTest::qWait(400);
         TestSupport::saveScreenshot(r.window(), "settings-en-light-theme-sheet");
         QCOMPARE(popupItem(r, "themeMode_light")->property("glyphColor").value<QColor>(), AppTheme::instance()->primary());
@@ -67,14 +72,14 @@ private slots:
         QTRY_COMPARE(r.preferences->writes, writes + 1);
         QVERIFY(r.preferences->values.contains("theme"));
         QTRY_COMPARE(row->property("subtitle").toString(), QStringLiteral("Dark"));
-        QTRY_VERIFY(!popupItem(r, "themeMode_dark") || !popupItem(r, "themeMode_dark")->isVisible());
+        QTRY_VERIFY(!popupShown(r, "themeMode_dark"));
 
         // The mode already in force: nothing stored, the sheet still closes.
         r.clickCentre(row);
-        QTRY_VERIFY(popupItem(r, "themeMode_dark") && popupItem(r, "themeMode_dark")->isVisible());
+        QTRY_VERIFY(popupShown(r, "themeMode_dark"));
         QTest::qWait(400);
         clickIn(r, "themeMode_dark");
-        QTRY_VERIFY(!popupItem(r, "themeMode_dark")->isVisible());
+        QTRY_VERIFY(!popupShown(r, "themeMode_dark"));
         QCOMPARE(r.preferences->writes, writes + 1);
     }
 
@@ -83,8 +88,7 @@ private slots:
         openSettings(r);
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         r.clickCentre(r.find("changePasswordRow"));
-        QQuickItem *dialog = nullptr;
-        QTRY_VERIFY((dialog = popupItem(r, "currentPasswordField")) && dialog->isVisible());
+        QTRY_VERIFY(popupShown(r, "currentPasswordField"));
         QTest::qWait(300);
 
         // Both new and confirm empty: only the new password shows a message.
@@ -113,7 +117,7 @@ private slots:
         clickIn(r, "changePasswordSave");
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 15000);
         QVERIFY(shown[0][0].toString().startsWith("An error occurred: "));
-        QVERIFY(popupItem(r, "currentPasswordField")->isVisible());
+        QVERIFY(popupShown(r, "currentPasswordField"));
         QCOMPARE(popupItem(r, "currentPasswordField")->property("text").toString(), "wrong-one");
         QCOMPARE(popupItem(r, "newPasswordField")->property("text").toString(), "12345678");
 
@@ -122,16 +126,16 @@ private slots:
         clickIn(r, "changePasswordSave");
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, 15000);
         QCOMPARE(shown[1][0].toString(), "Password changed successfully");
-        QTRY_VERIFY(!popupItem(r, "currentPasswordField")->isVisible());
+        QTRY_VERIFY(!popupShown(r, "currentPasswordField"));
 
         // Opening again starts empty and hidden.
         r.clickCentre(r.find("changePasswordRow"));
-        QTRY_VERIFY(popupItem(r, "currentPasswordField")->isVisible());
+        QTRY_VERIFY(popupShown(r, "currentPasswordField"));
         QCOMPARE(popupItem(r, "newPasswordField")->property("text").toString(), QString());
         QCOMPARE(popupItem(r, "newPasswordField")->property("echoMode").toInt(), 2);
         QCOMPARE(popupItem(r, "newPasswordField")->property("errorText").toString(), QString());
         clickIn(r, "changePasswordCancel");
-        QTRY_VERIFY(!popupItem(r, "currentPasswordField")->isVisible());
+        QTRY_VERIFY(!popupShown(r, "currentPasswordField"));
         // Put the seed password back for other tests.
         TestSupport::finish(r.api->changePassword("12345678", "demo1234"), 15000);
     }
@@ -141,16 +145,16 @@ private slots:
         openSettings(r);
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         r.clickCentre(r.find("logoutRow"));
-        QTRY_VERIFY(popupItem(r, "logoutConfirm") && popupItem(r, "logoutConfirm")->isVisible());
+        QTRY_VERIFY(popupShown(r, "logoutConfirm"));
         QTest::qWait(300);
         TestSupport::saveScreenshot(r.window(), "settings-en-light-logout-dialog");
         clickIn(r, "logoutCancel");
-        QTRY_VERIFY(!popupItem(r, "logoutConfirm")->isVisible());
+        QTRY_VERIFY(!popupShown(r, "logoutConfirm"));
         QCOMPARE(r.location(), "/user-settings");
         QVERIFY(!r.store->values.value(SecureStorageService::kAccessToken).isEmpty());
 
         r.clickCentre(r.find("logoutRow"));
-        QTRY_VERIFY(popupItem(r, "logoutConfirm")->isVisible());
+        QTRY_VERIFY(popupShown(r, "logoutConfirm"));
         QTest::qWait(300);
         clickIn(r, "logoutConfirm");
         QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/login"), 15000);
@@ -176,13 +180,13 @@ private slots:
         const QString suffix = language + (dark ? "-dark" : "-light");
         TestSupport::saveScreenshot(r.window(), "settings-" + suffix);
         r.clickCentre(r.find("themeModeRow"));
-        QTRY_VERIFY(popupItem(r, "themeMode_dark") && popupItem(r, "themeMode_dark")->isVisible());
+        QTRY_VERIFY(popupShown(r, "themeMode_dark"));
         QTest::qWait(400);
         TestSupport::saveScreenshot(r.window(), "settings-sheet-" + suffix);
-        QTest::keyClick(r.window(), Qt::Key_Escape);
-        QTRY_VERIFY(!popupItem(r, "themeMode_dark")->isVisible());
+        QTest::mouseClick(r.window(), Qt::LeftButton, {}, QPoint(r.window()->width() / 2, 20)); // outside the sheet
+        QTRY_VERIFY(!popupShown(r, "themeMode_dark"));
         r.clickCentre(r.find("changePasswordRow"));
-        QTRY_VERIFY(popupItem(r, "currentPasswordField") && popupItem(r, "currentPasswordField")->isVisible());
+        QTRY_VERIFY(popupShown(r, "currentPasswordField"));
         QTest::qWait(300);
         clickIn(r, "changePasswordSave");
         QTest::qWait(200);
