@@ -94,7 +94,9 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 text: qsTr("app_name")
-                font: AppTheme.headlineMedium
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 24
+                font.weight: Font.Bold
                 color: AppTheme.textPrimary
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -147,6 +149,7 @@ Page {
                     objectName: "forgotPassword"
                     flat: true
                     text: qsTr("forgot_password")
+                    font.capitalization: Font.MixedCase
                     Material.foreground: AppTheme.primary
                     onClicked: App.router.push("/forgot-password")
                 }
@@ -161,6 +164,8 @@ Page {
                 implicitHeight: 50
                 topPadding: 0
                 bottomPadding: 0
+                topInset: 0
+                bottomInset: 0
                 enabled: !auth.busy
                 text: qsTr("login")
                 font.family: AppTheme.fontFamily

@@ -29,6 +29,7 @@ Page {
         property int titleWeight: Font.Normal
         property string subtitle: ""
         property string trailingGlyph: ""
+        property int trailingSize: 20
         Layout.fillWidth: true
         leftPadding: 8
         rightPadding: 8
@@ -63,7 +64,7 @@ Page {
             AppIcon {
                 visible: row.trailingGlyph !== ""
                 name: row.trailingGlyph
-                size: 20
+                size: row.trailingSize
                 color: AppTheme.textSecondary
                 // Points along the reading direction.
                 transform: Scale { xScale: AppLocalizations.isRTL ? -1 : 1; origin.x: 10 }
@@ -126,6 +127,7 @@ Page {
                         glyph: "lock"
                         text: qsTr("change_password")
                         trailingGlyph: "arrow_forward_ios"
+                        trailingSize: 16
                         onClicked: passwordDialog.openEmpty()
                     }
                 }
@@ -158,6 +160,7 @@ Page {
         }
         edge: Qt.BottomEdge
         modal: true
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
         width: page.width
         height: sheetColumn.implicitHeight + 32
         parent: Overlay.overlay
@@ -214,6 +217,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 440)
         modal: true
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
         title: qsTr("change_password")
         closePolicy: Popup.CloseOnEscape
         Material.background: AppTheme.surface
@@ -249,21 +253,22 @@ Page {
             }
         }
 
-        footer: DialogButtonBox {
-            Material.background: "transparent"
+        // Cancel, then Save at the end; Save closes the dialog only once the change went through.
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
             Button {
                 objectName: "changePasswordCancel"
                 flat: true
                 text: qsTr("cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: passwordDialog.close()
             }
             Button {
                 objectName: "changePasswordSave"
+                Layout.rightMargin: 16
                 flat: true
                 text: qsTr("save")
                 enabled: !passwordForm.busy
-                // Save is not a closing role: the dialog closes only when the change went through.
-                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 onClicked: passwordForm.save(currentField.text, newField.text, confirmField.text)
             }
         }
@@ -276,6 +281,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 400)
         modal: true
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
         title: qsTr("logout")
         Material.background: AppTheme.surface
 
@@ -285,19 +291,21 @@ Page {
             color: AppTheme.textPrimary
             font: AppTheme.bodyLarge
         }
-        footer: DialogButtonBox {
-            Material.background: "transparent"
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
             Button {
                 objectName: "logoutCancel"
                 flat: true
                 text: qsTr("cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: logoutDialog.close()
             }
             Button {
                 id: confirmLogout
                 objectName: "logoutConfirm"
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 8
                 text: qsTr("logout")
-                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 Accessible.name: text
                 contentItem: Label {
                     text: confirmLogout.text
