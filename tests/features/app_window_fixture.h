@@ -79,7 +79,8 @@ struct Running {
         AuthRepositoryImpl repository(api.get(), storage.get());
         const Result<AuthSession> session =
             TestSupport::finish(repository.login(AuthCredentials{user, QStringLiteral("demo1234")}), 15000);
-        QVERIFY2(session.hasValue(), qPrintable(session.isFailure() ? session.failure().toString() : QString()));
+        QVERIFY2(session.hasValue(),
+                 qPrintable(session.isFailure() ? session.failure().toString() : QString()));
     }
     ~Running() {
         QTRY_VERIFY_WITH_TIMEOUT(!app->router()->busy(), 5000);

@@ -240,7 +240,8 @@ QCoro::Task<> AppRouter::navigate(QString location, Mode mode) {
     // Going straight to the one screen already shown keeps that screen (and what the user typed
     // there), so a termination message over the sign-in screen does not wipe a sign-in under way.
     // A redirect always makes a new visit.
-    const bool keep = !redirected && mode == Mode::Go && m_stack.size() == 1 && m_stack.first().location == target;
+    const bool keep = !redirected && mode == Mode::Go && m_stack.size() == 1 &&
+                      m_stack.first().location == target;
     commit(match(target), redirected ? Mode::Go : mode, keep);
 }
 

@@ -8,8 +8,9 @@
 
 AuthService::AuthService(ApiService *api, SecureStorageService *storage, AppRouter *router, QObject *parent)
     : QObject(parent)
-    , m_api(api ? api : new ApiService(SecureStorageService::instance(), sharedSessionEventController(),
-                                       AppConfig::apiBaseUrl(), this))
+    , m_api(api ? api
+                : new ApiService(SecureStorageService::instance(), sharedSessionEventController(),
+                                 AppConfig::apiBaseUrl(), this))
     , m_storage(storage ? storage : SecureStorageService::instance())
     , m_router(router) {}
 

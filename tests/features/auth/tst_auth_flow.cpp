@@ -56,8 +56,8 @@ class TestAuthFlow : public QObject {
             registry.overrideWith(apiServiceProvider, api);
         }
         Result<AuthSession> login(const QString &user, const QString &password) {
-            return TestSupport::finish(registry.read(loginUseCaseProvider)->call(AuthCredentials{user, password}),
-                                       20000);
+            return TestSupport::finish(
+                registry.read(loginUseCaseProvider)->call(AuthCredentials{user, password}), 20000);
         }
     };
 
@@ -89,12 +89,14 @@ private slots:
         QCOMPARE(c.store->values.value(SecureStorageService::kAccessToken), session.accessToken);
         QCOMPARE(c.store->values.value(SecureStorageService::kRefreshToken), session.refreshToken);
         QCOMPARE(session.userData.value("username").toString(), "demo");
-        QCOMPARE(QJsonDocument::fromJson(c.store->values.value(SecureStorageService::kUserData).toUtf8()).object(),
-                 session.userData);
+        QCOMPARE(
+            QJsonDocument::fromJson(c.store->values.value(SecureStorageService::kUserData).toUtf8()).object(),
+            session.userData);
         // The back end's expires_at is UTC; it is stored as that instant.
         QCOMPARE(session.expiresAt.timeSpec(), Qt::UTC);
         QVERIFY(session.expiresAt > before.addSecs(3500) && session.expiresAt < before.addSecs(3700));
-        QCOMPARE(c.store->values.value(SecureStorageService::kAccessTokenExpiry), Iso8601::format(session.expiresAt));
+        QCOMPARE(c.store->values.value(SecureStorageService::kAccessTokenExpiry),
+                 Iso8601::format(session.expiresAt));
         QVERIFY(c.store->values.value(SecureStorageService::kAccessTokenExpiry).endsWith('Z'));
         // Textual forms never carry secrets.
         const QString text = session.toString();
@@ -125,13 +127,14 @@ private slots:
             << QJsonObject{{"refresh_token", "r"}, {"user", user}} << "" << user << "";
         QTest::newRow("null access_token")
             << QJsonObject{{"access_token", QJsonValue::Null}, {"user", user}} << "" << user << "";
-        QTest::newRow("numeric access_token") << QJsonObject{{"access_token", 12345}} << "12345" << QJsonObject{} << "";
+        QTest::newRow("numeric access_token")
+            << QJsonObject{{"access_token", 12345}} << "12345" << QJsonObject{} << "";
         QTest::newRow("no user") << QJsonObject{{"access_token", "a"}} << "a" << QJsonObject{} << "";
         QTest::newRow("user not an object")
             << QJsonObject{{"access_token", "a"}, {"user", "demo"}} << "a" << QJsonObject{} << "";
         QTest::newRow("expires_at in UTC")
-            << QJsonObject{{"access_token", "a"}, {"expires_at", "2031-05-06T07:08:09Z"}} << "a" << QJsonObject{}
-            << "2031-05-06T07:08:09.000Z";
+            << QJsonObject{{"access_token", "a"}, {"expires_at", "2031-05-06T07:08:09Z"}} << "a"
+            << QJsonObject{} << "2031-05-06T07:08:09.000Z";
         QTest::newRow("expires_at unreadable")
             << QJsonObject{{"access_token", "a"}, {"expires_at", "soon"}} << "a" << QJsonObject{} << "";
     }
@@ -166,12 +169,16 @@ private slots:
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("wrong password") << "demo" << "wrong-pass" << 0 << QJsonObject{} << "unknown"
+        QTest::newRow("wrong password") << "demo"
+                                        << "wrong-pass" << 0 << QJsonObject{} << "unknown"
                                         << "Exception: Invalid username or password.";
-        QTest::newRow("refusal without text") << "demo" << "demo1234" << 401 << QJsonObject{} << "unknown"
+        QTest::newRow("refusal without text") << "demo"
+                                              << "demo1234" << 401 << QJsonObject{} << "unknown"
                                               << "Exception: Request failed (401)";
-        QTest::newRow("bare code") << "demo" << "demo1234" << 401 << QJsonObject{{"error", "invalid_credentials"}}
-                                   << "unknown" << "Exception: invalid_credentials";
+        QTest::newRow("bare code") << "demo"
+                                   << "demo1234" << 401 << QJsonObject{{"error", "invalid_credentials"}}
+                                   << "unknown"
+                                   << "Exception: invalid_credentials";
     }
     void failuresAreWordedForTheScreen() {
         QFETCH(QString, user);
@@ -225,7 +232,8 @@ private slots:
         QCOMPARE(events.count(), 1); // the error step raised the session event
         Auth auth;
         TestSupport::finish(auth.login("demo2", "demo1234", AppLocalizations::instance()), 20000);
-        QCOMPARE(auth.errorMessage(), "This account is already signed in on another device. Sign out there first.");
+        QCOMPARE(auth.errorMessage(),
+                 "This account is already signed in on another device. Sign out there first.");
     }
 
     void unreachableBackEndGivesTheFixedText_data() {
@@ -251,7 +259,8 @@ private slots:
         const Result<AuthSession> result = c.login("demo", "demo1234");
         QVERIFY(result.isFailure());
         QCOMPARE(result.failure().kindName(), "unknown");
-        QVERIFY2(result.failure().message().startsWith("Exception: "), qPrintable(result.failure().message()));
+        QVERIFY2(result.failure().message().startsWith("Exception: "),
+                 qPrintable(result.failure().message()));
     }
 
     void signOut_data() {

@@ -1,6 +1,7 @@
 // The sign-in screen in a real window against the development back end: signing in through
 // the page's controls, the field checks on the button only, a refused sign-in, a second
 // session refused (two messages in order), a session revoked while on the clients tab.
+#include "../app_window_fixture.h"
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
@@ -8,7 +9,6 @@
 #include "core/theme/app_theme.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
-#include "../app_window_fixture.h"
 #include "devserver_process.h"
 #include "features/auth/presentation/auth.h"
 #include "memory_preference_store.h"
@@ -21,7 +21,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-
 
 class TestLoginWindow : public QObject {
     Q_OBJECT

@@ -46,17 +46,31 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QStringList>("errors"); // current, new, confirm
-        QTest::newRow("8 characters, matching") << "x" << "12345678" << "12345678" << QStringList{"", "", ""};
-        QTest::newRow("all empty") << "" << "" << "" << QStringList{"password_required", "password_required", ""};
-        QTest::newRow("empty new") << "x" << "" << "" << QStringList{"", "password_required", ""};
-        QTest::newRow("7 characters") << "x" << "1234567" << "1234567" << QStringList{"", "password_too_short", ""};
-        QTest::newRow("mismatch") << "x" << "12345678" << "12345679" << QStringList{"", "", "passwords_not_match"};
+        QTest::newRow("8 characters, matching") << "x"
+                                                << "12345678"
+                                                << "12345678" << QStringList{"", "", ""};
+        QTest::newRow("all empty") << ""
+                                   << ""
+                                   << "" << QStringList{"password_required", "password_required", ""};
+        QTest::newRow("empty new") << "x"
+                                   << ""
+                                   << "" << QStringList{"", "password_required", ""};
+        QTest::newRow("7 characters") << "x"
+                                      << "1234567"
+                                      << "1234567" << QStringList{"", "password_too_short", ""};
+        QTest::newRow("mismatch") << "x"
+                                  << "12345678"
+                                  << "12345679" << QStringList{"", "", "passwords_not_match"};
         QTest::newRow("short and mismatch")
-            << "" << "123" << "" << QStringList{"password_required", "password_too_short", "passwords_not_match"};
+            << ""
+            << "123"
+            << "" << QStringList{"password_required", "password_too_short", "passwords_not_match"};
         // Length in UTF-16 code units: four characters outside the BMP are eight units.
-        QTest::newRow("surrogate pairs") << "x" << QString::fromUtf8("😀😀😀😀") << QString::fromUtf8("😀😀😀😀")
-                                         << QStringList{"", "", ""};
-        QTest::newRow("blanks count") << "x" << "        " << "        " << QStringList{"", "", ""};
+        QTest::newRow("surrogate pairs")
+            << "x" << QString::fromUtf8("😀😀😀😀") << QString::fromUtf8("😀😀😀😀") << QStringList{"", "", ""};
+        QTest::newRow("blanks count") << "x"
+                                      << "        "
+                                      << "        " << QStringList{"", "", ""};
     }
     void checks() {
         QFETCH(QString, current);
@@ -83,7 +97,8 @@ private slots:
         QCOMPARE(m_server.requests().size(), 0);
 
         // Wrong current password: refused, reported, not confirmed.
-        QVERIFY(!TestSupport::finish(form.submit("wrong-current", "new-password-1", "new-password-1"), 15000));
+        QVERIFY(
+            !TestSupport::finish(form.submit("wrong-current", "new-password-1", "new-password-1"), 15000));
         QCOMPARE(form.newError(), QString());
         QCOMPARE(changed.count(), 0);
         QCOMPARE(shown.count(), 1);
@@ -94,7 +109,8 @@ private slots:
         QCOMPARE(shown[0][1].value<QColor>(), QColor(0xF4, 0x43, 0x36));
 
         // Accepted: confirmed on green, and the new password now signs in.
-        const bool accepted = TestSupport::finish(form.submit("demo1234", "new-password-1", "new-password-1"), 15000);
+        const bool accepted =
+            TestSupport::finish(form.submit("demo1234", "new-password-1", "new-password-1"), 15000);
         QVERIFY2(accepted, qPrintable(shown.last()[0].toString()));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(shown.count(), 2);
@@ -102,7 +118,8 @@ private slots:
         QCOMPARE(shown[1][1].value<QColor>(), QColor(0x4C, 0xAF, 0x50));
         const QJsonArray requests = m_server.requests();
         QCOMPARE(requests.last()["path"].toString(), "/v1/auth/change-password");
-        QCOMPARE(requests.last()["body"]["new_password"].toString(), DevServerProcess::fingerprint("new-password-1"));
+        QCOMPARE(requests.last()["body"]["new_password"].toString(),
+                 DevServerProcess::fingerprint("new-password-1"));
         TestSupport::finish(c.api->login("demo2", "new-password-1"), 15000);
     }
 

@@ -64,7 +64,8 @@ private slots:
         QTRY_VERIFY(popupShown(r, "themeMode_dark"));
         QTest::qWait(400);
         TestSupport::saveScreenshot(r.window(), "settings-en-light-theme-sheet");
-        QCOMPARE(popupItem(r, "themeMode_light")->property("glyphColor").value<QColor>(), AppTheme::instance()->primary());
+        QCOMPARE(popupItem(r, "themeMode_light")->property("glyphColor").value<QColor>(),
+                 AppTheme::instance()->primary());
         const int writes = r.preferences->writes;
         clickIn(r, "themeMode_dark");
         QTRY_COMPARE(AppTheme::instance()->themeMode(), int(AppTheme::Dark));
@@ -93,7 +94,8 @@ private slots:
 
         // Both new and confirm empty: only the new password shows a message.
         clickIn(r, "changePasswordSave");
-        QTRY_COMPARE(popupItem(r, "currentPasswordField")->property("errorText").toString(), "Password is required");
+        QTRY_COMPARE(popupItem(r, "currentPasswordField")->property("errorText").toString(),
+                     "Password is required");
         QCOMPARE(popupItem(r, "newPasswordField")->property("errorText").toString(), "Password is required");
         QCOMPARE(popupItem(r, "confirmPasswordField")->property("errorText").toString(), QString());
 
@@ -103,7 +105,8 @@ private slots:
         clickIn(r, "changePasswordSave");
         QTRY_COMPARE(popupItem(r, "newPasswordField")->property("errorText").toString(),
                      "Password must be at least 8 characters");
-        QCOMPARE(popupItem(r, "confirmPasswordField")->property("errorText").toString(), "Passwords do not match");
+        QCOMPARE(popupItem(r, "confirmPasswordField")->property("errorText").toString(),
+                 "Passwords do not match");
         QCOMPARE(popupItem(r, "newPasswordField")->property("echoMode").toInt(), 2);
         clickIn(r, "newPasswordFieldToggle");
         QTRY_COMPARE(popupItem(r, "newPasswordField")->property("echoMode").toInt(), 0);
@@ -183,7 +186,8 @@ private slots:
         QTRY_VERIFY(popupShown(r, "themeMode_dark"));
         QTest::qWait(400);
         TestSupport::saveScreenshot(r.window(), "settings-sheet-" + suffix);
-        QTest::mouseClick(r.window(), Qt::LeftButton, {}, QPoint(r.window()->width() / 2, 20)); // outside the sheet
+        QTest::mouseClick(r.window(), Qt::LeftButton, {},
+                          QPoint(r.window()->width() / 2, 20)); // outside the sheet
         QTRY_VERIFY(!popupShown(r, "themeMode_dark"));
         r.clickCentre(r.find("changePasswordRow"));
         QTRY_VERIFY(popupShown(r, "currentPasswordField"));

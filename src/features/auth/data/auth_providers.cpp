@@ -6,7 +6,8 @@
 
 const Provider<AuthRepository> authDomainRepositoryProvider{
     "authDomainRepositoryProvider", [](ProviderRegistry &r) -> std::shared_ptr<AuthRepository> {
-        return std::make_shared<AuthRepositoryImpl>(r.read(apiServiceProvider), r.read(secureStorageProvider));
+        return std::make_shared<AuthRepositoryImpl>(r.read(apiServiceProvider),
+                                                    r.read(secureStorageProvider));
     }};
 
 const Provider<LoginUseCase> loginUseCaseProvider{
