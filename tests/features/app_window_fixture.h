@@ -110,6 +110,9 @@ struct Running {
         QQuickItem *item = find(field);
         QVERIFY(item);
         click(item);
+        // Without a window manager the window may not be active; focus the field directly then.
+        if (!item->hasActiveFocus())
+            item->forceActiveFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(item->hasActiveFocus());
         typeText(window(), text);
     }
@@ -117,6 +120,8 @@ struct Running {
         QTRY_COMPARE(location(), QStringLiteral("/login"));
         QTRY_VERIFY(find(QStringLiteral("loginButton")));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
+        window()->requestActivate();
+        QTest::qWaitForWindowActive(window(), 2000);
         QTest::qWait(350); // the page transition
     }
 };

@@ -16,6 +16,8 @@ class TestUserSettingsWindow : public QObject {
     static void openSettings(Running &r) {
         QTRY_COMPARE(r.location(), QStringLiteral("/clients"));
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        r.window()->requestActivate();
+        QTest::qWaitForWindowActive(r.window(), 2000);
         r.app->router()->go(QStringLiteral("/user-settings"));
         QTRY_VERIFY(r.find("logoutRow"));
         QTest::qWait(350);
@@ -38,6 +40,8 @@ class TestUserSettingsWindow : public QObject {
         QQuickItem *item = popupItem(r, name);
         QVERIFY2(item, qPrintable(name));
         r.click(item);
+        if (!item->hasActiveFocus())
+            item->forceActiveFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(item->hasActiveFocus());
         typeText(r.window(), text);
     }
