@@ -116,13 +116,20 @@ struct Running {
         QTRY_VERIFY(item->hasActiveFocus());
         typeText(window(), text);
     }
+    // Clicks land where the controls are only once the page stack stops moving.
+    void waitForTransitions() const {
+        QQuickItem *stack = find(QStringLiteral("rootStack"));
+        QVERIFY(stack);
+        QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 10000);
+        QTest::qWait(50);
+    }
     void waitForLogin() const {
         QTRY_COMPARE(location(), QStringLiteral("/login"));
         QTRY_VERIFY(find(QStringLiteral("loginButton")));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         window()->requestActivate();
         QTest::qWaitForWindowActive(window(), 2000);
-        QTest::qWait(350); // the page transition
+        waitForTransitions();
     }
 };
 

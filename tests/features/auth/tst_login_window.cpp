@@ -97,6 +97,7 @@ private slots:
         QVERIFY(before);
         r.clickCentre(r.find("forgotPassword"));
         QTRY_VERIFY(r.auth() && r.auth() != before);
+        r.waitForTransitions();
         QCOMPARE(r.auth()->state(), Auth::Idle);
         QTRY_COMPARE(r.location(), QStringLiteral("/login"));
     }

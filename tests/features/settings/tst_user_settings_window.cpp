@@ -31,6 +31,29 @@ class TestUserSettingsWindow : public QObject {
         QQuickItem *item = popupItem(r, name);
         return item && item->isVisible();
     }
+    // Waits until a popup's enter transition is over: the item stops moving and is fully opaque.
+    static void settle(Running &r, const QString &name) {
+        const auto state = [&] {
+            QQuickItem *item = popupItem(r, name);
+            if (!item)
+                return QString();
+            qreal opacity = 1;
+            for (QQuickItem *p = item; p; p = p->parentItem())
+                opacity *= p->opacity();
+            const QPointF a = item->mapToScene({0, 0});
+            const QPointF b = item->mapToScene({item->width(), item->height()});
+            return QStringLiteral("%1 %2 %3 %4 %5").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y()).arg(opacity);
+        };
+        QString last;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QString now = state();
+                const bool still = !now.isEmpty() && now == last && now.endsWith(QLatin1String(" 1"));
+                last = now;
+                return still;
+            }(),
+            10000);
+    }
     static void clickIn(Running &r, const QString &name) {
         QQuickItem *item = popupItem(r, name);
         QVERIFY2(item, qPrintable(name));
@@ -66,7 +89,7 @@ private slots:
         QCOMPARE(row->property("subtitle").toString(), "Light");
         r.clickCentre(row);
         QTRY_VERIFY(popupShown(r, "themeMode_dark"));
-        QTest::qWait(400);
+        settle(r, "themeMode_dark");
         TestSupport::saveScreenshot(r.window(), "settings-en-light-theme-sheet");
         QCOMPARE(popupItem(r, "themeMode_light")->property("glyphColor").value<QColor>(),
                  AppTheme::instance()->primary());
@@ -82,7 +105,7 @@ private slots:
         // The mode already in force: nothing stored, the sheet still closes.
         r.clickCentre(row);
         QTRY_VERIFY(popupShown(r, "themeMode_dark"));
-        QTest::qWait(400);
+        settle(r, "themeMode_dark");
         clickIn(r, "themeMode_dark");
         QTRY_VERIFY(!popupShown(r, "themeMode_dark"));
         QCOMPARE(r.preferences->writes, writes + 1);
@@ -94,7 +117,7 @@ private slots:
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         r.clickCentre(r.find("changePasswordRow"));
         QTRY_VERIFY(popupShown(r, "currentPasswordField"));
-        QTest::qWait(300);
+        settle(r, "currentPasswordField");
 
         // Both new and confirm empty: only the new password shows a message.
         clickIn(r, "changePasswordSave");
@@ -153,7 +176,7 @@ private slots:
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         r.clickCentre(r.find("logoutRow"));
         QTRY_VERIFY(popupShown(r, "logoutConfirm"));
-        QTest::qWait(300);
+        settle(r, "logoutConfirm");
         TestSupport::saveScreenshot(r.window(), "settings-en-light-logout-dialog");
         clickIn(r, "logoutCancel");
         QTRY_VERIFY(!popupShown(r, "logoutConfirm"));
@@ -162,7 +185,7 @@ private slots:
 
         r.clickCentre(r.find("logoutRow"));
         QTRY_VERIFY(popupShown(r, "logoutConfirm"));
-        QTest::qWait(300);
+        settle(r, "logoutConfirm");
         clickIn(r, "logoutConfirm");
         QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/login"), 15000);
         QVERIFY(r.store->values.isEmpty());
@@ -188,14 +211,14 @@ private slots:
         TestSupport::saveScreenshot(r.window(), "settings-" + suffix);
         r.clickCentre(r.find("themeModeRow"));
         QTRY_VERIFY(popupShown(r, "themeMode_dark"));
-        QTest::qWait(400);
+        settle(r, "themeMode_dark");
         TestSupport::saveScreenshot(r.window(), "settings-sheet-" + suffix);
         QTest::mouseClick(r.window(), Qt::LeftButton, {},
                           QPoint(r.window()->width() / 2, 20)); // outside the sheet
         QTRY_VERIFY(!popupShown(r, "themeMode_dark"));
         r.clickCentre(r.find("changePasswordRow"));
         QTRY_VERIFY(popupShown(r, "currentPasswordField"));
-        QTest::qWait(300);
+        settle(r, "currentPasswordField");
         clickIn(r, "changePasswordSave");
         QTest::qWait(200);
         TestSupport::saveScreenshot(r.window(), "settings-password-" + suffix);
