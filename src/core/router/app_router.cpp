@@ -237,11 +237,16 @@ QCoro::Task<> AppRouter::navigate(QString location, Mode mode) {
         redirected = true;
     }
     // A redirected navigation replaces the stack: the user lands where the redirect says.
-    commit(match(target), redirected ? Mode::Go : mode);
+    // Going straight to the one screen already shown keeps that screen (and what the user typed
+    // there), so a termination message over the sign-in screen does not wipe a sign-in under way.
+    // A redirect always makes a new visit.
+    const bool keep = !redirected && mode == Mode::Go && m_stack.size() == 1 &&
+                      m_stack.first().location == target;
+    commit(match(target), redirected ? Mode::Go : mode, keep);
 }
 
-void AppRouter::commit(RouteMatch match, Mode mode) {
-    match.serial = ++m_serial;
+void AppRouter::commit(RouteMatch match, Mode mode, bool keepScreen) {
+    match.serial = keepScreen ? m_stack.first().serial : ++m_serial;
     if (mode == Mode::Go)
         m_stack.clear();
     m_stack.append(std::move(match));

@@ -84,7 +84,8 @@ signals:
     void navigated();
 
 private:
-    void commit(RouteMatch match, Mode mode);
+    // keepScreen: the new top is the screen already shown (same visit, same page).
+    void commit(RouteMatch match, Mode mode, bool keepScreen = false);
 
     SecureStorageService *m_storage;
     QList<RouteMatch> m_stack;

@@ -1,6 +1,7 @@
 #include "repositories_providers.h"
 
 #include "core/router/app_router.h"
+#include "core/security/auth_service.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
 #include "core/utils/preference_store.h"
@@ -36,3 +37,9 @@ const Provider<SyncService> syncServiceProvider{
     "syncServiceProvider", [](ProviderRegistry &r) {
         return std::make_shared<SyncService>(r.read(apiServiceProvider), r.read(databaseServiceProvider));
     }};
+
+const Provider<AuthService> authServiceProvider{"authServiceProvider", [](ProviderRegistry &r) {
+                                                    return std::make_shared<AuthService>(
+                                                        r.read(apiServiceProvider), r.read(secureStorageProvider),
+                                                        r.read(routerProvider));
+                                                }};

@@ -22,3 +22,6 @@ extern const Provider<ApiService> apiServiceProvider;
 extern const Provider<DatabaseService> databaseServiceProvider;
 // The synchroniser, built from the API client and the database.
 extern const Provider<SyncService> syncServiceProvider;
+class AuthService;
+// The sign-out service over apiServiceProvider, secureStorageProvider and routerProvider.
+extern const Provider<AuthService> authServiceProvider;

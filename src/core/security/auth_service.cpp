@@ -1,0 +1,52 @@
+#include "auth_service.h"
+
+#include "core/router/app_router.h"
+#include "core/security/secure_storage_service.h"
+#include "data/services/api_service.h"
+
+#include <QQuickItem>
+
+AuthService::AuthService(ApiService *api, SecureStorageService *storage, AppRouter *router, QObject *parent)
+    : QObject(parent)
+    , m_api(api ? api
+                : new ApiService(SecureStorageService::instance(), sharedSessionEventController(),
+                                 AppConfig::apiBaseUrl(), this))
+    , m_storage(storage ? storage : SecureStorageService::instance())
+    , m_router(router) {}
+
+AuthService::~AuthService() = default;
+
+bool AuthService::isShown(const QObject *screen) {
+    if (!screen)
+        return false;
+    if (const auto *item = qobject_cast<const QQuickItem *>(screen))
+        return item->window() != nullptr;
+    return true;
+}
+
+QCoro::Task<> AuthService::performLogout(QPointer<QObject> screen) {
+    QPointer<AuthService> self(this);
+    ApiService *api = m_api;
+    SecureStorageService *storage = m_storage;
+    bool serverFailed = false;
+    try {
+        co_await api->logout();
+    } catch (...) {
+        serverFailed = true;
+    }
+    // Signing out never depends on the back end: the local credentials go in any case.
+    if (serverFailed) {
+        try {
+            co_await storage->clearAll();
+        } catch (...) {
+        }
+    }
+    try {
+        co_await storage->clearAll();
+    } catch (...) {
+        // A store that cannot be cleared is treated as signed out by the router's redirect.
+    }
+    if (!self || !self->m_router || !isShown(screen.data()))
+        co_return;
+    self->m_router->go(QStringLiteral("/login"));
+}

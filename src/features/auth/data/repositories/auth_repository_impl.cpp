@@ -1,0 +1,70 @@
+#include "auth_repository_impl.h"
+
+#include "core/errors/failure_mapper.h"
+#include "core/security/secure_storage_service.h"
+#include "core/utils/iso8601.h"
+#include "data/services/api_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+namespace {
+
+// The textual form of a JSON member; empty when it is absent or null.
+QString textOf(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        double whole = 0;
+        if (std::modf(number, &whole) == 0.0 && std::abs(number) < 9.0e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+AuthRepositoryImpl::AuthRepositoryImpl(ApiService *api, SecureStorageService *storage)
+    : m_api(api)
+    , m_storage(storage) {}
+
+QCoro::Task<Result<AuthSession>> AuthRepositoryImpl::login(AuthCredentials credentials) {
+    ApiService *api = m_api;
+    SecureStorageService *storage = m_storage;
+    std::exception_ptr error;
+    AuthSession session;
+    try {
+        const QJsonObject answer = co_await api->login(credentials.username, credentials.password);
+        session.accessToken = textOf(answer.value(QStringLiteral("access_token")));
+        session.refreshToken = textOf(answer.value(QStringLiteral("refresh_token")));
+        const QJsonValue user = answer.value(QStringLiteral("user"));
+        session.userData = user.isObject() ? user.toObject() : QJsonObject();
+
+        co_await storage->saveAccessToken(session.accessToken);
+        co_await storage->saveRefreshToken(session.refreshToken);
+        co_await storage->saveUserData(session.userData);
+
+        const std::optional<QDateTime> expiresAt =
+            Iso8601::parse(textOf(answer.value(QStringLiteral("expires_at"))));
+        session.expiresAt =
+            expiresAt ? *expiresAt : QDateTime::currentDateTime().addSecs(kDefaultLifetimeSeconds);
+        co_await storage->saveAccessTokenExpiry(session.expiresAt);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return FailureMapper::fromException(error);
+    co_return session;
+}

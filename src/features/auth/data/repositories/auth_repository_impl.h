@@ -1,0 +1,21 @@
+#pragma once
+
+#include "features/auth/domain/repositories/auth_repository.h"
+
+class ApiService;
+class SecureStorageService;
+
+// Signs in through the API client and stores the access token, the refresh token, the user
+// record and the expiry, in that order. Values stored before a failure stay stored.
+class AuthRepositoryImpl final : public AuthRepository {
+public:
+    AuthRepositoryImpl(ApiService *api, SecureStorageService *storage);
+    QCoro::Task<Result<AuthSession>> login(AuthCredentials credentials) override;
+
+    // Used when the answer carries no readable "expires_at".
+    static constexpr int kDefaultLifetimeSeconds = 3600;
+
+private:
+    ApiService *m_api;
+    SecureStorageService *m_storage;
+};

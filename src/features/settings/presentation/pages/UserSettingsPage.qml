@@ -1,0 +1,330 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// The settings tab: the theme mode, the change-password dialog and signing out.
+Page {
+    id: page
+    property var routeParams: ({})
+
+    background: Rectangle { color: AppTheme.background }
+
+    function modeName(mode) {
+        return mode === AppTheme.Light ? qsTr("light") : mode === AppTheme.Dark ? qsTr("dark") : qsTr("system")
+    }
+
+    header: AppTitleBar {
+        title: qsTr("settings")
+        scrolledUnder: !scroller.atYBeginning
+    }
+
+    // One row of a card: a glyph, a title (and optional subtitle), and something at the end.
+    component SettingsRow: ItemDelegate {
+        id: row
+        property string glyph: ""
+        property color glyphColor: AppTheme.primary
+        property color titleColor: AppTheme.textPrimary
+        property int titleWeight: Font.Normal
+        property string subtitle: ""
+        property string trailingGlyph: ""
+        property int trailingSize: 20
+        Layout.fillWidth: true
+        leftPadding: 8
+        rightPadding: 8
+        Accessible.name: text
+        background: Rectangle {
+            radius: 8
+            color: row.down ? Qt.rgba(0, 0, 0, 0.08) : row.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+        }
+        contentItem: RowLayout {
+            spacing: 16
+            AppIcon { name: row.glyph; color: row.glyphColor; size: 24 }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: row.text
+                    color: row.titleColor
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 16
+                    font.weight: row.titleWeight
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: row.subtitle !== ""
+                    text: row.subtitle
+                    color: AppTheme.textSecondary
+                    font: AppTheme.bodyMedium
+                }
+            }
+            AppIcon {
+                visible: row.trailingGlyph !== ""
+                name: row.trailingGlyph
+                size: row.trailingSize
+                color: AppTheme.textSecondary
+                // Points along the reading direction.
+                transform: Scale { xScale: AppLocalizations.isRTL ? -1 : 1; origin.x: 10 }
+            }
+        }
+    }
+
+    // A hidden password field with its own show/hide toggle.
+    component PasswordField: IconTextField {
+        property bool hidden: true
+        Layout.fillWidth: true
+        leadingIcon: "lock"
+        echoMode: hidden ? TextInput.Password : TextInput.Normal
+        trailingIcon: hidden ? "visibility_off" : "visibility"
+        trailingName: placeholderText
+        onTrailingClicked: hidden = !hidden
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: cards.implicitHeight + 2 * AppTheme.cardMarginH
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: cards
+            x: AppTheme.cardMarginH
+            y: AppTheme.cardMarginH
+            width: scroller.width - 2 * AppTheme.cardMarginH
+            spacing: 16
+
+            AppCard {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 8
+                    Label { text: qsTr("theme_mode"); font: AppTheme.titleMedium; color: AppTheme.textPrimary }
+                    SettingsRow {
+                        objectName: "themeModeRow"
+                        glyph: "dark_mode"
+                        text: qsTr("dark_theme")
+                        subtitle: page.modeName(AppTheme.themeMode)
+                        trailingGlyph: "chevron_right"
+                        onClicked: themeSheet.openWith(AppTheme.themeMode)
+                    }
+                }
+            }
+            AppCard {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 8
+                    Label { text: qsTr("security"); font: AppTheme.titleMedium; color: AppTheme.textPrimary }
+                    SettingsRow {
+                        objectName: "changePasswordRow"
+                        glyph: "lock"
+                        text: qsTr("change_password")
+                        trailingGlyph: "arrow_forward_ios"
+                        trailingSize: 16
+                        onClicked: passwordDialog.openEmpty()
+                    }
+                }
+            }
+            AppCard {
+                Layout.fillWidth: true
+                SettingsRow {
+                    objectName: "logoutRow"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    glyph: "logout"
+                    glyphColor: AppTheme.error
+                    titleColor: AppTheme.error
+                    titleWeight: Font.DemiBold
+                    text: qsTr("logout")
+                    onClicked: logoutDialog.open()
+                }
+            }
+        }
+    }
+
+    // Theme mode picker: a sheet rising from the bottom.
+    Drawer {
+        id: themeSheet
+        objectName: "themeModeSheet"
+        property int modeWhenOpened: AppTheme.System
+        function openWith(mode) {
+            modeWhenOpened = mode
+            open()
+        }
+        edge: Qt.BottomEdge
+        modal: true
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+        width: page.width
+        height: sheetColumn.implicitHeight + 32
+        parent: Overlay.overlay
+        Material.background: AppTheme.surface
+        background: Rectangle {
+            color: AppTheme.surface
+            radius: 16
+            Rectangle { anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom; height: 16; color: parent.color }
+        }
+
+        ColumnLayout {
+            id: sheetColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 16
+            spacing: 4
+            Label {
+                Layout.bottomMargin: 8
+                text: qsTr("theme_mode")
+                font: AppTheme.titleLarge
+                color: AppTheme.textPrimary
+            }
+            Repeater {
+                model: [
+                    { mode: AppTheme.Light, glyph: "light_mode", key: "light" },
+                    { mode: AppTheme.Dark, glyph: "dark_mode", key: "dark" },
+                    { mode: AppTheme.System, glyph: "brightness_auto", key: "system" }
+                ]
+                delegate: SettingsRow {
+                    required property var modelData
+                    objectName: "themeMode_" + modelData.key
+                    glyph: modelData.glyph
+                    glyphColor: modelData.mode === themeSheet.modeWhenOpened ? AppTheme.primary : AppTheme.textSecondary
+                    text: (AppLocalizations.revision, AppLocalizations.translate(modelData.key))
+                    onClicked: {
+                        AppTheme.setThemeMode(modelData.mode)
+                        themeSheet.close()
+                    }
+                }
+            }
+        }
+    }
+
+    ChangePasswordForm {
+        id: passwordForm
+        onChanged: passwordDialog.close()
+    }
+
+    Dialog {
+        id: passwordDialog
+        objectName: "changePasswordDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 440)
+        modal: true
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+        title: qsTr("change_password")
+        closePolicy: Popup.CloseOnEscape
+        Material.background: AppTheme.surface
+
+        function openEmpty() {
+            for (const field of [currentField, newField, confirmField]) {
+                field.text = ""
+                field.hidden = true
+            }
+            passwordForm.clear()
+            open()
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 16
+            PasswordField {
+                id: currentField
+                objectName: "currentPasswordField"
+                placeholderText: qsTr("current_password")
+                errorText: passwordForm.currentError ? qsTr(passwordForm.currentError) : ""
+            }
+            PasswordField {
+                id: newField
+                objectName: "newPasswordField"
+                placeholderText: qsTr("new_password")
+                errorText: passwordForm.newError ? qsTr(passwordForm.newError) : ""
+            }
+            PasswordField {
+                id: confirmField
+                objectName: "confirmPasswordField"
+                placeholderText: qsTr("confirm_password")
+                errorText: passwordForm.confirmError ? qsTr(passwordForm.confirmError) : ""
+            }
+        }
+
+        // Cancel, then Save at the end; Save closes the dialog only once the change went through.
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "changePasswordCancel"
+                flat: true
+                text: qsTr("cancel")
+                onClicked: passwordDialog.close()
+            }
+            Button {
+                objectName: "changePasswordSave"
+                Layout.rightMargin: 16
+                flat: true
+                text: qsTr("save")
+                enabled: !passwordForm.busy
+                onClicked: passwordForm.save(currentField.text, newField.text, confirmField.text)
+            }
+        }
+    }
+
+    Dialog {
+        id: logoutDialog
+        objectName: "logoutDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 400)
+        modal: true
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+        title: qsTr("logout")
+        Material.background: AppTheme.surface
+
+        contentItem: Label {
+            text: qsTr("logout_confirmation")
+            wrapMode: Text.Wrap
+            color: AppTheme.textPrimary
+            font: AppTheme.bodyLarge
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "logoutCancel"
+                flat: true
+                text: qsTr("cancel")
+                onClicked: logoutDialog.close()
+            }
+            Button {
+                id: confirmLogout
+                objectName: "logoutConfirm"
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 8
+                text: qsTr("logout")
+                Accessible.name: text
+                contentItem: Label {
+                    text: confirmLogout.text
+                    font: confirmLogout.font
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    implicitHeight: 40
+                    implicitWidth: 88
+                    radius: 8
+                    color: confirmLogout.down ? Qt.darker(AppTheme.error, 1.15) : AppTheme.error
+                }
+                onClicked: {
+                    logoutDialog.close()
+                    SignOut.perform(page)
+                }
+            }
+        }
+    }
+}
