@@ -315,16 +315,26 @@ private slots:
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/add-invoice"));
     }
 
-    void signOutClearsTheStoreAndGoesToSignIn() {
+    void signOutEndsTheSessionAndGoesToSignIn() {
         AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
-        Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
+        // A session of its own: signing out ends it at the back end.
+        ApiService api(nullptr, nullptr, m_server.baseUrl());
+        const QJsonObject answer = TestSupport::finish(api.login("demo2", "demo1234"));
+        const QString access = answer.value("access_token").toString();
+        Running r(m_server.baseUrl(), access, answer.value("refresh_token").toString());
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());
         QTest::qWait(400);
         QQuickItem *logout = r.find("logoutButton");
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(logout).center().toPoint());
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/login"));
-        QVERIFY(r.secrets->values.isEmpty());
+        QTRY_VERIFY(r.secrets->values.isEmpty());
+        // The back end no longer accepts the session's token.
+        QTRY_VERIFY(!m_server.requests().isEmpty());
+        bool loggedOut = false;
+        for (const QJsonValue &request : m_server.requests())
+            loggedOut |= request.toObject().value("path").toString() == QLatin1String("/v1/auth/logout");
+        QVERIFY(loggedOut);
     }
 
     void emptyListSaysNoInvoices() {

@@ -294,10 +294,10 @@ private slots:
         InvoicesRepositoryImpl repository(&remote, &queue);
         GetInvoicesUseCase useCase(&repository);
         const InvoicesResult result = TestSupport::finish(useCase.call(GetInvoicesParams{}));
-        QVERIFY(result.isRight());
-        QCOMPARE(ids(result.right()), QStringList({"2", "1"}));
-        QCOMPARE(result.right()[1].invoiceNumber, "Q");
-        QCOMPARE(result.right()[1].status, "draft");
+        QVERIFY(result.hasValue());
+        QCOMPARE(ids(result.value()), QStringList({"2", "1"}));
+        QCOMPARE(result.value()[1].invoiceNumber, "Q");
+        QCOMPARE(result.value()[1].status, "draft");
     }
 
     void repositoryFailureSkipsTheQueue_data() {
@@ -321,8 +321,8 @@ private slots:
         remote.error = error;
         InvoicesRepositoryImpl repository(&remote, &queue);
         const InvoicesResult result = TestSupport::finish(repository.getInvoices(1));
-        QVERIFY(result.isLeft());
-        QCOMPARE(result.left().toString(), failure);
+        QVERIFY(result.isFailure());
+        QCOMPARE(result.failure().toString(), failure);
         QCOMPARE(queue.calls, 0);
     }
 
@@ -338,7 +338,7 @@ private slots:
 
     void buildThenData() {
         Fixture f;
-        f.repository->next = InvoicesResult::right({entity("a"), entity("b")});
+        f.repository->next = InvoicesResult(QList<Invoice>{entity("a"), entity("b")});
         InvoicesList list;
         QCOMPARE(list.view(), "loading");
         TestSupport::finish(list.build());
@@ -349,7 +349,7 @@ private slots:
 
     void buildThenFailure() {
         Fixture f;
-        f.repository->next = InvoicesResult::left(Failure::network());
+        f.repository->next = InvoicesResult(Failure::network());
         InvoicesList list;
         TestSupport::finish(list.build());
         QCOMPARE(list.status(), InvoicesList::Error);
@@ -359,11 +359,11 @@ private slots:
 
     void reloadKeepsThePreviousContent() {
         Fixture f;
-        f.repository->next = InvoicesResult::right({entity("a")});
+        f.repository->next = InvoicesResult(QList<Invoice>{entity("a")});
         InvoicesList list;
         TestSupport::finish(list.build());
         f.repository->gated = true;
-        f.repository->next = InvoicesResult::right({entity("b"), entity("c")});
+        f.repository->next = InvoicesResult(QList<Invoice>{entity("b"), entity("c")});
         QSignalSpy refreshing(&list, &InvoicesList::refreshingChanged);
         list.load();
         QCOMPARE(list.status(), InvoicesList::Loading);
@@ -376,11 +376,11 @@ private slots:
         QCOMPARE(ids(list.invoices()), QStringList({"b", "c"}));
 
         // A reload after an error keeps showing the error view until it ends.
-        f.repository->next = InvoicesResult::left(Failure::server("Server error", 500));
+        f.repository->next = InvoicesResult(Failure::server("Server error", 500));
         TestSupport::finish(list.reload());
         QCOMPARE(list.view(), "error");
         f.repository->gated = true;
-        f.repository->next = InvoicesResult::right({entity("d")});
+        f.repository->next = InvoicesResult(QList<Invoice>{entity("d")});
         list.load();
         QCOMPARE(list.view(), "error");
         f.repository->release();
@@ -409,8 +409,8 @@ private slots:
         Fixture f;
         InvoicesList list;
         f.repository->next = state == "error"
-                                 ? InvoicesResult::left(Failure::auth())
-                                 : InvoicesResult::right({entity("a"), entity("b"), entity("c")});
+                                 ? InvoicesResult(Failure::auth())
+                                 : InvoicesResult(QList<Invoice>{entity("a"), entity("b"), entity("c")});
         if (state == "loading") {
             f.repository->gated = true;
             list.build();
@@ -454,7 +454,7 @@ private slots:
 
     void watchNamesTheListOfTheScreen() {
         Fixture f;
-        f.repository->next = InvoicesResult::right({});
+        f.repository->next = InvoicesResult(QList<Invoice>{});
         InvoicesListWatch *watch = f.registry.read(invoicesListProvider);
         QVERIFY(!watch->list());
         {

@@ -78,8 +78,8 @@ private slots:
                                   {"data", R"({"customer_name":"New","date":"2000-01-01","total":"5"})"}}};
         InvoicesRepositoryImpl repository(&remote, &queue);
         const InvoicesResult result = TestSupport::finish(repository.getInvoices(1));
-        QVERIFY(result.isRight());
-        const QList<Invoice> list = result.right();
+        QVERIFY(result.hasValue());
+        const QList<Invoice> list = result.value();
         QCOMPARE(list.size(), 15);
         QCOMPARE(list.first().invoiceNumber, "QUEUED");
         QCOMPARE(list.first().id, backEnd.last().id);
@@ -120,8 +120,8 @@ private slots:
         FixedQueue queue;
         InvoicesRepositoryImpl repository(&remote, &queue);
         const InvoicesResult result = TestSupport::finish(repository.getInvoices(1), 20000);
-        QVERIFY(result.isLeft());
-        QCOMPARE(result.left().kindName(), kind);
+        QVERIFY(result.isFailure());
+        QCOMPARE(result.failure().kindName(), kind);
     }
 
     void unreachableBackEndIsANetworkFailure() {
@@ -134,8 +134,8 @@ private slots:
         FixedQueue queue;
         InvoicesRepositoryImpl repository(&remote, &queue);
         const InvoicesResult result = TestSupport::finish(repository.getInvoices(1));
-        QVERIFY(result.isLeft());
-        QCOMPARE(result.left(), Failure::network());
+        QVERIFY(result.isFailure());
+        QCOMPARE(result.failure(), Failure::network());
     }
 };
 

@@ -23,9 +23,9 @@ QCoro::Task<InvoicesResult> InvoicesRepositoryImpl::getInvoices(int page) {
         error = std::current_exception();
     }
     if (error)
-        co_return InvoicesResult::left(FailureMapper::fromException(error));
+        co_return InvoicesResult(FailureMapper::fromException(error));
     const QList<InvoiceModel> queued = co_await m_local->getPendingInvoices();
-    co_return InvoicesResult::right(merge(remote, queued));
+    co_return InvoicesResult(merge(remote, queued));
 }
 
 QList<Invoice> InvoicesRepositoryImpl::merge(const QList<InvoiceModel> &remote,

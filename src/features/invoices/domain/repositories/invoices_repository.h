@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/errors/failures.h"
-#include "core/usecases/either.h"
+#include "core/errors/result.h"
 #include "features/invoices/domain/entities/invoice.h"
 
 #include <QCoroTask>
 #include <QList>
 
-using InvoicesResult = Either<Failure, QList<Invoice>>;
+using InvoicesResult = Result<QList<Invoice>>;
 
 class InvoicesRepository {
 public:

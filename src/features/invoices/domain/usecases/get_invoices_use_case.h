@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/usecases/usecase.h"
+#include "core/usecases/use_case.h"
 #include "features/invoices/domain/repositories/invoices_repository.h"
 
 #include <optional>

@@ -22,7 +22,7 @@ Page {
     }
 
     function signOut() {
-        session.signOutHere()
+        SignOut.perform(page)
     }
     function openInvoice(id) {
         App.router.push("/invoice-details/" + encodeURIComponent(id))
@@ -33,11 +33,6 @@ Page {
     }
     function pullToRefresh() {
         invoices.load()
-    }
-
-    LocalSignOut {
-        id: session
-        onSignedOut: App.router.go("/login")
     }
 
     header: AppTitleBar {

@@ -75,10 +75,10 @@ QCoro::Task<> InvoicesList::fetch(bool keepPrevious) {
     if (error) {
         // A failed read of the local queue: shown as an error like any other, with retry.
         setError(std::nullopt, errorText(error));
-    } else if (result->isLeft()) {
-        setError(result->left(), result->left().toString());
+    } else if (result->isFailure()) {
+        setError(result->failure(), result->failure().toString());
     } else {
-        setData(result->right());
+        setData(result->value());
     }
 }
 
