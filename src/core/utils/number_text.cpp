@@ -9,9 +9,13 @@
 namespace NumberText {
 
 namespace {
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
-QStringView trimmed(QStringView text) { return text.trimmed(); }
+QStringView trimmed(QStringView text) {
+    return text.trimmed();
+}
 } // namespace
 
 std::optional<qint64> parseInt(QStringView text) {

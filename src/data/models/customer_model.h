@@ -11,27 +11,28 @@ class CustomerModel {
 public:
     struct Fields {
         qint64 custLicNbr = 0;
-        QString custDataName {};
+        QString custDataName{};
         qint64 custPointID = 0;
         qint64 custRowID = 0;
         qint64 custID = 0;
         // The back end's client identifier as text; its integer value also keys statement lines.
-        QString custBarcode {};
-        QString custName {};
-        QString custPhones {};
-        QString custAddress {};
+        QString custBarcode{};
+        QString custName{};
+        QString custPhones{};
+        QString custAddress{};
         double custBalance = 0;
-        std::optional<QString> custRemarks {};
-        QString custCreatedBy {};
-        QDateTime custCreatedDateTime {};
-        QString custModifiedBy {};
-        QDateTime custModifiedDateTime {};
+        std::optional<QString> custRemarks{};
+        QString custCreatedBy{};
+        QDateTime custCreatedDateTime{};
+        QString custModifiedBy{};
+        QDateTime custModifiedDateTime{};
 
         bool operator==(const Fields &) const = default;
     };
 
     CustomerModel() = default;
-    explicit CustomerModel(Fields fields) : m(std::move(fields)) {}
+    explicit CustomerModel(Fields fields)
+        : m(std::move(fields)) {}
 
     qint64 custLicNbr() const { return m.custLicNbr; }
     const QString &custDataName() const { return m.custDataName; }

@@ -36,7 +36,9 @@ std::optional<QString> optionalText(const QJsonObject &json, const char *key) {
     return value.toString();
 }
 
-QString textOrEmpty(const QJsonObject &json, const char *key) { return optionalText(json, key).value_or(QString()); }
+QString textOrEmpty(const QJsonObject &json, const char *key) {
+    return optionalText(json, key).value_or(QString());
+}
 
 std::optional<double> realOrNone(const QJsonObject &json, const char *key) {
     const std::optional<QString> text = NumberText::jsonText(json.value(QLatin1String(key)));
@@ -75,7 +77,9 @@ ItemModel ItemModel::fromJson(const QJsonObject &json) {
 }
 
 QJsonObject ItemModel::toJson() const {
-    auto optional = [](const auto &value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); };
+    auto optional = [](const auto &value) {
+        return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+    };
     return QJsonObject{
         {"ItmLicNbr", m.itmLicNbr},
         {"ItmDataName", m.itmDataName},
@@ -120,8 +124,8 @@ QString ItemModel::toString() const {
 
 size_t qHash(const ItemModel &item, size_t seed) {
     const ItemModel::Fields &f = item.fields();
-    seed = qHashMulti(seed, f.itmLicNbr, f.itmDataName, f.itmPointID, f.itmRowID, f.itmID, f.itmBarcode, f.itmName,
-                      f.itmPrice, f.itmQty);
+    seed = qHashMulti(seed, f.itmLicNbr, f.itmDataName, f.itmPointID, f.itmRowID, f.itmID, f.itmBarcode,
+                      f.itmName, f.itmPrice, f.itmQty);
     seed = RecordText::hashOptional(f.itmVATPctg, seed);
     seed = RecordText::hashOptional(f.itmRemarks, seed);
     seed = RecordText::hashOptional(f.itmAttFileName, seed);

@@ -10,27 +10,28 @@ class ItemModel {
 public:
     struct Fields {
         qint64 itmLicNbr = 0;
-        QString itmDataName {};
+        QString itmDataName{};
         qint64 itmPointID = 0;
         qint64 itmRowID = 0;
-        QString itmID {}; // a code, not a number
-        QString itmBarcode {};
-        QString itmName {};
+        QString itmID{}; // a code, not a number
+        QString itmBarcode{};
+        QString itmName{};
         double itmPrice = 0;
         double itmQty = 0;
-        std::optional<double> itmVATPctg {}; // percent; absent when the item carries no VAT rate
-        std::optional<QString> itmRemarks {};
-        std::optional<QString> itmAttFileName {};
-        QString itmCreatedBy {};
-        QDateTime itmCreatedDateTime {};
-        QString itmModifiedBy {};
-        QDateTime itmModifiedDateTime {};
+        std::optional<double> itmVATPctg{}; // percent; absent when the item carries no VAT rate
+        std::optional<QString> itmRemarks{};
+        std::optional<QString> itmAttFileName{};
+        QString itmCreatedBy{};
+        QDateTime itmCreatedDateTime{};
+        QString itmModifiedBy{};
+        QDateTime itmModifiedDateTime{};
 
         bool operator==(const Fields &) const = default;
     };
 
     ItemModel() = default;
-    explicit ItemModel(Fields fields) : m(std::move(fields)) {}
+    explicit ItemModel(Fields fields)
+        : m(std::move(fields)) {}
 
     // Reads the JSON form. A value of the wrong JSON type for a code, text or integer column
     // raises JsonTypeError; numbers and dates that do not parse fall back to 0, absent or now.

@@ -11,22 +11,23 @@ class JournalModel {
 public:
     struct Fields {
         qint64 jourLicNbr = 0;
-        QString jourDataName {};
+        QString jourDataName{};
         qint64 jourPointID = 0;
         qint64 jourRowID = 0;
-        QDateTime jourDate {};
+        QDateTime jourDate{};
         qint64 joursCustID = 0; // the customer number (CustID) the line belongs to
-        QString jourDesc {};
-        QString jourDoc {};
+        QString jourDesc{};
+        QString jourDoc{};
         double jourAmt = 0; // signed
-        QString jourCreatedBy {};
-        QDateTime jourCreatedDateTime {};
-        QString jourModifiedBy {};
-        QDateTime jourModifiedDateTime {};
+        QString jourCreatedBy{};
+        QDateTime jourCreatedDateTime{};
+        QString jourModifiedBy{};
+        QDateTime jourModifiedDateTime{};
     };
 
     JournalModel() = default;
-    explicit JournalModel(Fields fields) : m(std::move(fields)) {}
+    explicit JournalModel(Fields fields)
+        : m(std::move(fields)) {}
 
     // `row`: date as day-month-year, customer number, description, document, amount. Fields
     // that do not parse give the current time or 0; the row must hold at least five texts.

@@ -11,10 +11,18 @@
 // Helpers shared by the records' textual forms ("Name(field: value, ...)") and hashes.
 namespace RecordText {
 
-inline QString value(const QString &text) { return text; }
-inline QString value(qint64 number) { return QString::number(number); }
-inline QString value(double number) { return QString::number(number, 'g', QLocale::FloatingPointShortest); }
-inline QString value(const QDateTime &dateTime) { return Iso8601::format(dateTime); }
+inline QString value(const QString &text) {
+    return text;
+}
+inline QString value(qint64 number) {
+    return QString::number(number);
+}
+inline QString value(double number) {
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+inline QString value(const QDateTime &dateTime) {
+    return Iso8601::format(dateTime);
+}
 template <typename T>
 QString value(const std::optional<T> &optional) {
     return optional ? value(*optional) : QStringLiteral("null");

@@ -5,7 +5,9 @@
 
 namespace {
 // Test texts write the double quote as ' so they stay readable.
-QString q(const char *text) { return QString::fromUtf8(text).replace(u'\'', u'"'); }
+QString q(const char *text) {
+    return QString::fromUtf8(text).replace(u'\'', u'"');
+}
 } // namespace
 
 class TestCsvParser : public QObject {
@@ -45,8 +47,7 @@ private slots:
         QTest::newRow("only blank lines") << "\n  \n\t\r\n" << QList<QStringList>{};
         QTest::newRow("header kept") << "h1,h2\n1,2" << QList<QStringList>{{"h1", "h2"}, {"1", "2"}};
         QTest::newRow("CR LF") << "a,b\r\nc,\"d\"\r\n" << QList<QStringList>{{"a", "b"}, {"c", "d"}};
-        QTest::newRow("blank lines between rows")
-            << "a\n\n   \nb\n" << QList<QStringList>{{"a"}, {"b"}};
+        QTest::newRow("blank lines between rows") << "a\n\n   \nb\n" << QList<QStringList>{{"a"}, {"b"}};
         QTest::newRow("lone CR is no line end") << "\"a\rb\",c" << QList<QStringList>{{"a\rb", "c"}};
         QTest::newRow("quoted field never spans lines")
             << "\"a\nb\",c" << QList<QStringList>{{"a"}, {"b\"", "c"}};
@@ -80,9 +81,10 @@ private slots:
         QTest::newRow("nan") << "NaN" << false << 0LL << false << 0.0;
         QTest::newRow("hex") << "0x10" << false << 0LL << false << 0.0;
         QTest::newRow("grouping") << "1,000" << false << 0LL << false << 0.0;
-        QTest::newRow("int overflow") << "9223372036854775808" << false << 0LL << true << 9223372036854775808.0;
-        QTest::newRow("int min") << "-9223372036854775808" << true << std::numeric_limits<qlonglong>::min() << true
-                                 << -9223372036854775808.0;
+        QTest::newRow("int overflow")
+            << "9223372036854775808" << false << 0LL << true << 9223372036854775808.0;
+        QTest::newRow("int min") << "-9223372036854775808" << true << std::numeric_limits<qlonglong>::min()
+                                 << true << -9223372036854775808.0;
     }
     void numbers() {
         QFETCH(QString, text);

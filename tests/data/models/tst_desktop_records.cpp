@@ -10,8 +10,12 @@
 #include <QThread>
 
 namespace {
-QJsonObject object(const char *json) { return QJsonDocument::fromJson(json).object(); }
-QDateTime midnight(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+QJsonObject object(const char *json) {
+    return QJsonDocument::fromJson(json).object();
+}
+QDateTime midnight(int y, int m, int d) {
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
 } // namespace
 
 class TestDesktopRecords : public QObject {
@@ -59,15 +63,17 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<double>("price");
         QTest::addColumn<std::optional<double>>("vat");
-        QTest::newRow("VAT as letters") << R"({"ItmPrice": 5, "ItmVATPctg": "abc"})" << 5.0 << std::optional<double>();
-        QTest::newRow("VAT as numeric text") << R"({"ItmVATPctg": " 15 "})" << 0.0 << std::optional<double>(15);
+        QTest::newRow("VAT as letters")
+            << R"({"ItmPrice": 5, "ItmVATPctg": "abc"})" << 5.0 << std::optional<double>();
+        QTest::newRow("VAT as numeric text")
+            << R"({"ItmVATPctg": " 15 "})" << 0.0 << std::optional<double>(15);
         QTest::newRow("VAT as number") << R"({"ItmVATPctg": 15})" << 0.0 << std::optional<double>(15);
         QTest::newRow("VAT zero") << R"({"ItmVATPctg": 0})" << 0.0 << std::optional<double>(0);
         QTest::newRow("VAT null") << R"({"ItmVATPctg": null})" << 0.0 << std::optional<double>();
         QTest::newRow("price letters") << R"({"ItmPrice": "cheap"})" << 0.0 << std::optional<double>();
         QTest::newRow("price bool") << R"({"ItmPrice": true})" << 0.0 << std::optional<double>();
-        QTest::newRow("only other keys") << R"({"id": "x", "barcode": "y", "name": "z", "price": 9})" << 0.0
-                                         << std::optional<double>();
+        QTest::newRow("only other keys")
+            << R"({"id": "x", "barcode": "y", "name": "z", "price": 9})" << 0.0 << std::optional<double>();
     }
     void itemNumbersNeverRaise() {
         QFETCH(QString, json);
@@ -103,9 +109,16 @@ private slots:
 
     void itemRoundTripAndValueSemantics() {
         const QDateTime stamp(QDate(2024, 1, 2), QTime(3, 4, 5, 6));
-        const ItemModel item({.itmLicNbr = 1, .itmID = "A", .itmName = u"شاي"_qs, .itmPrice = 2.5, .itmQty = -1,
-                              .itmVATPctg = 15, .itmRemarks = "r", .itmAttFileName = "f.pdf",
-                              .itmCreatedDateTime = stamp, .itmModifiedDateTime = stamp});
+        const ItemModel item({.itmLicNbr = 1,
+                              .itmID = "A",
+                              .itmName = u"شاي"_qs,
+                              .itmPrice = 2.5,
+                              .itmQty = -1,
+                              .itmVATPctg = 15,
+                              .itmRemarks = "r",
+                              .itmAttFileName = "f.pdf",
+                              .itmCreatedDateTime = stamp,
+                              .itmModifiedDateTime = stamp});
         const QJsonObject json = item.toJson();
         QCOMPARE(json.keys().size(), 16);
         QCOMPARE(json.value("ItmCreatedDateTime").toString(), "2024-01-02T03:04:05.006");
@@ -120,8 +133,11 @@ private slots:
 
     void customerJsonAndText() {
         const QDateTime stamp(QDate(2024, 5, 6), QTime(7, 8, 9));
-        const CustomerModel customer({.custID = 1001, .custBarcode = "1001", .custName = "Gulf Star",
-                                      .custBalance = -450.5, .custCreatedDateTime = stamp,
+        const CustomerModel customer({.custID = 1001,
+                                      .custBarcode = "1001",
+                                      .custName = "Gulf Star",
+                                      .custBalance = -450.5,
+                                      .custCreatedDateTime = stamp,
                                       .custModifiedDateTime = stamp});
         const QJsonObject json = customer.toJson();
         QCOMPARE(json.keys().size(), 15);
@@ -134,8 +150,12 @@ private slots:
                  "custBarcode: 1001, custName: Gulf Star, custPhones: , custAddress: , custBalance: -450.5, "
                  "custRemarks: null, custCreatedBy: , custCreatedDateTime: 2024-05-06T07:08:09.000, "
                  "custModifiedBy: , custModifiedDateTime: 2024-05-06T07:08:09.000)");
-        CustomerModel same({.custID = 1001, .custBarcode = "1001", .custName = "Gulf Star", .custBalance = -450.5,
-                            .custCreatedDateTime = stamp, .custModifiedDateTime = stamp});
+        CustomerModel same({.custID = 1001,
+                            .custBarcode = "1001",
+                            .custName = "Gulf Star",
+                            .custBalance = -450.5,
+                            .custCreatedDateTime = stamp,
+                            .custModifiedDateTime = stamp});
         QCOMPARE(same, customer);
         QCOMPARE(qHash(same), qHash(customer));
         QVERIFY(CustomerModel({.custRemarks = QString()}) != CustomerModel());
@@ -175,7 +195,8 @@ private slots:
 
     void journalFromCsv() {
         const QDateTime before = QDateTime::currentDateTime();
-        const JournalModel line = JournalModel::fromCsv({"3-2-2024", " 1001 ", u"فاتورة مبيعات"_qs, "INV-7", "-5"});
+        const JournalModel line =
+            JournalModel::fromCsv({"3-2-2024", " 1001 ", u"فاتورة مبيعات"_qs, "INV-7", "-5"});
         QCOMPARE(line.jourDate(), midnight(2024, 2, 3));
         QCOMPARE(line.joursCustID(), 1001);
         QCOMPARE(line.jourDesc(), u"فاتورة مبيعات"_qs);

@@ -1,0 +1,1 @@
+tallyvane_add_test(tst_test_data_loader SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_test_data_loader.cpp LABELS customers items)
