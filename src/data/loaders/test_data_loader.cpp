@@ -137,6 +137,16 @@ QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
         throw AppException(QStringLiteral("Failed to load items from cloud"));
     co_return itemsFromJson(items, QDateTime::currentDateTime());
 }
+#else
+// Until the API client is part of the build.
+QCoro::Task<QList<CustomerModel>> TestDataLoader::loadCustomers() {
+    throw AppException(QStringLiteral("Failed to load customers from cloud"));
+    co_return {};
+}
+QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
+    throw AppException(QStringLiteral("Failed to load items from cloud"));
+    co_return {};
+}
 #endif
 
 QString TestDataLoader::journalDateToDDMMYYYY(const QString &text) {
