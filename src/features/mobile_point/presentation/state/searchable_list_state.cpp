@@ -5,6 +5,8 @@
 SearchableListState::SearchableListState(QObject *parent) : QObject(parent) {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
+    // A coarse timer may fire up to 5 % early.
+    m_debounce.setTimerType(Qt::PreciseTimer);
     connect(&m_debounce, &QTimer::timeout, this, [this] { setSearchQuery(m_pendingQuery); });
     m_clockText = clockTextFor(QDateTime::currentDateTime());
 }
