@@ -11,15 +11,22 @@
 namespace {
 CustomerModel customer(qint64 id, QString name, QString address = {}, std::optional<QString> remarks = {},
                        QString phones = {}) {
-    return CustomerModel({.custID = id, .custBarcode = QString::number(id), .custName = std::move(name),
-                          .custPhones = std::move(phones), .custAddress = std::move(address),
+    return CustomerModel({.custID = id,
+                          .custBarcode = QString::number(id),
+                          .custName = std::move(name),
+                          .custPhones = std::move(phones),
+                          .custAddress = std::move(address),
                           .custRemarks = std::move(remarks)});
 }
 ItemModel item(QString id, QString barcode, QString name, std::optional<QString> remarks = {}) {
-    return ItemModel({.itmID = std::move(id), .itmBarcode = std::move(barcode), .itmName = std::move(name),
+    return ItemModel({.itmID = std::move(id),
+                      .itmBarcode = std::move(barcode),
+                      .itmName = std::move(name),
                       .itmRemarks = std::move(remarks)});
 }
-JournalModel line(double amount) { return JournalModel({.jourAmt = amount}); }
+JournalModel line(double amount) {
+    return JournalModel({.jourAmt = amount});
+}
 
 QStringList ids(const QList<CustomerModel> &customers) {
     QStringList out;
@@ -57,7 +64,8 @@ private slots:
     void customerFilter_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty: all, loaded order") << "" << QStringList{"12", "7", "112", "120", "3", "4", "5"};
+        QTest::newRow("empty: all, loaded order")
+            << "" << QStringList{"12", "7", "112", "120", "3", "4", "5"};
         QTest::newRow("digits 12") << "12" << QStringList{"12", "7", "112", "120", "3"};
         QTest::newRow("phone digits not searched") << "0512" << QStringList{};
         QTest::newRow("case-insensitive name") << "gULF" << QStringList{"7"};
@@ -139,11 +147,20 @@ private slots:
         QTest::addColumn<QString>("priceText");
         QTest::addColumn<QString>("vatPriceText"); // empty: not shown
         QTest::addColumn<QString>("stockText");
-        QTest::newRow("VAT 15") << 100.0 << std::optional<double>(15) << 10.0 << "100.00" << "115.00" << "10.0 *";
-        QTest::newRow("VAT 0") << 100.0 << std::optional<double>(0) << 10.5 << "100.00" << "" << "10.5 *";
-        QTest::newRow("no VAT") << 100.0 << std::optional<double>() << 0.0 << "100.00" << "" << "0.0 *";
-        QTest::newRow("negative VAT") << 100.0 << std::optional<double>(-5) << -2.0 << "100.00" << "" << "-2.0 *";
-        QTest::newRow("fraction") << 18.25 << std::optional<double>(15) << 1250.25 << "18.25" << "20.99"
+        QTest::newRow("VAT 15") << 100.0 << std::optional<double>(15) << 10.0 << "100.00"
+                                << "115.00"
+                                << "10.0 *";
+        QTest::newRow("VAT 0") << 100.0 << std::optional<double>(0) << 10.5 << "100.00"
+                               << ""
+                               << "10.5 *";
+        QTest::newRow("no VAT") << 100.0 << std::optional<double>() << 0.0 << "100.00"
+                                << ""
+                                << "0.0 *";
+        QTest::newRow("negative VAT") << 100.0 << std::optional<double>(-5) << -2.0 << "100.00"
+                                      << ""
+                                      << "-2.0 *";
+        QTest::newRow("fraction") << 18.25 << std::optional<double>(15) << 1250.25 << "18.25"
+                                  << "20.99"
                                   << "1250.3 *"; // exact halves round up
     }
     void itemRoles() {
@@ -237,7 +254,8 @@ private slots:
     }
 
     void clockText() {
-        QCOMPARE(SearchableListState::clockTextFor(QDateTime(QDate(2025, 3, 4), QTime(7, 5))), "04/03/2025 07:05");
+        QCOMPARE(SearchableListState::clockTextFor(QDateTime(QDate(2025, 3, 4), QTime(7, 5))),
+                 "04/03/2025 07:05");
         QCOMPARE(SearchableListState::clockTextFor(QDateTime(QDate(2025, 12, 31), QTime(23, 59))),
                  "31/12/2025 23:59");
     }

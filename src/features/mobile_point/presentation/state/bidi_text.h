@@ -12,6 +12,7 @@ class BidiText : public QObject {
     QML_SINGLETON
 
 public:
-    explicit BidiText(QObject *parent = nullptr) : QObject(parent) {}
+    explicit BidiText(QObject *parent = nullptr)
+        : QObject(parent) {}
     Q_INVOKABLE static QString ltr(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
 };

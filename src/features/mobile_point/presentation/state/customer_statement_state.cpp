@@ -23,7 +23,8 @@ QVariant JournalLinesModel::data(const QModelIndex &index, int role) const {
     case DocumentRole:
         return line.jourDoc();
     case AmountTextRole:
-        return line.jourAmt() >= 0 ? u'+' + NumberText::fixed(line.jourAmt(), 2) : NumberText::fixed(line.jourAmt(), 2);
+        return line.jourAmt() >= 0 ? u'+' + NumberText::fixed(line.jourAmt(), 2)
+                                   : NumberText::fixed(line.jourAmt(), 2);
     case AmountNegativeRole:
         return line.jourAmt() < 0;
     default:
@@ -46,7 +47,8 @@ void JournalLinesModel::setLines(QList<JournalModel> lines) {
 }
 
 CustomerStatementState::CustomerStatementState(QObject *parent)
-    : QObject(parent), m_journalPath(TestDataLoader::kJournalAsset) {
+    : QObject(parent)
+    , m_journalPath(TestDataLoader::kJournalAsset) {
     m_clockText = SearchableListState::clockTextFor(QDateTime::currentDateTime());
 }
 
@@ -61,7 +63,9 @@ QString CustomerStatementState::balanceText() const {
     return m_customer ? NumberText::fixed(m_customer->custBalance(), 2) : QString();
 }
 
-QString CustomerStatementState::totalText() const { return NumberText::fixed(runningBalance(m_model.lines()), 2); }
+QString CustomerStatementState::totalText() const {
+    return NumberText::fixed(runningBalance(m_model.lines()), 2);
+}
 
 double CustomerStatementState::runningBalance(const QList<JournalModel> &lines) {
     double total = 0;
@@ -79,7 +83,9 @@ std::optional<CustomerModel> CustomerStatementState::find(const QList<CustomerMo
     return std::nullopt;
 }
 
-void CustomerStatementState::loadData() { load(); }
+void CustomerStatementState::loadData() {
+    load();
+}
 
 QCoro::Task<> CustomerStatementState::load() {
     QPointer<CustomerStatementState> self(this);

@@ -6,8 +6,8 @@
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
-#include <optional>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // The statement lines, in file order.
 class JournalLinesModel : public QAbstractListModel {
@@ -66,7 +66,9 @@ public:
     QString custName() const { return m_customer ? m_customer->custName() : QString(); }
     QString custPhones() const { return m_customer ? m_customer->custPhones() : QString(); }
     QString custAddress() const { return m_customer ? m_customer->custAddress() : QString(); }
-    QString custRemarks() const { return m_customer ? m_customer->custRemarks().value_or(QString()) : QString(); }
+    QString custRemarks() const {
+        return m_customer ? m_customer->custRemarks().value_or(QString()) : QString();
+    }
     bool hasRemarks() const { return m_customer && m_customer->custRemarks(); }
     QString balanceText() const;
     bool balanceNegative() const { return m_customer && m_customer->custBalance() < 0; }

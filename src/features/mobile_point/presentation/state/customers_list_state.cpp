@@ -37,8 +37,9 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const {
 }
 
 QHash<int, QByteArray> CustomerListModel::roleNames() const {
-    return {{CustIdRole, "custId"},           {CustNameRole, "custName"},       {CustPhonesRole, "custPhones"},
-            {CustAddressRole, "custAddress"}, {CustRemarksRole, "custRemarks"}, {HasRemarksRole, "hasRemarks"},
+    return {{CustIdRole, "custId"},           {CustNameRole, "custName"},
+            {CustPhonesRole, "custPhones"},   {CustAddressRole, "custAddress"},
+            {CustRemarksRole, "custRemarks"}, {HasRemarksRole, "hasRemarks"},
             {BalanceTextRole, "balanceText"}, {BalanceNegativeRole, "balanceNegative"}};
 }
 
@@ -48,7 +49,8 @@ void CustomerListModel::setCustomers(QList<CustomerModel> customers) {
     endResetModel();
 }
 
-CustomersListState::CustomersListState(QObject *parent) : SearchableListState(parent) {}
+CustomersListState::CustomersListState(QObject *parent)
+    : SearchableListState(parent) {}
 
 QList<CustomerModel> CustomersListState::filter(const QList<CustomerModel> &customers, const QString &query) {
     if (query.isEmpty())
@@ -57,13 +59,16 @@ QList<CustomerModel> CustomersListState::filter(const QList<CustomerModel> &cust
     QList<CustomerModel> shown;
     for (const CustomerModel &c : customers) {
         if (QString::number(c.custID()).contains(q) || c.custName().toLower().contains(q) ||
-            c.custAddress().toLower().contains(q) || (c.custRemarks() && c.custRemarks()->toLower().contains(q)))
+            c.custAddress().toLower().contains(q) ||
+            (c.custRemarks() && c.custRemarks()->toLower().contains(q)))
             shown.append(c);
     }
     return shown;
 }
 
-void CustomersListState::applyFilter() { m_model.setCustomers(filter(m_loaded, searchQuery())); }
+void CustomersListState::applyFilter() {
+    m_model.setCustomers(filter(m_loaded, searchQuery()));
+}
 
 QString CustomersListState::statementLocation(int row) const {
     if (row < 0 || row >= m_model.customers().size())
@@ -71,7 +76,9 @@ QString CustomersListState::statementLocation(int row) const {
     return QStringLiteral("/customer-statement/") + QString::number(m_model.customers().at(row).custID());
 }
 
-void CustomersListState::loadCustomers() { load(); }
+void CustomersListState::loadCustomers() {
+    load();
+}
 
 QCoro::Task<> CustomersListState::load() {
     QPointer<CustomersListState> self(this);

@@ -6,7 +6,9 @@
 
 #include <QPointer>
 
-int ItemListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+int ItemListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_items.size());
+}
 
 QVariant ItemListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -65,7 +67,8 @@ void ItemListModel::setItems(QList<ItemModel> items) {
     endResetModel();
 }
 
-ItemsListState::ItemsListState(QObject *parent) : SearchableListState(parent) {}
+ItemsListState::ItemsListState(QObject *parent)
+    : SearchableListState(parent) {}
 
 QList<ItemModel> ItemsListState::filter(const QList<ItemModel> &items, const QString &query) {
     if (query.isEmpty())
@@ -74,7 +77,8 @@ QList<ItemModel> ItemsListState::filter(const QList<ItemModel> &items, const QSt
     QList<ItemModel> shown;
     for (const ItemModel &item : items) {
         if (item.itmID().toLower().contains(q) || item.itmBarcode().toLower().contains(q) ||
-            item.itmName().toLower().contains(q) || (item.itmRemarks() && item.itmRemarks()->toLower().contains(q)))
+            item.itmName().toLower().contains(q) ||
+            (item.itmRemarks() && item.itmRemarks()->toLower().contains(q)))
             shown.append(item);
     }
     return shown;
@@ -94,9 +98,13 @@ std::optional<double> ItemsListState::priceWithVat(const ItemModel &item) {
     return item.itmPrice() * (1 + *item.itmVATPctg() / 100);
 }
 
-void ItemsListState::applyFilter() { m_model.setItems(filter(m_loaded, searchQuery())); }
+void ItemsListState::applyFilter() {
+    m_model.setItems(filter(m_loaded, searchQuery()));
+}
 
-void ItemsListState::loadItems() { load(); }
+void ItemsListState::loadItems() {
+    load();
+}
 
 QCoro::Task<> ItemsListState::load() {
     QPointer<ItemsListState> self(this);

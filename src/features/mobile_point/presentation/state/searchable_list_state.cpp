@@ -2,7 +2,8 @@
 
 #include <QDateTime>
 
-SearchableListState::SearchableListState(QObject *parent) : QObject(parent) {
+SearchableListState::SearchableListState(QObject *parent)
+    : QObject(parent) {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
     // A coarse timer may fire up to 5 % early.
