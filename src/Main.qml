@@ -15,11 +15,16 @@ ApplicationWindow {
     LayoutMirroring.enabled: AppLocalizations.isRTL
     LayoutMirroring.childrenInherit: true
 
+    // The look in force, mapped onto the Material style; AppTheme's colours move over 200 ms.
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
     Material.primary: AppTheme.primary
-    Material.accent: AppTheme.accent
+    Material.accent: AppTheme.primary
     Material.background: AppTheme.background
+    Material.foreground: AppTheme.textPrimary
     color: AppTheme.background
+    font.family: AppTheme.fontFamily
+    font.pixelSize: 14
+    locale: AppLocalizations.locale
 
     // The router's stack of full-window pages; consecutive shell routes share one main screen.
     StackView {

@@ -4,6 +4,8 @@
 #include "core/router/app_router.h"
 #include "core/security/session_event_controller.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/system_appearance.h"
+#include "core/utils/preference_store.h"
 #include "data/repositories/repositories_providers.h"
 #include "presentation/transient_messenger.h"
 
@@ -17,17 +19,32 @@ namespace {
 TallyvaneApp *g_app = nullptr;
 }
 
-TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent) : QObject(parent), m_registry(registry) {
+TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
+    : QObject(parent)
+    , m_registry(registry) {
     g_app = this;
     m_sessionEvents = m_registry.read(sessionEventControllerProvider);
     m_router = m_registry.read(routerProvider);
     connect(m_sessionEvents, &SessionEventController::changed, this, &TallyvaneApp::onSessionEvent);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &TallyvaneApp::onApplicationStateChanged);
-    QGuiApplication::setLayoutDirection(AppLocalizations::instance()->layoutDirection());
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &TallyvaneApp::onApplicationStateChanged);
+    // The stored language and theme mode arrive after the first frame; the desktop's light/dark
+    // setting is followed from now on.
+    PreferenceStore *preferences = m_registry.read(preferenceStoreProvider);
+    AppLocalizations *localizations = AppLocalizations::instance();
+    localizations->installTranslators();
+    localizations->load(preferences);
+    AppTheme *theme = AppTheme::instance();
+    theme->modeNotifier()->setStore(preferences);
+    theme->load(preferences);
+    static SystemAppearance *desktop =
+        new SystemAppearance(QString::fromLatin1(SystemAppearance::kPortalService), theme);
+    theme->followSystem(desktop);
 }
 
 TallyvaneApp::~TallyvaneApp() {
     disconnect(qGuiApp, nullptr, this, nullptr);
+    AppTheme::instance()->modeNotifier()->setStore(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -38,13 +55,26 @@ TallyvaneApp *TallyvaneApp::create(QQmlEngine *, QJSEngine *) {
     return g_app;
 }
 
-QString TallyvaneApp::title() const { return QStringLiteral("Tallyvane محاسب تاليفين"); }
+QString TallyvaneApp::title() const {
+    return QStringLiteral("Tallyvane محاسب تاليفين");
+}
 
-std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
+void TallyvaneApp::loadFonts() {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
     // Fonts ship inside the application.
     const QDir fonts(QStringLiteral(":/assets/fonts"));
     for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}))
         QFontDatabase::addApplicationFont(fonts.filePath(file));
+    QFont font = QGuiApplication::font();
+    font.setFamily(AppTheme::fontFamily());
+    QGuiApplication::setFont(font);
+}
+
+std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
+    loadFonts();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
@@ -56,7 +86,8 @@ QString TallyvaneApp::resolveSessionTerminationMessage(const SessionTerminationE
     if (event.message)
         return *event.message;
     if (TransientMessenger::instance()->available()) {
-        const QString localized = AppLocalizations::instance()->translate(QStringLiteral("single_session_signed_out"));
+        const QString localized =
+            AppLocalizations::instance()->translate(QStringLiteral("single_session_signed_out"));
         if (localized != QLatin1String("single_session_signed_out"))
             return localized;
     }

@@ -25,9 +25,9 @@ class TallyvaneApp : public QObject {
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
 
 public:
-    static constexpr auto kFallbackSignedOutMessage =
-        "You were signed out because this account was used on another device. Only one session is allowed per "
-        "account.";
+    static constexpr auto kFallbackSignedOutMessage = "You were signed out because this account was used on "
+                                                      "another device. Only one session is allowed per "
+                                                      "account.";
 
     explicit TallyvaneApp(ProviderRegistry &registry, QObject *parent = nullptr);
     ~TallyvaneApp() override;
@@ -36,6 +36,9 @@ public:
 
     QString title() const;
     AppRouter *router() const { return m_router; }
+
+    // Loads the bundled fonts (Cairo for all text, the icon font) and makes Cairo the default.
+    static void loadFonts();
 
     // Loads the window and starts the first navigation; nothing waits for storage or network.
     std::unique_ptr<QQmlApplicationEngine> createWindow();

@@ -272,6 +272,9 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
     const bool adminPath = path == "/__admin" || path.rfind("/__admin/", 0) == 0;
 
     if (!adminPath) {
+        if (m_options.admin)
+            m_journal.record(req.method, req.target, path, req.get_header_value("Authorization"),
+                             req.has_header("Authorization"), req.body);
         if (const std::optional<Fault> fault = m_faults.take(req.method, path)) {
             if (fault->delayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
@@ -655,6 +658,13 @@ Reply DevServer::handleAdmin(const httplib::Request &req, const std::string &pat
             return Reply{201, fault->toJson()};
         }
         return error(405, "method_not_allowed", "Use GET, POST or DELETE.");
+    }
+    if (path == "/__admin/requests") {
+        if (method == "GET")
+            return Reply{200, QJsonObject{{"data", m_journal.list()}}};
+        if (method == "DELETE")
+            return Reply{200, QJsonObject{{"cleared", m_journal.clear()}}};
+        return error(405, "method_not_allowed", "Use GET or DELETE.");
     }
     if (path == "/__admin/token-lifetime" && method == "POST") {
         const QJsonValue seconds = body.value("seconds");

@@ -2,6 +2,7 @@
 
 #include "auth.h"
 #include "faults.h"
+#include "journal.h"
 #include "options.h"
 #include "store.h"
 
@@ -51,6 +52,7 @@ private:
     Store m_store;
     std::unique_ptr<Auth> m_auth;
     Faults m_faults;
+    Journal m_journal;
     std::unique_ptr<httplib::Server> m_http;
     int m_port = 0;
 };

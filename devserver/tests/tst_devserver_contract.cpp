@@ -684,6 +684,39 @@ private slots:
         QVERIFY(!m_server.setFault(QJsonObject{{"status", "500"}}));
     }
 
+    void requestJournal() {
+        QVERIFY(m_server.clearRequests());
+        QCOMPARE(m_client.login("demo", " pass word").status, 401);
+        QCOMPARE(m_client.call("GET", "/v1/invoices/a%2Fb?page=1&limit=20", QByteArray(), m_token).status,
+                 404);
+        QCOMPARE(m_client.call("POST", "/v1/invoices/inv-1001/send", QByteArray("{}"), m_token).status, 200);
+        QCOMPARE(m_client.call("POST", "/v1/auth/logout", QByteArray("not json"), m_token).status, 400);
+        const QJsonArray seen = m_server.requests();
+        QCOMPARE(seen.size(), 4);
+
+        const QJsonObject login = seen[0].toObject();
+        QCOMPARE(login["method"].toString(), "POST");
+        QCOMPARE(login["path"].toString(), "/v1/auth/login");
+        QVERIFY(login["authorization"].isNull());
+        QCOMPARE(login["body"].toObject()["username"].toString(), "demo");
+        QCOMPARE(login["body"].toObject()["password"].toString(),
+                 DevServerProcess::fingerprint(" pass word"));
+
+        const QJsonObject get = seen[1].toObject();
+        QCOMPARE(get["target"].toString(), "/v1/invoices/a%2Fb?page=1&limit=20");
+        QCOMPARE(get["authorization"].toString(), DevServerProcess::fingerprint("Bearer " + m_token));
+        QVERIFY(get["body"].isNull());
+        QCOMPARE(seen[2].toObject()["body"].toObject(), QJsonObject());
+        QVERIFY(seen[3].toObject()["body"].isNull());
+        QCOMPARE(seen[3].toObject()["body_size"].toInt(), 8);
+
+        const QByteArray all = QJsonDocument(seen).toJson();
+        QVERIFY(!all.contains("pass word"));
+        QVERIFY(!all.contains(m_token.toUtf8()));
+        QVERIFY(m_server.clearRequests());
+        QCOMPARE(m_server.requests().size(), 0);
+    }
+
     void adminNeedsOption() {
         DevServerProcess server;
         QVERIFY2(server.start({}, false), qPrintable(server.errorString()));

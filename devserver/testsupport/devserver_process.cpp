@@ -1,5 +1,7 @@
 #include "devserver_process.h"
 
+#include <QCryptographicHash>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -104,7 +106,8 @@ QList<QSslCertificate> DevServerProcess::caCertificates() const {
     return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
 }
 
-bool DevServerProcess::admin(const QByteArray &method, const QString &path, const QJsonObject &body) {
+bool DevServerProcess::admin(const QByteArray &method, const QString &path, const QJsonObject &body,
+                             QJsonObject *answer) {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(baseUrl() + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -122,6 +125,8 @@ bool DevServerProcess::admin(const QByteArray &method, const QString &path, cons
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (answer)
+        *answer = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
     return reply->isFinished() && status >= 200 && status < 300;
 }
@@ -140,4 +145,20 @@ bool DevServerProcess::setTokenLifetime(int seconds) {
 
 bool DevServerProcess::revokeSession(const QString &username) {
     return admin("POST", "/__admin/revoke", QJsonObject{{"username", username}});
+}
+
+QJsonArray DevServerProcess::requests() {
+    QJsonObject answer;
+    if (!admin("GET", "/__admin/requests", {}, &answer))
+        return {};
+    return answer.value("data").toArray();
+}
+
+bool DevServerProcess::clearRequests() {
+    return admin("DELETE", "/__admin/requests", {});
+}
+
+QString DevServerProcess::fingerprint(const QString &secret) {
+    return "sha256:" +
+           QString::fromLatin1(QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -41,8 +42,16 @@ public:
     bool setTokenLifetime(int seconds);
     bool revokeSession(const QString &username);
 
+    // What the server received since the last clearRequests(), oldest first: objects with
+    // "method", "target" (path and query as sent), "path", "authorization" and "body". The
+    // Authorization header and secret body members come as fingerprint() of their value.
+    QJsonArray requests();
+    bool clearRequests();
+    static QString fingerprint(const QString &secret);
+
 private:
-    bool admin(const QByteArray &method, const QString &path, const QJsonObject &body);
+    bool admin(const QByteArray &method, const QString &path, const QJsonObject &body,
+               QJsonObject *answer = nullptr);
 
     std::unique_ptr<QProcess> m_process;
     QTemporaryDir m_tlsDir;

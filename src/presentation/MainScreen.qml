@@ -35,10 +35,11 @@ Page {
 
     footer: Pane {
         id: bar
-        height: 65
+        objectName: "bottomBar"
+        height: AppTheme.navigationBarHeight
         padding: 0
         Material.elevation: 8
-        Material.background: AppTheme.surface
+        Material.background: AppTheme.navigationBar
 
         readonly property var destinations: [
             { key: "clients", icon: "people_outline", selectedIcon: "people" },
@@ -77,7 +78,7 @@ Page {
                             width: 56
                             height: 28
                             radius: 14
-                            color: destination.selected ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.16) : "transparent"
+                            color: destination.selected ? AppTheme.navigationIndicator : "transparent"
                             AppIcon {
                                 anchors.centerIn: parent
                                 name: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
@@ -88,7 +89,7 @@ Page {
                             Layout.alignment: Qt.AlignHCenter
                             text: destination.label
                             font.pixelSize: 12
-                            font.bold: destination.selected
+                            font.weight: destination.selected ? Font.DemiBold : Font.Normal
                             color: destination.selected ? AppTheme.primary : AppTheme.textSecondary
                         }
                     }

@@ -23,7 +23,7 @@ Page {
             objectName: "placeholderLocation"
             text: App.router.location
             color: AppTheme.textSecondary
-            font.pixelSize: 16
+            font: AppTheme.bodyLarge
         }
         Button {
             Layout.alignment: Qt.AlignHCenter

@@ -9,16 +9,9 @@ Page {
     property var routeParams: ({})
     title: "Error"
 
-    header: ToolBar {
-        Material.background: AppTheme.primary
-        Label {
-            anchors.centerIn: parent
-            text: "Error"
-            color: AppTheme.onPrimary
-            font.pixelSize: 20
-            font.bold: true
-        }
-    }
+    // The texts of this page are fixed English.
+    background: Rectangle { color: AppTheme.background }
+    header: AppTitleBar { title: "Error" }
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -27,18 +20,18 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             name: "error"
             size: 64
-            color: "red"
+            color: "#F44336"
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: routeParams.message ? routeParams.message + ": " + routeParams.path
                                       : "Route not found: " + (routeParams.path || "")
             color: AppTheme.textPrimary
+            font: AppTheme.bodyLarge
         }
-        Button {
+        AppButton {
             Layout.alignment: Qt.AlignHCenter
             text: "Go to Home"
-            highlighted: true
             onClicked: App.router.go("/splash")
         }
     }

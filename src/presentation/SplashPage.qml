@@ -51,13 +51,13 @@ Page {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Tallyvane"
             color: "white"
-            font.pixelSize: 32
-            font.bold: true
+            font: AppTheme.displayLarge
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "محاسب تاليفين"
             color: Qt.rgba(1, 1, 1, 0.7)
+            font.family: AppTheme.fontFamily
             font.pixelSize: 24
         }
         BusyIndicator {

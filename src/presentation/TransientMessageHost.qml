@@ -56,8 +56,8 @@ Item {
             color: "white"
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignVCenter
-            horizontalAlignment: Text.AlignLeft
-            font.pixelSize: 14
+            horizontalAlignment: Text.AlignLeft // mirrored in right-to-left
+            font: AppTheme.bodyMedium
         }
     }
 }

@@ -1,2 +1,4 @@
 tallyvane_add_test(tst_main_screen_navigation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_main_screen_navigation.cpp
                    LABELS shell)
+tallyvane_add_test(tst_shared_views_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_shared_views_window.cpp
+                   LABELS l10n theme XVFB)

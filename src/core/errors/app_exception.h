@@ -7,7 +7,9 @@
 // message, which is what the failure mapping and the screens show.
 class AppException : public std::exception {
 public:
-    explicit AppException(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit AppException(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8()) {}
 
     const QString &message() const { return m_message; }
     virtual QString toString() const { return QStringLiteral("Exception: ") + m_message; }
@@ -21,7 +23,9 @@ private:
 // A failure of the operating system's secret store, passed to callers unchanged.
 class SecureStorageException : public AppException {
 public:
-    SecureStorageException(int code, QString message) : AppException(std::move(message)), m_code(code) {}
+    SecureStorageException(int code, QString message)
+        : AppException(std::move(message))
+        , m_code(code) {}
     int code() const { return m_code; }
 
 private:

@@ -1,59 +1,143 @@
 #include "app_localizations.h"
 
+#include "app_localizations_table.h"
+#include "localization_providers.h"
+
+#include <QCoroFuture>
+#include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJSEngine>
+#include <QLibraryInfo>
 #include <QQmlEngine>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-struct Text {
-    const char16_t *en;
-    const char16_t *ar;
-};
+using AppLocalizationsTable::Entry;
 
-const QHash<QString, Text> &table() {
-    static const QHash<QString, Text> t = {
-        {QStringLiteral("app_name"), {u"Tallyvane", u"محاسب تاليفين"}},
-        {QStringLiteral("clients"), {u"Clients", u"العملاء"}},
-        {QStringLiteral("invoices"), {u"Invoices", u"الفواتير"}},
-        {QStringLiteral("payments"), {u"Payments", u"المدفوعات"}},
-        {QStringLiteral("items_list"), {u"Items List", u"قائمة الأصناف"}},
-        {QStringLiteral("settings"), {u"Settings", u"الإعدادات"}},
-        {QStringLiteral("single_session_signed_out"),
-         {u"You were signed out because this account was used on another device. Only one session is allowed per "
-          u"account.",
-          u"تم تسجيل خروجك لأن هذا الحساب استُخدم على جهاز آخر. يُسمح بجلسة واحدة فقط لكل حساب."}},
-    };
-    return t;
+const QHash<QString, const Entry *> &index() {
+    static const QHash<QString, const Entry *> byKey = [] {
+        QHash<QString, const Entry *> h;
+        for (const Entry &e : AppLocalizationsTable::entries())
+            h.insert(QString::fromUtf16(e.key), &e);
+        return h;
+    }();
+    return byKey;
 }
+
+// Qt's own texts for its standard controls and dialogs.
+const char *const kQtCatalogues[] = {"qtbase", "qtdeclarative"};
 
 } // namespace
 
-AppLocalizations::AppLocalizations(QObject *parent) : QObject(parent) {}
+AppLocalizations::AppLocalizations(QObject *parent)
+    : QObject(parent) {
+    m_tableTranslator = new TableTranslator(this);
+    connect(&m_notifier, &LanguageNotifier::changed, this, &AppLocalizations::onLanguageChanged);
+}
 
 AppLocalizations *AppLocalizations::instance() {
     static auto *localizations = new AppLocalizations();
+    localizations->installTranslators();
     return localizations;
 }
 
-AppLocalizations *AppLocalizations::create(QQmlEngine *, QJSEngine *) {
+AppLocalizations *AppLocalizations::create(QQmlEngine *engine, QJSEngine *) {
     auto *self = instance();
     QJSEngine::setObjectOwnership(self, QJSEngine::CppOwnership);
+    self->m_engines.removeAll(nullptr);
+    if (engine)
+        self->m_engines.append(engine);
+    self->installTranslators();
     return self;
 }
 
+std::optional<QString> AppLocalizations::lookup(const QString &languageCode, const QString &key) {
+    const bool ar = languageCode == QLatin1String("ar");
+    if (!ar && languageCode != QLatin1String("en"))
+        return std::nullopt;
+    const auto it = index().constFind(key);
+    if (it == index().constEnd())
+        return std::nullopt;
+    return QString::fromUtf16(ar ? (*it)->ar : (*it)->en);
+}
+
+QStringList AppLocalizations::keys() {
+    QStringList out;
+    out.reserve(int(AppLocalizationsTable::kKeyCount));
+    for (const Entry &e : AppLocalizationsTable::entries())
+        out.append(QString::fromUtf16(e.key));
+    return out;
+}
+
 QString AppLocalizations::translate(const QString &key) const {
-    const auto it = table().constFind(key);
-    if (it == table().constEnd())
-        return key;
-    return QString::fromUtf16(isRTL() ? it->ar : it->en);
+    return lookup(languageCode(), key).value_or(key);
 }
 
 void AppLocalizations::setLanguage(const QString &code) {
-    if ((code != QLatin1String("ar") && code != QLatin1String("en")) || code == m_language)
+    m_notifier.setLanguage(code);
+}
+
+QCoro::Task<> AppLocalizations::load(PreferenceStore *store) {
+    return m_notifier.load(store);
+}
+
+void AppLocalizations::installTranslators() {
+    if (m_translatorsInstalled || !QCoreApplication::instance())
         return;
-    m_language = code;
-    ++m_revision;
+    m_translatorsInstalled = true;
+    m_tableTranslator->setLanguage(languageCode());
+    QCoreApplication::installTranslator(m_tableTranslator);
     QGuiApplication::setLayoutDirection(layoutDirection());
+    loadQtTranslations(languageCode());
+}
+
+void AppLocalizations::onLanguageChanged() {
+    ++m_revision;
+    m_tableTranslator->setLanguage(languageCode());
+    QGuiApplication::setLayoutDirection(layoutDirection());
+    if (m_translatorsInstalled)
+        loadQtTranslations(languageCode());
     emit languageChanged();
+    m_engines.removeAll(nullptr);
+    for (const QPointer<QQmlEngine> &engine : std::as_const(m_engines))
+        engine->retranslate();
+}
+
+QCoro::Task<> AppLocalizations::loadQtTranslations(QString languageCode) {
+    const int request = ++m_qtTranslationsRequest;
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // The catalogues are read off the interface thread; the newest request wins.
+    QFuture<QList<QByteArray>> reading = QtConcurrent::run([dir, languageCode] {
+        QList<QByteArray> data;
+        for (const char *name : kQtCatalogues) {
+            QFile file(dir + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') + languageCode +
+                       QStringLiteral(".qm"));
+            data.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return data;
+    });
+    QList<QByteArray> data = co_await reading;
+    if (request != m_qtTranslationsRequest) // `this` is process-wide and never deleted
+        co_return;
+    for (QTranslator *old : std::as_const(m_qtTranslators)) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+    }
+    m_qtTranslators.clear();
+    m_qtTranslationData = std::move(data);
+    for (const QByteArray &bytes : std::as_const(m_qtTranslationData)) {
+        auto *translator = new QTranslator(this);
+        if (bytes.isEmpty() ||
+            !translator->load(reinterpret_cast<const uchar *>(bytes.constData()), int(bytes.size()))) {
+            delete translator;
+            continue;
+        }
+        QCoreApplication::installTranslator(translator);
+        m_qtTranslators.append(translator);
+    }
+    // Our table answers first: it was installed before Qt's catalogues, so move it to the front.
+    QCoreApplication::removeTranslator(m_tableTranslator);
+    QCoreApplication::installTranslator(m_tableTranslator);
 }

@@ -1,47 +1,196 @@
 #pragma once
 
-#include <QColor>
-#include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include "app_theme_colors.h"
+#include "color_scheme.h"
+#include "status_chip_colors.h"
+#include "theme_mode_provider.h"
 
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QVariant>
+#include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class PreferenceStore;
 class QQmlEngine;
 class QJSEngine;
+class SystemAppearance;
 
-// The light and dark looks of the application and the one in use.
+// One complete look: the colour scheme and the colours of the themed elements.
+struct ThemeLook {
+    ColorScheme scheme;
+    QColor background;
+    QColor appBarBackground, appBarForeground;
+    QColor card;
+    QColor inputFill, inputBorder, inputFocusedBorder, inputErrorBorder;
+    QColor buttonBackground, buttonForeground;
+    QColor fabBackground, fabForeground;
+    QColor navigationBar, navigationIndicator;
+    QColor divider;
+    std::optional<AppThemeColors> appColors;
+
+    // The look between `a` (t = 0) and `b` (t = 1); extra colours only when both have them.
+    static ThemeLook lerp(const ThemeLook &a, const ThemeLook &b, double t);
+};
+
+// The light and dark looks and the one in force, mapped onto Quick Controls Material by the
+// window. A change of look moves every colour over 200 ms; the theme mode (system, light, dark)
+// is kept in the `theme` preference, and the system mode follows the desktop live.
 class AppTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+
+#define APP_THEME_COLOR(name, expr)                                                                          \
+    Q_PROPERTY(QColor name READ name NOTIFY changed)                                                         \
+public:                                                                                                      \
+    QColor name() const {                                                                                    \
+        return expr;                                                                                         \
+    }                                                                                                        \
+                                                                                                             \
+private:
+    APP_THEME_COLOR(primary, m_look.scheme.primary)
+    APP_THEME_COLOR(onPrimary, QColor(Qt::white))
+    APP_THEME_COLOR(secondary, m_look.scheme.secondary)
+    APP_THEME_COLOR(tertiary, m_look.scheme.tertiary)
+    APP_THEME_COLOR(accent, m_look.scheme.tertiary)
+    APP_THEME_COLOR(background, m_look.background)
+    APP_THEME_COLOR(surface, m_look.scheme.surface)
+    APP_THEME_COLOR(onSurface, m_look.scheme.onSurface)
+    APP_THEME_COLOR(surfaceVariant, m_look.scheme.surfaceVariant.value_or(m_look.scheme.surface))
+    APP_THEME_COLOR(onSurfaceVariant, m_look.scheme.onSurfaceVariant.value_or(m_look.scheme.onSurface))
+    APP_THEME_COLOR(outline, m_look.scheme.outline.value_or(m_look.scheme.onBackground))
+    APP_THEME_COLOR(error, m_look.scheme.error)
+    APP_THEME_COLOR(errorContainer, m_look.scheme.errorContainer.value_or(m_look.scheme.error))
+    APP_THEME_COLOR(textPrimary, m_look.scheme.onSurface)
+    APP_THEME_COLOR(textSecondary, m_look.scheme.onSurfaceVariant.value_or(m_look.scheme.onSurface))
+    APP_THEME_COLOR(appBarBackground, m_look.appBarBackground)
+    APP_THEME_COLOR(appBarForeground, m_look.appBarForeground)
+    APP_THEME_COLOR(card, m_look.card)
+    APP_THEME_COLOR(inputFill, m_look.inputFill)
+    APP_THEME_COLOR(inputBorder, m_look.inputBorder)
+    APP_THEME_COLOR(inputFocusedBorder, m_look.inputFocusedBorder)
+    APP_THEME_COLOR(inputErrorBorder, m_look.inputErrorBorder)
+    APP_THEME_COLOR(buttonBackground, m_look.buttonBackground)
+    APP_THEME_COLOR(buttonForeground, m_look.buttonForeground)
+    APP_THEME_COLOR(fabBackground, m_look.fabBackground)
+    APP_THEME_COLOR(fabForeground, m_look.fabForeground)
+    APP_THEME_COLOR(navigationBar, m_look.navigationBar)
+    APP_THEME_COLOR(navigationIndicator, m_look.navigationIndicator)
+    APP_THEME_COLOR(divider, m_look.divider)
+#undef APP_THEME_COLOR
+
+#define APP_THEME_FONT(name, size, weight)                                                                   \
+    Q_PROPERTY(QFont name READ name CONSTANT)                                                                \
+public:                                                                                                      \
+    static QFont name() {                                                                                    \
+        return textStyle(size, weight);                                                                      \
+    }                                                                                                        \
+                                                                                                             \
+private:
+    APP_THEME_FONT(displayLarge, 32, QFont::Bold)
+    APP_THEME_FONT(displayMedium, 28, QFont::Bold)
+    APP_THEME_FONT(displaySmall, 24, QFont::Bold)
+    APP_THEME_FONT(headlineLarge, 22, QFont::DemiBold)
+    APP_THEME_FONT(headlineMedium, 20, QFont::DemiBold)
+    APP_THEME_FONT(headlineSmall, 18, QFont::DemiBold)
+    APP_THEME_FONT(titleLarge, 16, QFont::DemiBold)
+    APP_THEME_FONT(titleMedium, 14, QFont::Medium)
+    APP_THEME_FONT(titleSmall, 12, QFont::Medium)
+    APP_THEME_FONT(bodyLarge, 16, QFont::Normal)
+    APP_THEME_FONT(bodyMedium, 14, QFont::Normal)
+    APP_THEME_FONT(bodySmall, 12, QFont::Normal)
+#undef APP_THEME_FONT
+
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
-    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
-    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
-    Q_PROPERTY(QColor accent READ accent NOTIFY changed)
-    Q_PROPERTY(QColor background READ background NOTIFY changed)
-    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
-    Q_PROPERTY(QColor error READ error NOTIFY changed)
-    Q_PROPERTY(QColor textPrimary READ textPrimary NOTIFY changed)
-    Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY changed)
+    // The nine extra colours of the look in force, or undefined when the look has none.
+    Q_PROPERTY(QVariant appColors READ appColorsVariant NOTIFY changed)
+    Q_PROPERTY(int themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(int radius READ radius CONSTANT)
+    Q_PROPERTY(int cardMarginH READ cardMarginH CONSTANT)
+    Q_PROPERTY(int cardMarginV READ cardMarginV CONSTANT)
+    Q_PROPERTY(int navigationBarHeight READ navigationBarHeight CONSTANT)
+    Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
 
 public:
+    enum Mode { System = int(ThemeMode::System), Light = int(ThemeMode::Light), Dark = int(ThemeMode::Dark) };
+    Q_ENUM(Mode)
+
     static AppTheme *instance();
     static AppTheme *create(QQmlEngine *, QJSEngine *);
 
-    bool dark() const { return m_dark; }
-    QColor primary() const { return m_dark ? QColor(0x4D, 0xB6, 0xAC) : QColor(0x00, 0x69, 0x5C); }
-    QColor onPrimary() const { return Qt::white; }
-    QColor accent() const { return QColor(0xFF, 0xA0, 0x00); }
-    QColor background() const { return m_dark ? QColor(0x12, 0x12, 0x12) : QColor(0xF5, 0xF7, 0xFA); }
-    QColor surface() const { return m_dark ? QColor(0x1E, 0x1E, 0x1E) : Qt::white; }
-    QColor error() const { return m_dark ? QColor(0xEF, 0x53, 0x50) : QColor(0xD3, 0x2F, 0x2F); }
-    QColor textPrimary() const { return m_dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x21, 0x21, 0x21); }
-    QColor textSecondary() const { return m_dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x75, 0x75, 0x75); }
+    static const ThemeLook &lightTheme();
+    static const ThemeLook &darkTheme();
+    static QFont textStyle(int pixelSize, QFont::Weight weight);
+    static QString fontFamily() {
+        return QStringLiteral("Cairo");
+    }
+    static constexpr int kAnimationMs = 200;
 
+    bool dark() const {
+        return m_dark;
+    }
+    const ThemeLook &look() const {
+        return m_look;
+    }
+    // The extra colours of the look in force (none when the look carries none).
+    std::optional<AppThemeColors> appColors() const {
+        return m_look.appColors;
+    }
+    QVariant appColorsVariant() const;
+    int themeMode() const {
+        return int(m_modes.mode());
+    }
+    ThemeModeNotifier *modeNotifier() {
+        return &m_modes;
+    }
+    int radius() const {
+        return 12;
+    }
+    int cardMarginH() const {
+        return 16;
+    }
+    int cardMarginV() const {
+        return 8;
+    }
+    int navigationBarHeight() const {
+        return 65;
+    }
+    int animationDuration() const {
+        return kAnimationMs;
+    }
+
+    Q_INVOKABLE void setThemeMode(int mode);
+    // Light or dark mode (kept for callers that only switch between the two).
     Q_INVOKABLE void setDark(bool dark);
+    // The status badge's colours for a StatusChipType: { background, foreground }.
+    Q_INVOKABLE QVariantMap chipColors(int kind) const;
+
+    // Reads the stored theme mode and starts following the desktop; the first frame does not wait.
+    QCoro::Task<> load(PreferenceStore *store);
+    void followSystem(SystemAppearance *system);
+    // Tests: looks built without the extra colours.
+    void setAppColorsEnabled(bool enabled);
+    // Tests: jump to the end of a running change of look.
+    void finishAnimation();
 
 signals:
     void changed();
+    void themeModeChanged();
 
 private:
     explicit AppTheme(QObject *parent = nullptr);
+    void update();
+    void setProgress(double t);
+
+    ThemeModeNotifier m_modes;
+    SystemAppearance *m_system = nullptr;
     bool m_dark = false;
+    bool m_appColorsEnabled = true;
+    double m_progress = 0; // 0 = light look, 1 = dark look
+    QVariantAnimation m_animation;
+    ThemeLook m_look;
 };

@@ -3,14 +3,27 @@
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
+#include "core/utils/preference_store.h"
+#include "data/services/api_service.h"
 
 const Provider<SecureStorageService> secureStorageProvider{
     "secureStorageProvider", [](ProviderRegistry &) { return borrowed(SecureStorageService::instance()); }};
 
 const Provider<SessionEventController> sessionEventControllerProvider{
-    "sessionEventControllerProvider", [](ProviderRegistry &) { return borrowed(sharedSessionEventController()); }};
+    "sessionEventControllerProvider",
+    [](ProviderRegistry &) { return borrowed(sharedSessionEventController()); }};
 
 const Provider<AppRouter> routerProvider{"routerProvider", [](ProviderRegistry &r) {
-                                             return std::make_shared<AppRouter>(r.read(secureStorageProvider),
-                                                                                r.read(sessionEventControllerProvider));
+                                             return std::make_shared<AppRouter>(
+                                                 r.read(secureStorageProvider),
+                                                 r.read(sessionEventControllerProvider));
                                          }};
+
+const Provider<PreferenceStore> preferenceStoreProvider{
+    "preferenceStoreProvider",
+    [](ProviderRegistry &) { return std::make_shared<SettingsPreferenceStore>(); }};
+const Provider<ApiService> apiServiceProvider{"apiServiceProvider", [](ProviderRegistry &r) {
+                                                  return std::make_shared<ApiService>(
+                                                      r.read(secureStorageProvider),
+                                                      r.read(sessionEventControllerProvider));
+                                              }};

@@ -1,0 +1,84 @@
+#include "journal.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+
+namespace devserver {
+
+namespace {
+
+constexpr size_t kMaxEntries = 1000;
+
+bool isSecretMember(const QString &key) {
+    return key.contains("password") || key.contains("token");
+}
+
+QJsonValue masked(const QJsonValue &value) {
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject in = value.toObject();
+        for (auto it = in.begin(); it != in.end(); ++it)
+            out.insert(it.key(), isSecretMember(it.key()) && it.value().isString()
+                                     ? QJsonValue(Journal::fingerprint(it.value().toString().toUtf8()))
+                                     : masked(it.value()));
+        return out;
+    }
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &element : value.toArray())
+            out.append(masked(element));
+        return out;
+    }
+    return value;
+}
+
+} // namespace
+
+QString Journal::fingerprint(const QByteArray &secret) {
+    return "sha256:" +
+           QString::fromLatin1(QCryptographicHash::hash(secret, QCryptographicHash::Sha256).toHex());
+}
+
+void Journal::record(const std::string &method, const std::string &target, const std::string &path,
+                     const std::string &authorization, bool hasAuthorization, const std::string &body) {
+    QJsonObject entry{{"method", QString::fromStdString(method)},
+                      {"target", QString::fromStdString(target)},
+                      {"path", QString::fromStdString(path)}};
+    entry["authorization"] =
+        hasAuthorization ? QJsonValue(fingerprint(QByteArray::fromStdString(authorization))) : QJsonValue();
+    // The body as JSON when it is JSON (secret members fingerprinted), null when empty, and
+    // otherwise only its size.
+    const QByteArray raw = QByteArray::fromStdString(body);
+    entry["body_size"] = raw.size();
+    if (raw.trimmed().isEmpty()) {
+        entry["body"] = QJsonValue();
+    } else {
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(raw, &parseError);
+        if (parseError.error == QJsonParseError::NoError)
+            entry["body"] = masked(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+        else
+            entry["body"] = QJsonValue();
+    }
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back(entry);
+    while (m_entries.size() > kMaxEntries)
+        m_entries.pop_front();
+}
+
+QJsonArray Journal::list() const {
+    std::lock_guard lock(m_mutex);
+    QJsonArray out;
+    for (const QJsonObject &entry : m_entries)
+        out.append(entry);
+    return out;
+}
+
+int Journal::clear() {
+    std::lock_guard lock(m_mutex);
+    const int count = int(m_entries.size());
+    m_entries.clear();
+    return count;
+}
+
+} // namespace devserver

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// The textual form of any caught error: "Exception: ..." for plain errors, the transport
+// error's own form, "Failure.kind(...)" for a failure, what() for other standard exceptions.
+QString errorText(const std::exception_ptr &error);
+
+// True when the error means that the back end could not be reached: a transport error of a
+// connection or time-out kind, or any error whose text carries one of the connection patterns
+// (so a failure re-worded as text is still recognised).
+bool isConnectionError(const std::exception_ptr &error);

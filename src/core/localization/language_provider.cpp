@@ -1,0 +1,52 @@
+#include "language_provider.h"
+
+#include "core/utils/preference_store.h"
+#include "localization_providers.h"
+
+#include <QPointer>
+
+QString LanguageState::languageCode() const {
+    return AppLocalizationsDelegate::languageCodeOf(locale);
+}
+
+LanguageState LanguageState::forLanguage(const QString &code) {
+    // Only the two languages of the table, spelled exactly; anything else is the Arabic default.
+    if (code == QLatin1String("en"))
+        return LanguageState{QLocale(QLocale::English), false};
+    return LanguageState{};
+}
+
+LanguageNotifier::LanguageNotifier(QObject *parent)
+    : QObject(parent) {}
+
+QCoro::Task<> LanguageNotifier::load(PreferenceStore *store) {
+    QPointer<LanguageNotifier> self(this);
+    std::optional<QString> stored;
+    bool failed = false;
+    try {
+        stored = co_await store->readString(QString::fromLatin1(kPreferenceKey));
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || m_chosen)
+        co_return;
+    if (failed) {
+        apply(LanguageState{});
+        co_return;
+    }
+    apply(LanguageState::forLanguage(stored.value_or(QStringLiteral("ar"))));
+}
+
+void LanguageNotifier::setLanguage(const QString &code) {
+    if (!AppLocalizationsDelegate::isSupported(code))
+        return;
+    m_chosen = true;
+    apply(LanguageState::forLanguage(code.left(2)));
+}
+
+void LanguageNotifier::apply(const LanguageState &state) {
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit changed();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// Dates as ICU writes the "yMMMd" skeleton for the locale "ar" (its month names and digits),
+// whatever language the interface is in. The date's own calendar fields are used.
+class DateFormatter {
+public:
+    static QString formatDate(const QDateTime &date);
+    static QString formatDate(const QDate &date);
+};
+
+// Money in the "ar" currency pattern with the symbol "ر.س ": a right-to-left mark, "-" for
+// negatives, Latin digits grouped by ",", "." and exactly two decimals, a no-break space, then the
+// symbol (with its own trailing space). Fixed whatever language the interface is in.
+class CurrencyFormatter {
+public:
+    static constexpr char16_t kSymbol[] = u"\u0631.\u0633 ";
+    static QString format(double amount);
+};
+
+// The formatters for QML: Formatters.formatDate(date), Formatters.formatCurrency(amount).
+class Formatters : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit Formatters(QObject *parent = nullptr);
+    Q_INVOKABLE QString formatDate(const QDateTime &date) const { return DateFormatter::formatDate(date); }
+    Q_INVOKABLE QString formatCurrency(double amount) const { return CurrencyFormatter::format(amount); }
+};

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Tallyvane
+
+// A coloured status badge; the label is shown as given (the caller localizes or formats it).
+Rectangle {
+    id: chip
+    required property string label
+    required property int type // StatusChipType.Success, Error, Warning, Info, Neutral
+    property real fontSize: 0   // 0: the body-medium size of the theme
+
+    // Reading appColors makes the pair follow every change of look.
+    readonly property var colors: (AppTheme.appColors, AppTheme.surface, AppTheme.chipColors(type))
+
+    implicitWidth: text.implicitWidth + 32
+    implicitHeight: text.implicitHeight + 12
+    radius: 12
+    color: colors.background
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label
+
+    Label {
+        id: text
+        objectName: "statusChipLabel"
+        anchors.centerIn: parent
+        text: chip.label
+        font.family: AppTheme.bodyMedium.family
+        font.pixelSize: chip.fontSize > 0 ? chip.fontSize : AppTheme.bodyMedium.pixelSize
+        font.weight: Font.Bold
+        color: chip.colors.foreground
+    }
+}

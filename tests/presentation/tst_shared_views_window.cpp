@@ -1,0 +1,184 @@
+// The shared views in a real window (Xvfb), Arabic right to left and English left to right, light
+// and dark: texts come from the table, the layout mirrors, nothing is clipped, fonts are Cairo.
+#include "core/localization/app_localizations.h"
+#include "core/theme/app_theme.h"
+#include "tallyvane_app.h"
+#include "test_support.h"
+
+#include <QFontInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+const char *const kScene = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+ApplicationWindow {
+    width: 720; height: 640; visible: true
+    LayoutMirroring.enabled: AppLocalizations.isRTL
+    LayoutMirroring.childrenInherit: true
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.primary: AppTheme.primary
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.background
+    Material.foreground: AppTheme.textPrimary
+    color: AppTheme.background
+    font.family: AppTheme.fontFamily
+    header: AppTitleBar {
+        title: qsTr("customer_statement")
+        actions: ToolButton { text: "\u2315"; Accessible.name: qsTr("search") }
+    }
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+        RowLayout {
+            objectName: "chips"
+            spacing: 8
+            StatusChip { objectName: "chipPaid"; label: qsTr("paid"); type: StatusChipType.Success; fontSize: 12 }
+            StatusChip { label: qsTr("overdue"); type: StatusChipType.Error }
+            StatusChip { label: qsTr("pending_sync"); type: StatusChipType.Warning }
+            StatusChip { label: qsTr("sent"); type: StatusChipType.Info }
+            StatusChip { objectName: "chipDraft"; label: qsTr("draft"); type: StatusChipType.Neutral }
+        }
+        AppCard {
+            Layout.fillWidth: true
+            ColumnLayout {
+                anchors.fill: parent
+                Label { objectName: "amount"; text: Formatters.formatCurrency(-1234567.5); font: AppTheme.titleLarge }
+                Label { objectName: "date"; text: Formatters.formatDate(new Date(2024, 2, 5)); font: AppTheme.bodyMedium }
+                Label { objectName: "longText"; Layout.fillWidth: true; wrapMode: Text.Wrap
+                        text: qsTr("single_session_signed_out"); font: AppTheme.bodyMedium }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            AppTextField { objectName: "field"; Layout.fillWidth: true; placeholderText: qsTr("username") }
+            AppTextField { Layout.fillWidth: true; placeholderText: qsTr("password"); errorText: qsTr("field_required") }
+        }
+        EmptyState {
+            objectName: "empty"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            icon: "receipt_long"
+            message: qsTr("no_invoices")
+            action: AppButton { objectName: "retry"; text: qsTr("retry") }
+        }
+    }
+    AppFab { anchors.right: parent.right; anchors.bottom: parent.bottom; anchors.margins: 16; Accessible.name: qsTr("add") }
+}
+)";
+
+QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// Every text item shows its whole text: its content fits the width it was given, or it wraps.
+void verifyNothingClipped(QQuickItem *root) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->isVisible() && child->inherits("QQuickText") && child->property("wrapMode").toInt() == 0 &&
+            child->property("elide").toInt() == 0) {
+            const qreal needed = child->property("contentWidth").toReal();
+            QVERIFY2(needed <= child->width() + 1 || child->width() == 0,
+                     qPrintable(child->property("text").toString()));
+        }
+        verifyNothingClipped(child);
+    }
+}
+} // namespace
+
+class TestSharedViewsWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TallyvaneApp::loadFonts(); }
+    void cleanup() {
+        AppLocalizations::instance()->setLanguage(QStringLiteral("ar"));
+        AppTheme::instance()->setDark(false);
+        AppTheme::instance()->finishAnimation();
+    }
+
+    void rendersInBothDirectionsAndLooks_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("ar-light") << "ar" << false;
+        QTest::newRow("ar-dark") << "ar" << true;
+        QTest::newRow("en-light") << "en" << false;
+        QTest::newRow("en-dark") << "en" << true;
+    }
+    void rendersInBothDirectionsAndLooks() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        AppLocalizations::instance()->setLanguage(language);
+        AppTheme::instance()->setDark(dark);
+        AppTheme::instance()->finishAnimation();
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/")); // the module's QML files live under qrc:/Tallyvane
+        engine.loadData(kScene, QUrl(QStringLiteral("qrc:/SharedViewsScene.qml")));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem *root = window->contentItem();
+
+        const bool rtl = language == QLatin1String("ar");
+        QQuickItem *paid = findItem(root, QStringLiteral("chipPaid"));
+        QQuickItem *draft = findItem(root, QStringLiteral("chipDraft"));
+        QVERIFY(paid && draft);
+        // The first badge starts the row: at the right in Arabic, at the left in English.
+        QTRY_COMPARE(paid->mapToScene({0, 0}).x() > draft->mapToScene({0, 0}).x(), rtl);
+        QCOMPARE(paid->property("label").toString(),
+                 AppLocalizations::lookup(language, QStringLiteral("paid")).value());
+        QCOMPARE(findItem(root, QStringLiteral("retry"))->property("text").toString(),
+                 *AppLocalizations::lookup(language, QStringLiteral("retry")));
+        QCOMPARE(findItem(root, QStringLiteral("amount"))->property("text").toString(),
+                 QStringLiteral("\u200F-1,234,567.50\u00A0\u0631.\u0633 "));
+        QVERIFY(findItem(root, QStringLiteral("date"))
+                    ->property("text")
+                    .toString()
+                    .contains(QString::fromUtf16(u"مارس")));
+        const QFont font = findItem(root, QStringLiteral("longText"))->property("font").value<QFont>();
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Cairo"));
+        QCOMPARE(window->color(),
+                 dark ? AppTheme::darkTheme().background : AppTheme::lightTheme().background);
+        QCOMPARE(paid->property("color").value<QColor>(),
+                 dark ? AppThemeColors::dark().successContainer : AppThemeColors::light().successContainer);
+        verifyNothingClipped(root);
+        TestSupport::saveScreenshot(window, QStringLiteral("shared-views-") + QTest::currentDataTag());
+    }
+
+    void switchesLanguageAndLookLive() {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/")); // the module's QML files live under qrc:/Tallyvane
+        engine.loadData(kScene, QUrl(QStringLiteral("qrc:/SharedViewsScene.qml")));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem *root = window->contentItem();
+        QQuickItem *paid = findItem(root, QStringLiteral("chipPaid"));
+        QQuickItem *draft = findItem(root, QStringLiteral("chipDraft"));
+        QTRY_VERIFY(paid->mapToScene({0, 0}).x() > draft->mapToScene({0, 0}).x());
+        AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
+        AppTheme::instance()->setDark(true);
+        QCOMPARE(paid->property("label").toString(), QStringLiteral("Paid"));
+        QTRY_VERIFY(paid->mapToScene({0, 0}).x() < draft->mapToScene({0, 0}).x());
+        // Half-way through the 200 ms change the window shows a colour between the two looks.
+        QTest::qWait(60);
+        const QColor between = window->color();
+        QVERIFY(between != AppTheme::lightTheme().background && between != AppTheme::darkTheme().background);
+        QTRY_COMPARE(window->color(), AppTheme::darkTheme().background);
+        QCOMPARE(paid->property("color").value<QColor>(), AppThemeColors::dark().successContainer);
+    }
+};
+
+TALLYVANE_TEST_MAIN(TestSharedViewsWindow)
+#include "tst_shared_views_window.moc"
