@@ -4,13 +4,10 @@
 #include "core/utils/csv_parser.h"
 #include "core/utils/number_text.h"
 
-#if __has_include("data/services/api_service.h")
-#include "core/config/app_config.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
-#endif
 
 #include <QCoroFuture>
 #include <QFile>
@@ -98,15 +95,18 @@ QList<ItemModel> TestDataLoader::itemsFromJson(const QJsonArray &items, const QD
     return result;
 }
 
-#if __has_include("data/services/api_service.h")
 namespace {
-// A client of its own for one call, like the screens' private ones: the shared secure store and
-// session events, the application's back-end address.
+// A client of its own for one call (dropped afterwards, with its own refresh state), on the
+// shared secure store and session events and at the address of the application's shared
+// client, so a registry pointed at another back end (tests) moves the loader along with it.
 std::unique_ptr<ApiService> makeApiService() {
     ProviderRegistry &registry = ProviderRegistry::current();
+    QString base = registry.read(apiServiceProvider)->baseAddress();
+    const QLatin1String version("/v1");
+    if (base.endsWith(version))
+        base.chop(version.size());
     return std::make_unique<ApiService>(registry.read(secureStorageProvider),
-                                        registry.read(sessionEventControllerProvider),
-                                        AppConfig::apiBaseUrl(), nullptr);
+                                        registry.read(sessionEventControllerProvider), base, nullptr);
 }
 } // namespace
 
@@ -137,17 +137,6 @@ QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
         throw AppException(QStringLiteral("Failed to load items from cloud"));
     co_return itemsFromJson(items, QDateTime::currentDateTime());
 }
-#else
-// Until the API client is part of the build.
-QCoro::Task<QList<CustomerModel>> TestDataLoader::loadCustomers() {
-    throw AppException(QStringLiteral("Failed to load customers from cloud"));
-    co_return {};
-}
-QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
-    throw AppException(QStringLiteral("Failed to load items from cloud"));
-    co_return {};
-}
-#endif
 
 QString TestDataLoader::journalDateToDDMMYYYY(const QString &text) {
     const QStringList parts = text.split(u'/');
