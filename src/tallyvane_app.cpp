@@ -77,6 +77,9 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
     loadFonts();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
+    // The module's QML lives under qrc:/Tallyvane; without this, a screen in one folder cannot
+    // use the views of another (only its own folder is imported implicitly).
+    engine->addImportPath(QStringLiteral("qrc:/"));
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
     m_router->start();
     return engine;

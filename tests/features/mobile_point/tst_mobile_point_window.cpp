@@ -12,7 +12,9 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -60,26 +62,50 @@ class TestMobilePointWindow : public QObject {
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
 
+    void type(const QString &text) {
+        for (QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+    }
+
     void click(QQuickItem *item) {
         QVERIFY(item);
         QTest::mouseClick(window(), Qt::LeftButton, {},
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
 
+    // The stack's pages have no QObject parent: walk the visual tree.
     template <typename State>
-    State *stateOf(const char *pageName) {
-        QQuickItem *page = find(QString::fromLatin1(pageName));
-        return page ? page->findChild<State *>() : nullptr;
+    static State *stateIn(QQuickItem *root) {
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (auto *state = child->findChild<State *>(QString(), Qt::FindDirectChildrenOnly))
+                return state;
+            if (auto *state = stateIn<State>(child))
+                return state;
+        }
+        return nullptr;
     }
 
-    // Goes to `location` and waits for the page's state to finish loading.
+    template <typename State>
+    State *stateOf(const char *pageName) {
+        // Full-window pages are named by the window's stack ("page:<route>"): any page holding
+        // the state will do, once the transitions are over.
+        if (QQuickItem *page = find(QString::fromLatin1(pageName)))
+            return page->findChild<State *>();
+        return stateIn<State>(window()->contentItem());
+    }
+
+    // Goes to `location` and waits for the new page's state to finish loading (the page it
+    // replaces is gone once the transition is over).
     template <typename State>
     State *open(const QString &location, const char *pageName) {
         router()->go(location);
-        State *state = nullptr;
+        QTest::qWait(600);
+        QPointer<State> state;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((state = stateOf<State>(pageName)) && !state->isLoading(), 10000); }();
-        QTest::qWait(400); // page transition and the theme's colour animation
-        return state;
+        QTest::qWait(300); // the theme's colour animation
+        return state ? stateOf<State>(pageName) : nullptr;
     }
 
     void setLook(const QString &language, bool dark) {
@@ -107,6 +133,22 @@ class TestMobilePointWindow : public QObject {
 
 private slots:
     void initTestCase() {
+        // The screens and their pieces compile (a broken piece otherwise shows as "is not a type").
+        {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            const char *const files[] = {"pages/CustomersListPage",  "pages/CustomerStatementPage",
+                                         "pages/ItemsListPage",      "widgets/PointErrorView",
+                                         "widgets/PointIconButton",  "widgets/PointInfoRow",
+                                         "widgets/PointSearchField", "widgets/PointTitleBar"};
+            for (const char *file : files) {
+                QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tallyvane/features/mobile_point/"
+                                                                     "presentation/%1.qml")
+                                                          .arg(QLatin1String(file))));
+                QVERIFY2(component.isReady(),
+                         qPrintable(QString::number(component.status()) + component.errorString()));
+            }
+        }
         QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
         m_backend = std::make_unique<SignedInRegistry>(m_server.baseUrl());
         m_backend->signIn();
@@ -119,6 +161,8 @@ private slots:
     void init() { QVERIFY(m_server.clearFaults()); }
     void cleanup() { setLook(QStringLiteral("ar"), false); }
     void cleanupTestCase() {
+        if (!m_app)
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(!router()->busy(), 5000);
         m_engine.reset();
         m_app.reset();
@@ -161,7 +205,7 @@ private slots:
         click(search);
         QSignalSpy applied(state, &SearchableListState::searchQueryChanged);
         QElapsedTimer sinceLast;
-        QTest::keyClicks(window(), QStringLiteral("1005"));
+        type(QStringLiteral("1005"));
         sinceLast.start();
         QCOMPARE(state->searchQuery(), QString());
         QTRY_COMPARE(state->searchQuery(), QStringLiteral("1005"));
@@ -170,7 +214,7 @@ private slots:
         QTRY_VERIFY(find(QStringLiteral("customerCard_1005")));
         QVERIFY(!find(QStringLiteral("customerCard_1001")));
 
-        QTest::keyClicks(window(), QStringLiteral("zz"));
+        type(QStringLiteral("zz"));
         QTRY_COMPARE(state->contentState(), QStringLiteral("noResults"));
         QTRY_VERIFY(find(QStringLiteral("customersNoResults")));
         verifyAccessibleNames();
@@ -254,7 +298,8 @@ private slots:
             open<CustomerStatementState>(QStringLiteral("/customer-statement/999"), "customerStatementPage");
         QVERIFY(state);
         QVERIFY(!state->found());
-        QQuickItem *label = find(QStringLiteral("customerNotFound"));
+        QQuickItem *label = nullptr;
+        QTRY_VERIFY((label = find(QStringLiteral("customerNotFound"))));
         QVERIFY(label);
         QCOMPARE(label->property("text").toString(), text);
         TestSupport::saveScreenshot(window(), QStringLiteral("statement-not-found-") + language);

@@ -22,27 +22,27 @@ Page {
     background: Rectangle { color: AppTheme.background }
 
     CustomerStatementState {
-        id: state
+        id: screenState
         customerId: page.routeParams && page.routeParams.id !== undefined ? page.routeParams.id : 0
     }
-    Component.onCompleted: state.loadData()
+    Component.onCompleted: screenState.loadData()
 
     header: PointTitleBar {
         title: qsTr("customer_statement")
-        clockText: !state.isLoading && state.found ? state.clockText : ""
+        clockText: !screenState.isLoading && screenState.found ? screenState.clockText : ""
     }
 
     BusyIndicator {
         objectName: "statementLoading"
         anchors.centerIn: parent
-        visible: state.isLoading
+        visible: screenState.isLoading
         running: visible
     }
 
     Label {
         objectName: "customerNotFound"
         anchors.centerIn: parent
-        visible: !state.isLoading && !state.found
+        visible: !screenState.isLoading && !screenState.found
         text: qsTr("customer_not_found")
         font: AppTheme.titleMedium
         color: AppTheme.textSecondary
@@ -50,7 +50,7 @@ Page {
 
     ColumnLayout {
         anchors.fill: parent
-        visible: !state.isLoading && state.found
+        visible: !screenState.isLoading && screenState.found
         spacing: 0
 
         // Summary card.
@@ -75,7 +75,7 @@ Page {
                         Label {
                             objectName: "statementCustomerName"
                             Layout.fillWidth: true
-                            text: state.custName
+                            text: screenState.custName
                             font.family: AppTheme.titleLarge.family
                             font.pixelSize: AppTheme.titleLarge.pixelSize
                             font.weight: Font.Bold
@@ -83,7 +83,7 @@ Page {
                             elide: Text.ElideRight
                         }
                         Label {
-                            text: BidiText.ltr(state.custPhones)
+                            text: BidiText.ltr(screenState.custPhones)
                             font: AppTheme.bodyMedium
                             color: page.onContainerColor
                         }
@@ -93,12 +93,12 @@ Page {
                         implicitWidth: badgeText.implicitWidth + 28
                         implicitHeight: badgeText.implicitHeight + 12
                         radius: 20
-                        color: state.balanceNegative ? page.errorColor : page.successColor
+                        color: screenState.balanceNegative ? page.errorColor : page.successColor
                         Label {
                             id: badgeText
                             objectName: "statementBalanceText"
                             anchors.centerIn: parent
-                            text: BidiText.ltr(state.balanceText) + " " + qsTr("currency")
+                            text: BidiText.ltr(screenState.balanceText) + " " + qsTr("currency")
                             font.family: AppTheme.bodyMedium.family
                             font.pixelSize: AppTheme.bodyMedium.pixelSize
                             font.weight: Font.Bold
@@ -108,15 +108,15 @@ Page {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: state.custAddress
+                    text: screenState.custAddress
                     font: AppTheme.bodyMedium
                     color: page.onContainerColor
                     wrapMode: Text.Wrap
                 }
                 Label {
                     Layout.fillWidth: true
-                    visible: state.hasRemarks
-                    text: state.custRemarks
+                    visible: screenState.hasRemarks
+                    text: screenState.custRemarks
                     font.family: AppTheme.bodySmall.family
                     font.pixelSize: AppTheme.bodySmall.pixelSize
                     font.italic: true
@@ -163,7 +163,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: state.lines
+            model: screenState.lines
             reuseItems: true
             ScrollBar.vertical: ScrollBar {}
             delegate: Item {
@@ -253,7 +253,7 @@ Page {
                 }
                 Label {
                     objectName: "statementTotal"
-                    text: BidiText.ltr(state.totalText) + " " + qsTr("currency")
+                    text: BidiText.ltr(screenState.totalText) + " " + qsTr("currency")
                     font.family: AppTheme.titleLarge.family
                     font.pixelSize: AppTheme.titleLarge.pixelSize
                     font.weight: Font.Bold

@@ -15,12 +15,12 @@ Page {
 
     background: Rectangle { color: AppTheme.background }
 
-    CustomersListState { id: state }
-    Component.onCompleted: state.loadCustomers()
+    CustomersListState { id: screenState }
+    Component.onCompleted: screenState.loadCustomers()
 
     header: PointTitleBar {
         title: qsTr("customers_list")
-        clockText: state.clockText
+        clockText: screenState.clockText
     }
 
     ColumnLayout {
@@ -33,8 +33,8 @@ Page {
             Layout.fillWidth: true
             Layout.margins: 16
             placeholderText: qsTr("search_by") + " ID, " + qsTr("name") + ", " + qsTr("remarks") + ", " + qsTr("address")
-            onEdited: text => state.onSearchChanged(text)
-            onCleared: state.clearSearch()
+            onEdited: text => screenState.onSearchChanged(text)
+            onCleared: screenState.clearSearch()
         }
 
         Item {
@@ -44,34 +44,34 @@ Page {
             BusyIndicator {
                 objectName: "customersLoading"
                 anchors.centerIn: parent
-                visible: state.contentState === "loading"
+                visible: screenState.contentState === "loading"
                 running: visible
             }
             PointErrorView {
                 objectName: "customersError"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 480)
-                visible: state.contentState === "error"
-                errorText: state.errorText
-                onRetry: state.loadCustomers()
+                visible: screenState.contentState === "error"
+                errorText: screenState.errorText
+                onRetry: screenState.loadCustomers()
             }
             EmptyState {
                 objectName: "customersEmpty"
                 anchors.fill: parent
-                visible: state.contentState === "empty"
+                visible: screenState.contentState === "empty"
                 icon: "people_outline"
                 message: qsTr("no_customers")
                 action: PointIconButton {
                     objectName: "retryButton"
                     iconName: "refresh"
                     text: qsTr("retry")
-                    onClicked: state.loadCustomers()
+                    onClicked: screenState.loadCustomers()
                 }
             }
             EmptyState {
                 objectName: "customersNoResults"
                 anchors.fill: parent
-                visible: state.contentState === "noResults"
+                visible: screenState.contentState === "noResults"
                 icon: "people_outline"
                 message: qsTr("no_results")
             }
@@ -80,8 +80,8 @@ Page {
                 id: list
                 objectName: "customersList"
                 anchors.fill: parent
-                visible: state.contentState === "list"
-                model: state.customers
+                visible: screenState.contentState === "list"
+                model: screenState.customers
                 clip: true
                 topMargin: 0
                 bottomMargin: 8
@@ -156,7 +156,7 @@ Page {
                             outlined: true
                             iconName: "description"
                             text: qsTr("statement")
-                            onClicked: App.router.push(state.statementLocation(card.index))
+                            onClicked: App.router.push(screenState.statementLocation(card.index))
                         }
                     }
                 }

@@ -24,12 +24,12 @@ Page {
 
     background: Rectangle { color: AppTheme.background }
 
-    ItemsListState { id: state }
-    Component.onCompleted: state.loadItems()
+    ItemsListState { id: screenState }
+    Component.onCompleted: screenState.loadItems()
 
     header: PointTitleBar {
         title: qsTr("items_list")
-        clockText: state.clockText
+        clockText: screenState.clockText
     }
 
     ColumnLayout {
@@ -41,8 +41,8 @@ Page {
             Layout.fillWidth: true
             Layout.margins: 16
             placeholderText: qsTr("search_by") + " ID, Barcode, " + qsTr("name") + ", " + qsTr("remarks")
-            onEdited: text => state.onSearchChanged(text)
-            onCleared: state.clearSearch()
+            onEdited: text => screenState.onSearchChanged(text)
+            onCleared: screenState.clearSearch()
         }
 
         Item {
@@ -52,34 +52,34 @@ Page {
             BusyIndicator {
                 objectName: "itemsLoading"
                 anchors.centerIn: parent
-                visible: state.contentState === "loading"
+                visible: screenState.contentState === "loading"
                 running: visible
             }
             PointErrorView {
                 objectName: "itemsError"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 480)
-                visible: state.contentState === "error"
-                errorText: state.errorText
-                onRetry: state.loadItems()
+                visible: screenState.contentState === "error"
+                errorText: screenState.errorText
+                onRetry: screenState.loadItems()
             }
             EmptyState {
                 objectName: "itemsEmpty"
                 anchors.fill: parent
-                visible: state.contentState === "empty"
+                visible: screenState.contentState === "empty"
                 icon: "inventory_2"
                 message: qsTr("no_items")
                 action: PointIconButton {
                     objectName: "retryButton"
                     iconName: "refresh"
                     text: qsTr("retry")
-                    onClicked: state.loadItems()
+                    onClicked: screenState.loadItems()
                 }
             }
             EmptyState {
                 objectName: "itemsNoResults"
                 anchors.fill: parent
-                visible: state.contentState === "noResults"
+                visible: screenState.contentState === "noResults"
                 icon: "inventory_2"
                 message: qsTr("no_results")
             }
@@ -88,8 +88,8 @@ Page {
                 id: list
                 objectName: "itemsList"
                 anchors.fill: parent
-                visible: state.contentState === "list"
-                model: state.items
+                visible: screenState.contentState === "list"
+                model: screenState.items
                 clip: true
                 bottomMargin: 8
                 spacing: AppTheme.cardMarginV
@@ -276,8 +276,21 @@ Page {
         modal: true
         width: page.width
         height: sheetColumn.implicitHeight + 48
-        Material.background: AppTheme.surface
-        Material.roundedScale: Material.LargeScale
+        // Rounded at the top only: the sheet rises from the window's bottom edge.
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: 16
+                color: AppTheme.surface
+            }
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 16
+                color: AppTheme.surface
+            }
+        }
 
         ColumnLayout {
             id: sheetColumn

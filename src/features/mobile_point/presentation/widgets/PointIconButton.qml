@@ -12,10 +12,9 @@ Button {
 
     flat: outlined
     Accessible.name: text
-    font: AppTheme.labelLarge !== undefined ? AppTheme.labelLarge : AppTheme.titleSmall
+    font: AppTheme.titleSmall
     Material.background: outlined ? "transparent" : AppTheme.buttonBackground
     Material.foreground: outlined ? AppTheme.primary : AppTheme.buttonForeground
-    Material.roundedScale: Material.SmallScale
 
     contentItem: RowLayout {
         spacing: 8
