@@ -13,9 +13,12 @@ Page {
 
     readonly property color successColor: AppTheme.appColors ? AppTheme.appColors.success : "#43A047"
     readonly property color errorColor: AppTheme.appColors ? AppTheme.appColors.error : "#E53935"
-    readonly property bool hasContainer: AppTheme.primaryContainer !== undefined
-    readonly property color containerColor: hasContainer ? AppTheme.primaryContainer : AppTheme.primary
-    readonly property color onContainerColor: hasContainer ? AppTheme.onPrimaryContainer : AppTheme.onPrimary
+    // The looks have no primary container: the primary colour stands in, with text on it.
+    readonly property color containerColor: AppTheme.primary
+    readonly property color containerTextColor: AppTheme.onPrimary
+    // "Right-aligned" amounts stay at the physical right in Arabic too (the window mirrors
+    // AlignLeft/AlignRight).
+    readonly property int amountAlignment: AppLocalizations.isRTL ? Text.AlignLeft : Text.AlignRight
     // Column widths in the ratio 2 : 3 : 2 : 2.
     function columnWidth(total, share) { return (total - 3 * 8) * share / 9 }
 
@@ -79,13 +82,14 @@ Page {
                             font.family: AppTheme.titleLarge.family
                             font.pixelSize: AppTheme.titleLarge.pixelSize
                             font.weight: Font.Bold
-                            color: page.onContainerColor
+                            color: page.containerTextColor
+                            horizontalAlignment: Text.AlignLeft
                             elide: Text.ElideRight
                         }
                         Label {
                             text: BidiText.ltr(screenState.custPhones)
                             font: AppTheme.bodyMedium
-                            color: page.onContainerColor
+                            color: page.containerTextColor
                         }
                     }
                     Rectangle {
@@ -110,7 +114,8 @@ Page {
                     Layout.fillWidth: true
                     text: screenState.custAddress
                     font: AppTheme.bodyMedium
-                    color: page.onContainerColor
+                    color: page.containerTextColor
+                    horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
                 }
                 Label {
@@ -120,7 +125,8 @@ Page {
                     font.family: AppTheme.bodySmall.family
                     font.pixelSize: AppTheme.bodySmall.pixelSize
                     font.italic: true
-                    color: page.onContainerColor
+                    color: page.containerTextColor
+                    horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
                 }
             }
@@ -149,7 +155,7 @@ Page {
                         font.pixelSize: AppTheme.bodyMedium.pixelSize
                         font.weight: Font.Bold
                         color: AppTheme.textPrimary
-                        horizontalAlignment: index === 3 ? Text.AlignRight : Text.AlignLeft
+                        horizontalAlignment: index === 3 ? page.amountAlignment : Text.AlignLeft
                         elide: Text.ElideRight
                     }
                 }
@@ -186,6 +192,7 @@ Page {
                         text: Formatters.formatDate(row.jourDate)
                         font: AppTheme.bodySmall
                         color: AppTheme.textPrimary
+                        horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
                     }
                     Label {
@@ -193,6 +200,7 @@ Page {
                         text: row.jourDesc
                         font: AppTheme.bodySmall
                         color: AppTheme.textPrimary
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -202,6 +210,7 @@ Page {
                         text: row.jourDoc
                         font: AppTheme.bodySmall
                         color: AppTheme.textPrimary
+                        horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
                     }
                     Label {
@@ -213,7 +222,7 @@ Page {
                         font.pixelSize: AppTheme.bodySmall.pixelSize
                         font.weight: Font.Bold
                         color: row.amountNegative ? page.errorColor : page.successColor
-                        horizontalAlignment: Text.AlignRight
+                        horizontalAlignment: page.amountAlignment
                     }
                 }
                 Rectangle {
@@ -249,7 +258,7 @@ Page {
                     font.family: AppTheme.titleMedium.family
                     font.pixelSize: AppTheme.titleMedium.pixelSize
                     font.weight: Font.Bold
-                    color: page.onContainerColor
+                    color: page.containerTextColor
                 }
                 Label {
                     objectName: "statementTotal"
@@ -257,7 +266,7 @@ Page {
                     font.family: AppTheme.titleLarge.family
                     font.pixelSize: AppTheme.titleLarge.pixelSize
                     font.weight: Font.Bold
-                    color: page.hasContainer ? AppTheme.primary : AppTheme.onPrimary
+                    color: page.containerTextColor
                 }
             }
         }

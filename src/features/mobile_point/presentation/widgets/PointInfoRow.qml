@@ -24,6 +24,8 @@ RowLayout {
         text: row.physical ? BidiText.ltr(row.text) : row.text
         font: AppTheme.bodyMedium
         color: row.color
+        // At the start beside the glyph, whatever the script of the text.
+        horizontalAlignment: Text.AlignLeft
         elide: Text.ElideRight
     }
 }
