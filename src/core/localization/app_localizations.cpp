@@ -21,6 +21,9 @@ const QHash<QString, const Entry *> &index() {
         QHash<QString, const Entry *> h;
         for (const Entry &e : AppLocalizationsTable::entries())
             h.insert(QString::fromUtf16(e.key), &e);
+        for (const Entry &e : AppLocalizationsTable::extraEntries())
+            if (!h.contains(QString::fromUtf16(e.key)))
+                h.insert(QString::fromUtf16(e.key), &e);
         return h;
     }();
     return byKey;

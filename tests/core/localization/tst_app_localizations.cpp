@@ -104,11 +104,16 @@ private slots:
         QTest::newRow("ar known") << "ar"
                                   << "clients" << QString::fromUtf16(u"العملاء");
         QTest::newRow("missing key en") << "en"
-                                        << "customer_not_found"
-                                        << "customer_not_found";
+                                        << "no_such_key"
+                                        << "no_such_key";
         QTest::newRow("missing key ar") << "ar"
+                                        << "no_such_key"
+                                        << "no_such_key";
+        QTest::newRow("screen text en") << "en"
                                         << "customer_not_found"
-                                        << "customer_not_found";
+                                        << "Customer not found";
+        QTest::newRow("screen text ar") << "ar"
+                                        << "customer_not_found" << QString::fromUtf16(u"العميل غير موجود");
         QTest::newRow("count kept") << "en"
                                     << "items_pending_sync"
                                     << "{count} items pending sync";
@@ -230,7 +235,7 @@ private slots:
                           "  property string viaQsTr: qsTr(\"clients\")\n"
                           "  property string viaRevision: (AppLocalizations.revision, "
                           "AppLocalizations.translate(\"invoices\"))\n"
-                          "  property string missing: qsTr(\"customer_not_found\")\n"
+                          "  property string missing: qsTr(\"no_such_key\")\n"
                           "  property bool mirrored: AppLocalizations.isRTL\n"
                           "}\n",
                           QUrl(QStringLiteral("qrc:/bindings.qml")));
@@ -238,7 +243,7 @@ private slots:
         QVERIFY2(item, qPrintable(component.errorString()));
         QCOMPARE(item->property("viaQsTr").toString(), QString::fromUtf16(u"العملاء"));
         QCOMPARE(item->property("viaRevision").toString(), QString::fromUtf16(u"الفواتير"));
-        QCOMPARE(item->property("missing").toString(), QStringLiteral("customer_not_found"));
+        QCOMPARE(item->property("missing").toString(), QStringLiteral("no_such_key"));
         QVERIFY(item->property("mirrored").toBool());
         AppLocalizations::instance()->setLanguage(QStringLiteral("en_US"));
         QCOMPARE(AppLocalizations::instance()->languageCode(), QStringLiteral("en"));

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// Numbers read from texts that come from the back end or from exported files: decimal notation
+// only (no "inf", "nan", hex or grouping), an optional sign, white space around ignored.
+namespace NumberText {
+
+// Decimal digits with an optional leading sign; no value when the text does not fit or overflows.
+std::optional<qint64> parseInt(QStringView text);
+
+// Decimal notation with an optional sign, fraction and exponent; no value when it does not fit.
+std::optional<double> parseReal(QStringView text);
+
+// The value written as text: a number 42 gives "42", 2.5 gives "2.5", a string itself, true/false,
+// arrays and objects as compact JSON. Null and undefined give no value.
+std::optional<QString> jsonText(const QJsonValue &value);
+
+// Exactly `decimals` digits after ".", no grouping, "-" for negative values (not for negative zero).
+QString fixed(double value, int decimals);
+
+} // namespace NumberText

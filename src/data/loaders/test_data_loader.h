@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/models/customer_model.h"
+#include "data/models/item_model.h"
+#include "data/models/journal_model.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+// Fills the customers list, the item catalogue and the customer statement. Customers and items
+// come from the back end (first page only) and are turned into the desktop-layout records;
+// statement lines come from the CSV file shipped with the application. No state, no cache:
+// every call reads its source again.
+class TestDataLoader {
+public:
+    static inline const QString kJournalAsset = QStringLiteral(":/datasample/Journal.csv");
+
+    // Raise AppException "Failed to load customers from cloud" / "... items from cloud".
+    static QCoro::Task<QList<CustomerModel>> loadCustomers();
+    static QCoro::Task<QList<ItemModel>> loadItems();
+    // Never fail: a missing or unreadable file gives no lines. Read and parsed off the UI thread.
+    static QCoro::Task<QList<JournalModel>> loadJournal();
+    static QCoro::Task<QList<JournalModel>> loadJournalForCustomer(CustomerModel customer);
+
+    // The mappings behind loadCustomers and loadItems; `now` is the one creation time of a call.
+    static QList<CustomerModel> customersFromJson(const QJsonArray &clients, const QDateTime &now);
+    static QList<ItemModel> itemsFromJson(const QJsonArray &items, const QDateTime &now);
+    // The lenient item mapping used when ItemModel::fromJson refuses an object.
+    static ItemModel itemFromJsonLenient(const QJsonObject &json, const QDateTime &now);
+
+    // The statement lines of a CSV text (header first) and of a file read as UTF-8. Blocking:
+    // call off the UI thread for large files.
+    static QList<JournalModel> journalFromCsv(QStringView text);
+    static QList<JournalModel> readJournalFile(const QString &path);
+    // Lines of `customer`: its number, or the integer value of its code when it has one.
+    static QList<JournalModel> linesOf(const QList<JournalModel> &lines, const CustomerModel &customer);
+    // Like loadJournalForCustomer, from any file (tests and benchmarks point it at their own).
+    static QCoro::Task<QList<JournalModel>> loadJournalForCustomerFrom(QString path, CustomerModel customer);
+
+    // "year/month/day" to "day-month-year", digits untouched; any other text is returned as is.
+    static QString journalDateToDDMMYYYY(const QString &text);
+};

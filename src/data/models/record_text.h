@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/utils/iso8601.h"
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+// Helpers shared by the records' textual forms ("Name(field: value, ...)") and hashes.
+namespace RecordText {
+
+inline QString value(const QString &text) {
+    return text;
+}
+inline QString value(qint64 number) {
+    return QString::number(number);
+}
+inline QString value(double number) {
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+inline QString value(const QDateTime &dateTime) {
+    return Iso8601::format(dateTime);
+}
+template <typename T>
+QString value(const std::optional<T> &optional) {
+    return optional ? value(*optional) : QStringLiteral("null");
+}
+
+// Appends "name: value", preceded by ", " unless it is the first field.
+template <typename T>
+void append(QString &out, const char *name, const T &field) {
+    if (!out.endsWith(u'('))
+        out += QStringLiteral(", ");
+    out += QLatin1String(name) + QStringLiteral(": ") + value(field);
+}
+
+template <typename T>
+size_t hashOptional(const std::optional<T> &optional, size_t seed = 0) {
+    return optional ? qHash(*optional, seed) : qHash(-1, seed);
+}
+
+} // namespace RecordText

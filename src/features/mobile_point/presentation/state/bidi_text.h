@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// Texts that must read left to right inside Arabic lines (signed amounts, telephone numbers,
+// codes, the date and time): wrapped in a left-to-right isolate.
+class BidiText : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit BidiText(QObject *parent = nullptr)
+        : QObject(parent) {}
+    Q_INVOKABLE static QString ltr(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
+};

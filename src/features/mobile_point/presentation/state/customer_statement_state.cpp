@@ -1,0 +1,117 @@
+#include "customer_statement_state.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/number_text.h"
+#include "data/loaders/test_data_loader.h"
+#include "searchable_list_state.h"
+
+#include <QPointer>
+
+int JournalLinesModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant JournalLinesModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const JournalModel &line = m_lines.at(index.row());
+    switch (role) {
+    case DateRole:
+        return line.jourDate();
+    case DescriptionRole:
+        return line.jourDesc();
+    case DocumentRole:
+        return line.jourDoc();
+    case AmountTextRole:
+        return line.jourAmt() >= 0 ? u'+' + NumberText::fixed(line.jourAmt(), 2)
+                                   : NumberText::fixed(line.jourAmt(), 2);
+    case AmountNegativeRole:
+        return line.jourAmt() < 0;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> JournalLinesModel::roleNames() const {
+    return {{DateRole, "jourDate"},
+            {DescriptionRole, "jourDesc"},
+            {DocumentRole, "jourDoc"},
+            {AmountTextRole, "amountText"},
+            {AmountNegativeRole, "amountNegative"}};
+}
+
+void JournalLinesModel::setLines(QList<JournalModel> lines) {
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
+}
+
+CustomerStatementState::CustomerStatementState(QObject *parent)
+    : QObject(parent)
+    , m_journalPath(TestDataLoader::kJournalAsset) {
+    m_clockText = SearchableListState::clockTextFor(QDateTime::currentDateTime());
+}
+
+void CustomerStatementState::setCustomerId(int id) {
+    if (id == m_customerId)
+        return;
+    m_customerId = id;
+    emit customerIdChanged();
+}
+
+QString CustomerStatementState::balanceText() const {
+    return m_customer ? NumberText::fixed(m_customer->custBalance(), 2) : QString();
+}
+
+QString CustomerStatementState::totalText() const {
+    return NumberText::fixed(runningBalance(m_model.lines()), 2);
+}
+
+double CustomerStatementState::runningBalance(const QList<JournalModel> &lines) {
+    double total = 0;
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        total += it->jourAmt();
+    return total;
+}
+
+std::optional<CustomerModel> CustomerStatementState::find(const QList<CustomerModel> &customers, qint64 id) {
+    const QString code = QString::number(id);
+    for (const CustomerModel &c : customers) {
+        if (c.custID() == id || c.custBarcode() == code)
+            return c;
+    }
+    return std::nullopt;
+}
+
+void CustomerStatementState::loadData() {
+    load();
+}
+
+QCoro::Task<> CustomerStatementState::load() {
+    QPointer<CustomerStatementState> self(this);
+    m_isLoading = true;
+    touch();
+    QList<CustomerModel> customers;
+    try {
+        customers = co_await TestDataLoader::loadCustomers();
+    } catch (const std::exception &) {
+        // Shown as "customer not found"; this screen has no retry.
+    }
+    if (!self)
+        co_return;
+    std::optional<CustomerModel> customer = find(customers, m_customerId);
+    QList<JournalModel> lines;
+    if (customer)
+        lines = co_await TestDataLoader::loadJournalForCustomerFrom(m_journalPath, *customer);
+    if (!self)
+        co_return;
+    m_customer = std::move(customer);
+    m_model.setLines(std::move(lines));
+    m_isLoading = false;
+    touch();
+}
+
+void CustomerStatementState::touch() {
+    m_clockText = SearchableListState::clockTextFor(QDateTime::currentDateTime());
+    emit changed();
+}

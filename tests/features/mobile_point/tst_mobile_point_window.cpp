@@ -1,0 +1,369 @@
+// The customers list, the statement and the items list in a real window against the development
+// back end, signed in as demo: the five content states, search, navigation, the attachments
+// sheet, accessible names, and pictures in Arabic and English, light and dark.
+#include "core/localization/app_localizations.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
+#include "features/mobile_point/presentation/state/customer_statement_state.h"
+#include "features/mobile_point/presentation/state/customers_list_state.h"
+#include "features/mobile_point/presentation/state/items_list_state.h"
+#include "signed_in_registry.h"
+#include "tallyvane_app.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+class TestMobilePointWindow : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+    std::unique_ptr<SignedInRegistry> m_backend;
+    std::unique_ptr<TallyvaneApp> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0)); }
+    AppRouter *router() const { return m_app->router(); }
+
+    static QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == objectName && child->isVisible())
+                return child;
+            if (QQuickItem *found = findItem(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *find(const QString &objectName) const {
+        return findItem(window()->contentItem(), objectName);
+    }
+
+    // Visible buttons and text fields without an accessible name.
+    static void unnamedControls(QQuickItem *root, QStringList &out) {
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible() || child->opacity() == 0)
+                continue;
+            if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput")) {
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
+                if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+                    out << QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
+            }
+            unnamedControls(child, out);
+        }
+    }
+    void verifyAccessibleNames() {
+        QStringList unnamed;
+        unnamedControls(window()->contentItem(), unnamed);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    }
+
+    void type(const QString &text) {
+        for (QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+    }
+
+    void click(QQuickItem *item) {
+        QVERIFY(item);
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
+    // The stack's pages have no QObject parent: walk the visual tree.
+    template <typename State>
+    static State *stateIn(QQuickItem *root) {
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (auto *state = child->findChild<State *>(QString(), Qt::FindDirectChildrenOnly))
+                return state;
+            if (auto *state = stateIn<State>(child))
+                return state;
+        }
+        return nullptr;
+    }
+
+    template <typename State>
+    State *stateOf(const char *pageName) {
+        // Full-window pages are named by the window's stack ("page:<route>"): any page holding
+        // the state will do, once the transitions are over.
+        if (QQuickItem *page = find(QString::fromLatin1(pageName)))
+            return page->findChild<State *>();
+        return stateIn<State>(window()->contentItem());
+    }
+
+    // Goes to `location` and waits for the new page's state to finish loading (the page it
+    // replaces is gone once the transition is over).
+    template <typename State>
+    State *open(const QString &location, const char *pageName) {
+        router()->go(location);
+        QTest::qWait(600);
+        QPointer<State> state;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((state = stateOf<State>(pageName)) && !state->isLoading(), 10000); }();
+        QTest::qWait(300); // the theme's colour animation
+        return state ? stateOf<State>(pageName) : nullptr;
+    }
+
+    void setLook(const QString &language, bool dark) {
+        AppLocalizations::instance()->setLanguage(language);
+        AppTheme::instance()->setDark(dark);
+    }
+
+    // The body `json` as the next answer(s) to `path`.
+    void answer(const char *path, const QByteArray &json, int status = 200) {
+        QVERIFY(m_server.setFault(QJsonObject{{"path", QString::fromLatin1(path)},
+                                              {"exact", true},
+                                              {"status", status},
+                                              {"content_type", "application/json"},
+                                              {"body", QString::fromUtf8(json)}}));
+    }
+
+    static void looks() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("ar-light") << "ar" << false;
+        QTest::newRow("ar-dark") << "ar" << true;
+        QTest::newRow("en-light") << "en" << false;
+        QTest::newRow("en-dark") << "en" << true;
+    }
+
+private slots:
+    void initTestCase() {
+        // The screens and their pieces compile (a broken piece otherwise shows as "is not a type").
+        {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            const char *const files[] = {"pages/CustomersListPage",  "pages/CustomerStatementPage",
+                                         "pages/ItemsListPage",      "widgets/PointErrorView",
+                                         "widgets/PointIconButton",  "widgets/PointInfoRow",
+                                         "widgets/PointSearchField", "widgets/PointTitleBar"};
+            for (const char *file : files) {
+                QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tallyvane/features/mobile_point/"
+                                                                     "presentation/%1.qml")
+                                                          .arg(QLatin1String(file))));
+                QVERIFY2(component.isReady(),
+                         qPrintable(QString::number(component.status()) + component.errorString()));
+            }
+        }
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+        m_backend = std::make_unique<SignedInRegistry>(m_server.baseUrl());
+        m_backend->signIn();
+        m_app = std::make_unique<TallyvaneApp>(*m_backend->registry);
+        m_engine = m_app->createWindow();
+        QVERIFY(window());
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QTRY_COMPARE_WITH_TIMEOUT(router()->location(), QStringLiteral("/clients"), 10000);
+    }
+    void init() { QVERIFY(m_server.clearFaults()); }
+    void cleanup() { setLook(QStringLiteral("ar"), false); }
+    void cleanupTestCase() {
+        if (!m_app)
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(!router()->busy(), 5000);
+        m_engine.reset();
+        m_app.reset();
+        m_backend.reset();
+    }
+
+    void customersList_data() { looks(); }
+    void customersList() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        setLook(language, dark);
+        auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
+        QVERIFY(state);
+        QCOMPARE(state->contentState(), QStringLiteral("list"));
+        QQuickItem *first = find(QStringLiteral("customerCard_1001"));
+        QVERIFY(first);
+        QQuickItem *search = find(QStringLiteral("customersSearch"));
+        QVERIFY(search);
+        const QString hint = language == QLatin1String("en")
+                                 ? QStringLiteral("Search by ID, Name, Remarks, Address")
+                                 : search->property("placeholderText").toString();
+        QCOMPARE(search->property("placeholderText").toString(), hint);
+        QVERIFY(hint.contains(QLatin1String(" ID, ")));
+        // Right to left: the card's name column starts at the right.
+        QQuickItem *chip = findItem(first, QStringLiteral("balanceChip"));
+        QVERIFY(chip);
+        const qreal chipX = chip->mapToScene({0, 0}).x();
+        if (language == QLatin1String("ar"))
+            QVERIFY(chipX < first->mapToScene({0, 0}).x() + first->width() / 2);
+        else
+            QVERIFY(chipX > first->mapToScene({0, 0}).x() + first->width() / 2);
+        verifyAccessibleNames();
+        TestSupport::saveScreenshot(window(), QStringLiteral("customers-list-") + QTest::currentDataTag());
+    }
+
+    void searchAppliesOnceAfterTheLastKeystroke() {
+        auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
+        QVERIFY(state);
+        QQuickItem *search = find(QStringLiteral("customersSearch"));
+        click(search);
+        QSignalSpy applied(state, &SearchableListState::searchQueryChanged);
+        QElapsedTimer sinceLast;
+        type(QStringLiteral("1005"));
+        sinceLast.start();
+        QCOMPARE(state->searchQuery(), QString());
+        QTRY_COMPARE(state->searchQuery(), QStringLiteral("1005"));
+        QVERIFY2(sinceLast.elapsed() >= 230, qPrintable(QString::number(sinceLast.elapsed())));
+        QCOMPARE(applied.count(), 1);
+        QTRY_VERIFY(find(QStringLiteral("customerCard_1005")));
+        QVERIFY(!find(QStringLiteral("customerCard_1001")));
+
+        type(QStringLiteral("zz"));
+        QTRY_COMPARE(state->contentState(), QStringLiteral("noResults"));
+        QTRY_VERIFY(find(QStringLiteral("customersNoResults")));
+        verifyAccessibleNames();
+        TestSupport::saveScreenshot(window(), QStringLiteral("customers-no-results"));
+
+        // Clearing applies at once.
+        applied.clear();
+        click(find(QStringLiteral("searchClearButton")));
+        QCOMPARE(applied.count(), 1);
+        QCOMPARE(state->searchQuery(), QString());
+        QCOMPARE(state->contentState(), QStringLiteral("list"));
+    }
+
+    void loadFailureShowsErrorWithRetry() {
+        answer("/v1/clients", R"({"error":"boom"})", 500);
+        auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
+        QVERIFY(state);
+        QCOMPARE(state->contentState(), QStringLiteral("error"));
+        QQuickItem *error = find(QStringLiteral("customersError"));
+        QVERIFY(error);
+        QCOMPARE(state->errorText(), QStringLiteral("Exception: Failed to load customers from cloud"));
+        verifyAccessibleNames();
+        TestSupport::saveScreenshot(window(), QStringLiteral("customers-error-ar"));
+        QVERIFY(m_server.clearFaults());
+        click(findItem(error, QStringLiteral("retryButton")));
+        QTRY_COMPARE(state->contentState(), QStringLiteral("list"));
+    }
+
+    void emptyListShowsPlaceholderWithRetry() {
+        setLook(QStringLiteral("en"), false);
+        answer("/v1/clients", R"({"data":[]})");
+        auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
+        QVERIFY(state);
+        QCOMPARE(state->contentState(), QStringLiteral("empty"));
+        QQuickItem *empty = find(QStringLiteral("customersEmpty"));
+        QVERIFY(empty);
+        verifyAccessibleNames();
+        TestSupport::saveScreenshot(window(), QStringLiteral("customers-empty-en"));
+        QVERIFY(m_server.clearFaults());
+        click(findItem(empty, QStringLiteral("retryButton")));
+        QTRY_COMPARE(state->contentState(), QStringLiteral("list"));
+    }
+
+    void statementFromTheListAndBack_data() { looks(); }
+    void statementFromTheListAndBack() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        setLook(language, dark);
+        QVERIFY(open<CustomersListState>(QStringLiteral("/clients"), "customersListPage"));
+        QQuickItem *card = find(QStringLiteral("customerCard_1001"));
+        QVERIFY(card);
+        click(findItem(card, QStringLiteral("statementButton")));
+        QTRY_COMPARE(router()->location(), QStringLiteral("/customer-statement/1001"));
+        CustomerStatementState *state = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (state = stateOf<CustomerStatementState>("customerStatementPage")) && !state->isLoading(), 10000);
+        QVERIFY(state->found());
+        QVERIFY(state->lineCount() > 0);
+        QCOMPARE(state->totalText(),
+                 QString::number(CustomerStatementState::runningBalance(state->lines()->lines()), 'f', 2));
+        QVERIFY(find(QStringLiteral("statementTotal")));
+        QTest::qWait(400);
+        verifyAccessibleNames();
+        TestSupport::saveScreenshot(window(), QStringLiteral("statement-") + QTest::currentDataTag());
+        click(find(QStringLiteral("statementClose")));
+        QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
+    }
+
+    void statementNotFound_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << "en"
+                            << "Customer not found";
+        QTest::newRow("ar") << "ar" << QString::fromUtf16(u"العميل غير موجود");
+    }
+    void statementNotFound() {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        setLook(language, false);
+        auto *state =
+            open<CustomerStatementState>(QStringLiteral("/customer-statement/999"), "customerStatementPage");
+        QVERIFY(state);
+        QVERIFY(!state->found());
+        QQuickItem *label = nullptr;
+        QTRY_VERIFY((label = find(QStringLiteral("customerNotFound"))));
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), text);
+        TestSupport::saveScreenshot(window(), QStringLiteral("statement-not-found-") + language);
+    }
+
+    void itemsList_data() { looks(); }
+    void itemsList() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        setLook(language, dark);
+        auto *state = open<ItemsListState>(QStringLiteral("/items-list"), "itemsListPage");
+        QVERIFY(state);
+        QCOMPARE(state->contentState(), QStringLiteral("list"));
+        QQuickItem *search = find(QStringLiteral("itemsSearch"));
+        QVERIFY(search);
+        if (language == QLatin1String("en"))
+            QCOMPARE(search->property("placeholderText").toString(),
+                     QStringLiteral("Search by ID, Barcode, Name, Remarks"));
+        verifyAccessibleNames();
+        TestSupport::saveScreenshot(window(), QStringLiteral("items-list-") + QTest::currentDataTag());
+    }
+
+    void attachmentsSheet_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void attachmentsSheet() {
+        QFETCH(QString, language);
+        setLook(language, false);
+        answer("/v1/items", R"({"data":[
+            {"ItmID":"ITM-A","ItmName":"With file","ItmPrice":100,"ItmQty":10.5,"ItmVATPctg":15,
+             "ItmAttFileName":"spec-sheet-with-a-rather-long-file-name-2024.pdf"},
+            {"ItmID":"ITM-B","ItmName":"Without","ItmPrice":100,"ItmQty":0,"ItmAttFileName":""}
+        ]})");
+        auto *state = open<ItemsListState>(QStringLiteral("/items-list"), "itemsListPage");
+        QVERIFY(state);
+        QQuickItem *page = find(QStringLiteral("itemsListPage"));
+        QObject *sheet = page->findChild<QObject *>(QStringLiteral("attachmentsSheet"));
+        QVERIFY(sheet);
+        QQuickItem *with = find(QStringLiteral("itemCard_ITM-A"));
+        QQuickItem *without = find(QStringLiteral("itemCard_ITM-B"));
+        QVERIFY(with && without);
+        QVERIFY(findItem(with, QStringLiteral("attachmentStar")));
+        QVERIFY(!findItem(without, QStringLiteral("attachmentStar")));
+        QCOMPARE(
+            findItem(with, QStringLiteral("itemVatPrice"))->property("text").toString().contains("115.00"),
+            true);
+        QVERIFY(!findItem(without, QStringLiteral("itemVatPrice")));
+
+        click(without);
+        QTest::qWait(300);
+        QVERIFY(!sheet->property("visible").toBool());
+        click(with);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *file = find(QStringLiteral("sheetFileName"));
+        QVERIFY(file);
+        QCOMPARE(file->property("text").toString(),
+                 QStringLiteral("spec-sheet-with-a-rather-long-file-name-2024.pdf"));
+        TestSupport::saveScreenshot(window(), QStringLiteral("items-sheet-") + language);
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+};
+
+TALLYVANE_TEST_MAIN(TestMobilePointWindow)
+#include "tst_mobile_point_window.moc"
