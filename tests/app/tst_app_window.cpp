@@ -7,6 +7,9 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/iso8601.h"
 #include "data/repositories/repositories_providers.h"
+#include "data/services/api_service.h"
+#include "data/services/database_service.h"
+#include "data/services/sync_service.h"
 #include "memory_secret_store.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
@@ -15,11 +18,18 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 class TestAppWindow : public QObject {
     Q_OBJECT
 
+    static std::vector<std::shared_ptr<void>> &keptForTheRun() {
+        static std::vector<std::shared_ptr<void>> kept;
+        return kept;
+    }
+
     struct Running {
+        QTemporaryDir dir;
         MemorySecretStore *store = new MemorySecretStore;
         std::unique_ptr<ProviderRegistry> registry = std::make_unique<ProviderRegistry>();
         std::shared_ptr<SessionEventController> events = std::make_shared<SessionEventController>();
@@ -33,9 +43,21 @@ class TestAppWindow : public QObject {
                 store->values[SecureStorageService::kAccessTokenExpiry] =
                     Iso8601::format(QDateTime::currentDateTimeUtc().addSecs(3600));
             }
-            registry->overrideWith(secureStorageProvider, std::make_shared<SecureStorageService>(
-                                                              std::unique_ptr<SecretStore>(store)));
+            auto storage = std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(store));
+            // Like the product's process-wide store and controller, these outlive every screen:
+            // a closed screen's load still under way may read the store or report a session end.
+            keptForTheRun().push_back(storage);
+            keptForTheRun().push_back(events);
+            registry->overrideWith(secureStorageProvider, storage);
             registry->overrideWith(sessionEventControllerProvider, events);
+            // A back end that refuses at once (the discard port on loopback), never the network.
+            registry->overrideWith(apiServiceProvider,
+                                   std::make_shared<ApiService>(storage.get(), events.get(),
+                                                                QStringLiteral("http://127.0.0.1:9")));
+            // An empty queue of its own: a sync run then touches neither the network nor the
+            // user's database.
+            registry->overrideWith(databaseServiceProvider,
+                                   std::make_shared<DatabaseService>(dir.filePath(QStringLiteral("tallyvane.db"))));
             app = std::make_unique<TallyvaneApp>(*registry);
             QObject::connect(app->router(), &AppRouter::navigated,
                              [this] { visited.append(app->router()->location()); });
@@ -44,6 +66,7 @@ class TestAppWindow : public QObject {
         ~Running() {
             // Let navigations under way finish while the store is still there.
             QTRY_VERIFY_WITH_TIMEOUT(!app->router()->busy(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!registry->read(syncServiceProvider)->isRunning(), 5000);
             engine.reset();
             app.reset();
             registry.reset();

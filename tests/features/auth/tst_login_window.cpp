@@ -144,7 +144,11 @@ private slots:
         }
         QVERIFY(failed);
         QTRY_COMPARE(r.location(), QStringLiteral("/login"));
-        QTRY_COMPARE(shown.count(), 1);
+        // The clients tab's own requests may be refused too: each refusal shows the message
+        // again, replacing the one shown.
+        QTRY_VERIFY(shown.count() >= 1);
+        for (const QList<QVariant> &message : shown)
+            QCOMPARE(message[0].toString(), shown[0][0].toString());
         QVERIFY(!shown[0][0].toString().isEmpty());
         QTRY_VERIFY(r.find("transientMessage")->isVisible());
         QVERIFY(r.store->values.isEmpty());

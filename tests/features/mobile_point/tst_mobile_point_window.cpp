@@ -100,6 +100,11 @@ class TestMobilePointWindow : public QObject {
     // replaces is gone once the transition is over).
     template <typename State>
     State *open(const QString &location, const char *pageName) {
+        // Going to the screen already shown keeps it; leave it first for a fresh visit.
+        if (router()->location() == location) {
+            router()->go(QStringLiteral("/user-settings"));
+            [&] { QTRY_COMPARE(router()->location(), QStringLiteral("/user-settings")); }();
+        }
         router()->go(location);
         QTest::qWait(600);
         QPointer<State> state;
