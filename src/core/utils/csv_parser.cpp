@@ -1,11 +1,57 @@
 #include "csv_parser.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// A statement file runs to a hundred thousand lines: the scanning works on raw UTF-16 units and
-// each field costs one allocation.
+// A statement file runs to a hundred thousand lines and a million fields. Allocating each field
+// on its own cost four fifths of the time, so the fields are copied into shared blocks instead:
+// each field is an ordinary QString that points into a block (followed by a NUL, as QString
+// expects) and holds one reference to it. Writing to a field detaches it like any shared string;
+// a block is freed with its last field. Blocks are small so that keeping a few fields does not
+// keep a whole file in memory.
+class FieldBlocks {
+public:
+    // Room for every field of a line of `lineLength` units: a field never holds more than the
+    // units it was read from, and each field's NUL takes the place of its delimiter (the last
+    // field's NUL may need one more unit).
+    void reserveLine(qsizetype lineLength) {
+        const qsizetype need = lineLength + 1;
+        if (m_end - m_cursor >= need)
+            return;
+        const qsizetype capacity = std::max(need, kBlockUnits);
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity);
+        Q_CHECK_PTR(header);
+        m_owner = QString::DataPointer(header, data, 0); // the block's own reference
+        m_cursor = data;
+        m_end = data + capacity;
+    }
+
+    QString field(const char16_t *begin, const char16_t *end) {
+        const qsizetype n = end - begin;
+        if (n == 0)
+            return QString(reinterpret_cast<const QChar *>(begin), 0); // empty, not null
+        Q_ASSERT(m_end - m_cursor > n);
+        char16_t *at = m_cursor;
+        std::memcpy(at, begin, n * sizeof(char16_t));
+        at[n] = u'\0';
+        m_cursor = at + n + 1;
+        m_owner.d_ptr()->ref();
+        return QString(QString::DataPointer(m_owner.d_ptr(), at, n));
+    }
+
+private:
+    static constexpr qsizetype kBlockUnits = 8192;
+    QString::DataPointer m_owner;
+    char16_t *m_cursor = nullptr;
+    char16_t *m_end = nullptr;
+};
 
 inline bool isSpace(char16_t c) {
     // The common white space first; anything else above ASCII goes through QChar.
@@ -20,21 +66,35 @@ bool isBlank(const char16_t *begin, const char16_t *end) {
     return true;
 }
 
-// The first `c` in [p, end), or end; QStringView::indexOf scans with SIMD.
+// The first `c` in [p, end), or end: eight units at a time, then one by one (a library call
+// per field costs more than the scan itself).
 inline const char16_t *find(const char16_t *p, const char16_t *end, char16_t c) {
-    const qsizetype at = QStringView(p, end - p).indexOf(QChar(c));
-    return at < 0 ? end : p + at;
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+    while (end - p >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, needle)))
+            return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p != end && *p != c)
+        ++p;
+    return p;
 }
 
-inline QString fieldText(const char16_t *begin, const char16_t *end) {
-    return QString(reinterpret_cast<const QChar *>(begin), end - begin);
-}
+// A field as read: where it starts and how long it is (quotes and outer spaces removed).
+struct Slice {
+    const char16_t *begin;
+    qsizetype size;
+};
 
-void appendFields(const char16_t *pos, const char16_t *end, QStringList &fields) {
+// The fields of the line [pos, end), appended to `out`.
+void sliceFields(const char16_t *pos, const char16_t *end, std::vector<Slice> &out) {
     while (pos < end) {
         if (*pos == u'"') {
             const char16_t *close = find(pos + 1, end, u'"');
-            fields.append(fieldText(pos + 1, close));
+            out.push_back({pos + 1, close - pos - 1});
             pos = close == end ? end : close + 1;
             if (pos < end && *pos == u',')
                 ++pos;
@@ -46,40 +106,52 @@ void appendFields(const char16_t *pos, const char16_t *end, QStringList &fields)
                 ++first;
             while (last > first && isSpace(last[-1]))
                 --last;
-            fields.append(fieldText(first, last));
+            out.push_back({first, last - first});
             pos = comma == end ? end : comma + 1;
         }
     }
 }
 
+// The list of one line's fields, allocated once at its exact size.
+QStringList fieldsOf(const char16_t *begin, const char16_t *end, FieldBlocks &blocks,
+                     std::vector<Slice> &slices) {
+    slices.clear();
+    sliceFields(begin, end, slices);
+    if (slices.empty())
+        return {};
+    blocks.reserveLine(end - begin);
+    QArrayDataPointer<QString> list(QTypedArrayData<QString>::allocate(qsizetype(slices.size())));
+    Q_CHECK_PTR(list.d_ptr());
+    for (const Slice &s : slices) {
+        new (list.data() + list.size) QString(blocks.field(s.begin, s.begin + s.size));
+        ++list.size;
+    }
+    return QStringList(std::move(list));
+}
+
 } // namespace
 
 QStringList parseCsvLine(QStringView line) {
-    QStringList fields;
+    FieldBlocks blocks;
+    std::vector<Slice> slices;
     const auto *begin = reinterpret_cast<const char16_t *>(line.data());
-    appendFields(begin, begin + line.size(), fields);
-    return fields;
+    return fieldsOf(begin, begin + line.size(), blocks, slices);
 }
 
 QList<QStringList> parseCsv(QStringView text) {
     const auto *begin = reinterpret_cast<const char16_t *>(text.data());
     const auto *end = begin + text.size();
     QList<QStringList> rows;
-    rows.reserve(text.count(u'\n') + 1);
-    qsizetype widest = 4;
+    FieldBlocks blocks;
+    std::vector<Slice> slices;
     for (const char16_t *start = begin; start < end;) {
         const char16_t *newline = find(start, end, u'\n');
         const char16_t *next = newline == end ? end : newline + 1;
         const char16_t *lineEnd = newline;
         if (newline != end && newline > start && newline[-1] == u'\r')
             --lineEnd;
-        if (!isBlank(start, lineEnd)) {
-            QStringList fields;
-            fields.reserve(widest);
-            appendFields(start, lineEnd, fields);
-            widest = std::max(widest, fields.size());
-            rows.append(std::move(fields));
-        }
+        if (!isBlank(start, lineEnd))
+            rows.append(fieldsOf(start, lineEnd, blocks, slices));
         start = next;
     }
     return rows;

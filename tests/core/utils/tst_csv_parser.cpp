@@ -60,6 +60,20 @@ private slots:
         QCOMPARE(parseCsv(text), rows);
     }
 
+    // Fields share their storage: each stays NUL-terminated and changing one leaves the others.
+    void fieldsAreIndependent() {
+        QList<QStringList> rows = parseCsv(u"ab,cd\nef"_qs);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(rows[0][0].utf16())), u"ab"_qs);
+        rows[0][0].append(u"xyz"_qs);
+        rows[0][1][0] = u'Z';
+        QCOMPARE(rows, (QList<QStringList>{{"abxyz", "Zd"}, {"ef"}}));
+        QString kept = rows[1][0];
+        rows.clear();
+        kept += u'!';
+        QCOMPARE(kept, u"ef!"_qs);
+    }
+
     void numbers_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("isInt");
