@@ -1,5 +1,7 @@
 // The rules of the customers list, the statement and the items list: search filters, the
 // debounce, stock colours, VAT price, statement totals and number texts.
+#include "data/loaders/test_data_loader.h"
+#include "features/mobile_point/data/mobile_point_providers.h"
 #include "features/mobile_point/presentation/state/customer_statement_state.h"
 #include "features/mobile_point/presentation/state/customers_list_state.h"
 #include "features/mobile_point/presentation/state/items_list_state.h"
@@ -251,6 +253,17 @@ private slots:
         QCOMPARE(model.index(1).data(CustomerListModel::BalanceTextRole).toString(), "-450.50");
         QCOMPARE(model.index(1).data(CustomerListModel::BalanceNegativeRole).toBool(), true);
         QCOMPARE(model.index(1).data(CustomerListModel::CustIdRole).toString(), "1004");
+    }
+
+    // The statement file comes from the registry, so a benchmark can hand the screen its own.
+    void journalPathFromRegistry() {
+        {
+            ProviderRegistry registry;
+            QCOMPARE(CustomerStatementState().journalPath(), TestDataLoader::kJournalAsset);
+        }
+        ProviderRegistry registry;
+        registry.overrideWith(statementJournalPathProvider, std::make_shared<QString>(u"/tmp/other.csv"_qs));
+        QCOMPARE(CustomerStatementState().journalPath(), u"/tmp/other.csv"_qs);
     }
 
     void clockText() {

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
+#include "features/mobile_point/data/mobile_point_providers.h"
 #include "searchable_list_state.h"
 
 #include <QPointer>
@@ -48,7 +49,9 @@ void JournalLinesModel::setLines(QList<JournalModel> lines) {
 
 CustomerStatementState::CustomerStatementState(QObject *parent)
     : QObject(parent)
-    , m_journalPath(TestDataLoader::kJournalAsset) {
+    , m_journalPath(ProviderRegistry::hasCurrent()
+                        ? *ProviderRegistry::current().read(statementJournalPathProvider)
+                        : TestDataLoader::kJournalAsset) {
     m_clockText = SearchableListState::clockTextFor(QDateTime::currentDateTime());
 }
 

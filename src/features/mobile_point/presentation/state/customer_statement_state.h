@@ -83,8 +83,10 @@ public:
     static double runningBalance(const QList<JournalModel> &lines);
     // The first customer whose number is `id` or whose code is its decimal text.
     static std::optional<CustomerModel> find(const QList<CustomerModel> &customers, qint64 id);
-    // The statement file (the shipped one unless a test or benchmark points elsewhere).
+    // The statement file: the registry's statementJournalPathProvider when the state is made;
+    // a test may point it elsewhere before loadData.
     void setJournalPath(const QString &path) { m_journalPath = path; }
+    QString journalPath() const { return m_journalPath; }
 
 signals:
     void customerIdChanged();
