@@ -42,8 +42,16 @@ public:
         std::memcpy(at, begin, n * sizeof(char16_t));
         at[n] = u'\0';
         m_cursor = at + n + 1;
-        m_owner.d_ptr()->ref();
+        ++m_uncounted;
         return QString(QString::DataPointer(m_owner.d_ptr(), at, n));
+    }
+
+    // Adds the references of the fields made since the last call, in one atomic step per line
+    // rather than one per field. Call before any of those fields can be copied or released.
+    void countFields() {
+        if (m_uncounted != 0)
+            m_owner.d_ptr()->ref_.fetchAndAddOrdered(m_uncounted);
+        m_uncounted = 0;
     }
 
 private:
@@ -51,6 +59,7 @@ private:
     QString::DataPointer m_owner;
     char16_t *m_cursor = nullptr;
     char16_t *m_end = nullptr;
+    int m_uncounted = 0;
 };
 
 inline bool isSpace(char16_t c) {
@@ -126,6 +135,7 @@ QStringList fieldsOf(const char16_t *begin, const char16_t *end, FieldBlocks &bl
         new (list.data() + list.size) QString(blocks.field(s.begin, s.begin + s.size));
         ++list.size;
     }
+    blocks.countFields();
     return QStringList(std::move(list));
 }
 
