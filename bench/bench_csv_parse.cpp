@@ -97,6 +97,19 @@ int main(int argc, char *argv[]) {
         parsedRows = result.size();
         return result;
     });
+    // What the interface alone costs, no reading: one list of ten (empty) strings per row and
+    // one copy of the text for the fields' characters.
+    const double shapeMs = bestMs(kRuns, [&] {
+        QList<QStringList> result;
+        for (qsizetype r = 0; r < parsedRows; ++r) {
+            QStringList fields;
+            fields.reserve(10);
+            for (int f = 0; f < 10; ++f)
+                fields.append(QString(u""_qs));
+            result.append(std::move(fields));
+        }
+        return std::make_pair(result, QString(text.constData(), text.size()));
+    });
     qsizetype lines = 0;
     const double journalMs = bestMs(3, [&] {
         QList<JournalModel> result = TestDataLoader::readJournalFile(path);
@@ -110,6 +123,8 @@ int main(int argc, char *argv[]) {
                 mb / (parseMs / 1e3), parseMs / wcMs, static_cast<long long>(parsedRows));
     std::printf("UTF-8 decode + parseCsv  %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", decodeParseMs,
                 mb / (decodeParseMs / 1e3), decodeParseMs / wcMs);
+    std::printf("output shape alone       %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", shapeMs,
+                mb / (shapeMs / 1e3), shapeMs / wcMs);
     std::printf("readJournalFile (all)    %8.2f ms  %8.1f MB/s  lines=%lld\n", journalMs,
                 mb / (journalMs / 1e3), static_cast<long long>(lines));
     return 0;

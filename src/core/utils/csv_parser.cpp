@@ -63,8 +63,13 @@ private:
 };
 
 inline bool isSpace(char16_t c) {
-    // The common white space first; anything else above ASCII goes through QChar.
-    return c == u' ' || (c >= u'\t' && c <= u'\r') || (c > 0x7f && QChar(c).isSpace());
+    // Printable ASCII first (most fields start and end with it), then the ASCII white space.
+    // Above ASCII only U+0085, U+00A0 and characters from U+1680 on are white space, so Arabic
+    // letters never reach QChar.
+    if (c > u' ' && c < 0x7f)
+        return false;
+    return c == u' ' || (c >= u'\t' && c <= u'\r') ||
+           (c > 0x7f && (c == 0x85 || c == 0xa0 || (c >= 0x1680 && QChar(c).isSpace())));
 }
 
 bool isBlank(const char16_t *begin, const char16_t *end) {
