@@ -123,8 +123,8 @@ int main(int argc, char *argv[]) {
                 mb / (parseMs / 1e3), parseMs / wcMs, static_cast<long long>(parsedRows));
     std::printf("UTF-8 decode + parseCsv  %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", decodeParseMs,
                 mb / (decodeParseMs / 1e3), decodeParseMs / wcMs);
-    std::printf("output shape alone       %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", shapeMs,
-                mb / (shapeMs / 1e3), shapeMs / wcMs);
+    std::printf("output shape alone       %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", shapeMs, mb / (shapeMs / 1e3),
+                shapeMs / wcMs);
     std::printf("readJournalFile (all)    %8.2f ms  %8.1f MB/s  lines=%lld\n", journalMs,
                 mb / (journalMs / 1e3), static_cast<long long>(lines));
     return 0;

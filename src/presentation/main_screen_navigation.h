@@ -14,7 +14,8 @@ class MainScreenNavigation : public QObject {
     QML_SINGLETON
 
 public:
-    explicit MainScreenNavigation(QObject *parent = nullptr) : QObject(parent) {}
+    explicit MainScreenNavigation(QObject *parent = nullptr)
+        : QObject(parent) {}
 
     // The destination selected for a location, by its beginning; first match wins, else 0.
     Q_INVOKABLE static int indexFromLocation(const QString &location);

@@ -6,9 +6,12 @@
 
 #include <QPointer>
 
-SplashController::SplashController(QObject *parent) : QObject(parent) {}
+SplashController::SplashController(QObject *parent)
+    : QObject(parent) {}
 
-void SplashController::checkAuth() { checkAuthAsync(); }
+void SplashController::checkAuth() {
+    checkAuthAsync();
+}
 
 QCoro::Task<> SplashController::checkAuthAsync() {
     QPointer<SplashController> self(this);

@@ -2,7 +2,8 @@
 
 #include <QJSEngine>
 
-TransientMessenger::TransientMessenger(QObject *parent) : QObject(parent) {}
+TransientMessenger::TransientMessenger(QObject *parent)
+    : QObject(parent) {}
 
 TransientMessenger *TransientMessenger::instance() {
     static auto *messenger = new TransientMessenger();
@@ -22,6 +23,10 @@ void TransientMessenger::setAvailable(bool available) {
     emit availableChanged();
 }
 
-void TransientMessenger::show(const QString &text, const QColor &background) { emit showRequested(text, background); }
+void TransientMessenger::show(const QString &text, const QColor &background) {
+    emit showRequested(text, background);
+}
 
-void TransientMessenger::hideCurrent() { emit hideRequested(); }
+void TransientMessenger::hideCurrent() {
+    emit hideRequested();
+}

@@ -56,8 +56,8 @@ class TestAppWindow : public QObject {
                                                                 QStringLiteral("http://127.0.0.1:9")));
             // An empty queue of its own: a sync run then touches neither the network nor the
             // user's database.
-            registry->overrideWith(databaseServiceProvider,
-                                   std::make_shared<DatabaseService>(dir.filePath(QStringLiteral("tallyvane.db"))));
+            registry->overrideWith(databaseServiceProvider, std::make_shared<DatabaseService>(dir.filePath(
+                                                                QStringLiteral("tallyvane.db"))));
             app = std::make_unique<TallyvaneApp>(*registry);
             QObject::connect(app->router(), &AppRouter::navigated,
                              [this] { visited.append(app->router()->location()); });
@@ -72,7 +72,9 @@ class TestAppWindow : public QObject {
             registry.reset();
         }
         QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(engine->rootObjects().value(0)); }
-        QQuickItem *find(const QString &objectName) const { return findItem(window()->contentItem(), objectName); }
+        QQuickItem *find(const QString &objectName) const {
+            return findItem(window()->contentItem(), objectName);
+        }
         QString messageText() const {
             QQuickItem *bar = find(QStringLiteral("transientMessage"));
             QQuickItem *text = find(QStringLiteral("transientMessageText"));
@@ -136,8 +138,9 @@ private slots:
         // Right to left: the first destination sits at the right.
         QTRY_VERIFY(clients->mapToScene({0, 0}).x() > settings->mapToScene({0, 0}).x());
         TestSupport::saveScreenshot(r.window(), QStringLiteral("main-ar-light"));
-        QTest::mouseClick(r.window(), Qt::LeftButton, {},
-                          settings->mapToScene(QPointF(settings->width() / 2, settings->height() / 2)).toPoint());
+        QTest::mouseClick(
+            r.window(), Qt::LeftButton, {},
+            settings->mapToScene(QPointF(settings->width() / 2, settings->height() / 2)).toPoint());
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/user-settings"));
         QTRY_VERIFY(settings->property("highlighted").toBool());
 
@@ -153,11 +156,12 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QVariant>("message");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("back end's message") << "en" << QVariant("Signed in on another device") << "Signed in on another device";
+        QTest::newRow("back end's message")
+            << "en" << QVariant("Signed in on another device") << "Signed in on another device";
         QTest::newRow("standard text, English")
             << "en" << QVariant() << QString::fromLatin1(TallyvaneApp::kFallbackSignedOutMessage);
-        QTest::newRow("standard text, Arabic") << "ar" << QVariant()
-                                               << AppLocalizations::instance()->translate("single_session_signed_out");
+        QTest::newRow("standard text, Arabic")
+            << "ar" << QVariant() << AppLocalizations::instance()->translate("single_session_signed_out");
     }
     void sessionTerminationShowsTheMessageOverLogin() {
         QFETCH(QString, language);
@@ -191,7 +195,8 @@ private slots:
         r.app->router()->go(QStringLiteral("/no-such-screen"));
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/no-such-screen"));
         QQuickItem *text = nullptr;
-        QTRY_VERIFY((text = findByText(r.window()->contentItem(), QStringLiteral("Route not found: /no-such-screen"))));
+        QTRY_VERIFY((text = findByText(r.window()->contentItem(),
+                                       QStringLiteral("Route not found: /no-such-screen"))));
         QVERIFY(findByText(r.window()->contentItem(), QStringLiteral("Error")));
         QQuickItem *home = findByText(r.window()->contentItem(), QStringLiteral("Go to Home"));
         QVERIFY(home);

@@ -11,7 +11,11 @@ private slots:
         QStringList lines;
         const std::vector<PlatformService> services = {
             {QStringLiteral("first"), [&] { order << "first"; }},
-            {QStringLiteral("broken"), [&] { order << "broken"; throw std::runtime_error("no bus"); }},
+            {QStringLiteral("broken"),
+             [&] {
+                 order << "broken";
+                 throw std::runtime_error("no bus");
+             }},
             {QStringLiteral("last"), [&] { order << "last"; }},
         };
         const int failures = registerPlatformServices(services, [&](const QString &line) { lines << line; });
@@ -27,8 +31,8 @@ private slots:
         QStringList names;
         for (const PlatformService &s : defaultPlatformServices())
             names << s.name;
-        QCOMPARE(names, (QStringList{"file selection", "secure storage", "image picking", "directory paths", "sharing",
-                                     "preferences", "URL launching"}));
+        QCOMPARE(names, (QStringList{"file selection", "secure storage", "image picking", "directory paths",
+                                     "sharing", "preferences", "URL launching"}));
     }
 };
 

@@ -25,14 +25,14 @@ QString saveScreenshot(QQuickWindow *window, const QString &name);
 } // namespace TestSupport
 
 // main() for a Qt Test class that uses the application's QML module.
-#define TALLYVANE_TEST_MAIN(TestClass)                                                                        \
-    Q_IMPORT_QML_PLUGIN(TallyvanePlugin)                                                                       \
-    int main(int argc, char *argv[]) {                                                                         \
-        QGuiApplication app(argc, argv);                                                                       \
-        TestSupport::prepareApplication();                                                                     \
-        TestClass test;                                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
-        return QTest::qExec(&test, argc, argv);                                                                \
+#define TALLYVANE_TEST_MAIN(TestClass)                                                                       \
+    Q_IMPORT_QML_PLUGIN(TallyvanePlugin)                                                                     \
+    int main(int argc, char *argv[]) {                                                                       \
+        QGuiApplication app(argc, argv);                                                                     \
+        TestSupport::prepareApplication();                                                                   \
+        TestClass test;                                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }
 
 #include "test_support_impl.h"

@@ -19,12 +19,9 @@ QString pageUrlFor(const QString &pageFile) {
 }
 
 QVariantMap toVariant(const RouteMatch &m) {
-    return {{QStringLiteral("location"), m.location},
-            {QStringLiteral("path"), m.path},
-            {QStringLiteral("name"), m.name},
-            {QStringLiteral("url"), m.pageUrl},
-            {QStringLiteral("routeParams"), m.params},
-            {QStringLiteral("key"), QString::number(m.serial)}};
+    return {{QStringLiteral("location"), m.location},  {QStringLiteral("path"), m.path},
+            {QStringLiteral("name"), m.name},          {QStringLiteral("url"), m.pageUrl},
+            {QStringLiteral("routeParams"), m.params}, {QStringLiteral("key"), QString::number(m.serial)}};
 }
 
 // "/a/:id" against "/a/42": the parameters, or no value when the path does not fit.
@@ -51,7 +48,10 @@ std::optional<QVariantMap> matchPattern(const QString &pattern, const QString &p
 // Counts a navigation as under way for as long as its coroutine runs.
 struct AppRouter::InFlight {
     QPointer<AppRouter> router;
-    explicit InFlight(AppRouter *r) : router(r) { ++r->m_inFlight; }
+    explicit InFlight(AppRouter *r)
+        : router(r) {
+        ++r->m_inFlight;
+    }
     ~InFlight() {
         if (router)
             --router->m_inFlight;
@@ -59,7 +59,8 @@ struct AppRouter::InFlight {
 };
 
 AppRouter::AppRouter(SecureStorageService *storage, SessionEventController *sessionEvents, QObject *parent)
-    : QObject(parent), m_storage(storage) {
+    : QObject(parent)
+    , m_storage(storage) {
     if (sessionEvents)
         connect(sessionEvents, &SessionEventController::changed, this, &AppRouter::refresh);
 }
@@ -68,11 +69,14 @@ const QList<RouteDefinition> &AppRouter::routes() {
     static const QList<RouteDefinition> table = {
         {"/splash", "splash", "presentation/SplashPage.qml"},
         {"/login", "login", "features/auth/presentation/pages/LoginPage.qml"},
-        {"/client-details/:id", "client-details", "features/clients/presentation/pages/ClientDetailsPage.qml"},
+        {"/client-details/:id", "client-details",
+         "features/clients/presentation/pages/ClientDetailsPage.qml"},
         {"/add-invoice", "add-invoice", "features/invoices/presentation/pages/AddEditInvoicePage.qml"},
-        {"/invoice-details/:id", "invoice-details", "features/invoices/presentation/pages/InvoiceDetailsPage.qml"},
+        {"/invoice-details/:id", "invoice-details",
+         "features/invoices/presentation/pages/InvoiceDetailsPage.qml"},
         {"/add-payment", "add-payment", "features/payments/presentation/pages/AddPaymentPage.qml"},
-        {"/payment-details/:id", "payment-details", "features/payments/presentation/pages/PaymentDetailsPage.qml"},
+        {"/payment-details/:id", "payment-details",
+         "features/payments/presentation/pages/PaymentDetailsPage.qml"},
         {"/journal-entries/add", "add-journal-entry",
          "features/journal_entries/presentation/pages/AddJournalEntryPage.qml"},
         {"/journal-entries/edit/:id", "edit-journal-entry",
@@ -82,12 +86,13 @@ const QList<RouteDefinition> &AppRouter::routes() {
         {"/customer-statement/:id", "customer-statement",
          "features/mobile_point/presentation/pages/CustomerStatementPage.qml", false, true},
         {"/clients", "clients", "features/mobile_point/presentation/pages/CustomersListPage.qml", true},
-        {"/customers-list", "customers-list", "features/mobile_point/presentation/pages/CustomersListPage.qml",
-         true},
+        {"/customers-list", "customers-list",
+         "features/mobile_point/presentation/pages/CustomersListPage.qml", true},
         {"/invoices", "invoices", "features/invoices/presentation/pages/InvoicesListPage.qml", true},
         {"/payments", "payments", "features/payments/presentation/pages/PaymentsListPage.qml", true},
         {"/items-list", "items-list", "features/mobile_point/presentation/pages/ItemsListPage.qml", true},
-        {"/user-settings", "user-settings", "features/settings/presentation/pages/UserSettingsPage.qml", true},
+        {"/user-settings", "user-settings", "features/settings/presentation/pages/UserSettingsPage.qml",
+         true},
     };
     return table;
 }
@@ -119,7 +124,8 @@ RouteMatch AppRouter::match(const QString &location) {
 }
 
 std::optional<QString> AppRouter::decideRedirect(const QString &location, const std::optional<QString> &token,
-                                                 const std::optional<QDateTime> &expiry, const QDateTime &now) {
+                                                 const std::optional<QDateTime> &expiry,
+                                                 const QDateTime &now) {
     const bool expired = expiry.has_value() && now > *expiry;
     const bool signedIn = token.has_value() && !token->isEmpty() && !expired;
     const bool entry = location == QLatin1String("/login") || location == QLatin1String("/splash");
@@ -154,7 +160,9 @@ QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location) {
     co_return decideRedirect(location, token, expiry, QDateTime::currentDateTime());
 }
 
-QString AppRouter::location() const { return m_stack.isEmpty() ? QString() : m_stack.last().location; }
+QString AppRouter::location() const {
+    return m_stack.isEmpty() ? QString() : m_stack.last().location;
+}
 
 QVariantList AppRouter::pages() const {
     // Consecutive shell routes share one main screen, which shows the top one.
@@ -186,9 +194,13 @@ QVariantMap AppRouter::shellPage() const {
     return {};
 }
 
-void AppRouter::go(const QString &location) { navigate(location, Mode::Go); }
+void AppRouter::go(const QString &location) {
+    navigate(location, Mode::Go);
+}
 
-void AppRouter::push(const QString &location) { navigate(location, Mode::Push); }
+void AppRouter::push(const QString &location) {
+    navigate(location, Mode::Push);
+}
 
 void AppRouter::pop() {
     if (m_stack.size() <= 1)
@@ -198,7 +210,9 @@ void AppRouter::pop() {
     emit navigated();
 }
 
-void AppRouter::refresh() { reevaluate(); }
+void AppRouter::refresh() {
+    reevaluate();
+}
 
 QCoro::Task<> AppRouter::reevaluate() {
     if (m_stack.isEmpty())
@@ -240,8 +254,8 @@ QCoro::Task<> AppRouter::navigate(QString location, Mode mode) {
     // Going straight to the one screen already shown keeps that screen (and what the user typed
     // there), so a termination message over the sign-in screen does not wipe a sign-in under way.
     // A redirect always makes a new visit.
-    const bool keep = !redirected && mode == Mode::Go && m_stack.size() == 1 &&
-                      m_stack.first().location == target;
+    const bool keep =
+        !redirected && mode == Mode::Go && m_stack.size() == 1 && m_stack.first().location == target;
     commit(match(target), redirected ? Mode::Go : mode, keep);
 }
 

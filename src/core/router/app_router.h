@@ -48,13 +48,15 @@ public:
     static constexpr int kRedirectLimit = 5;
     static constexpr auto kInitialLocation = "/splash";
 
-    AppRouter(SecureStorageService *storage, SessionEventController *sessionEvents, QObject *parent = nullptr);
+    AppRouter(SecureStorageService *storage, SessionEventController *sessionEvents,
+              QObject *parent = nullptr);
 
     static const QList<RouteDefinition> &routes();
     static RouteMatch match(const QString &location);
     // Where the redirect sends a navigation to `location`, or no value to let it through.
     static std::optional<QString> decideRedirect(const QString &location, const std::optional<QString> &token,
-                                                 const std::optional<QDateTime> &expiry, const QDateTime &now);
+                                                 const std::optional<QDateTime> &expiry,
+                                                 const QDateTime &now);
 
     QString location() const;
     QVariantList pages() const;

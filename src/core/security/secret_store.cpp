@@ -26,7 +26,8 @@ SecureStorageException toException(const QKeychain::Job &job) {
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(QString serviceName) : m_service(std::move(serviceName)) {}
+KeychainSecretStore::KeychainSecretStore(QString serviceName)
+    : m_service(std::move(serviceName)) {}
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service);

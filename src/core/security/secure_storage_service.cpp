@@ -14,7 +14,8 @@ const std::array<const char *, 4> kAllKeys = {
 } // namespace
 
 SecureStorageService::SecureStorageService(std::unique_ptr<SecretStore> store, QObject *parent)
-    : QObject(parent), m_store(std::move(store)) {}
+    : QObject(parent)
+    , m_store(std::move(store)) {}
 
 SecureStorageService *SecureStorageService::instance() {
     static auto *service = new SecureStorageService(std::make_unique<KeychainSecretStore>());

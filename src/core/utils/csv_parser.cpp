@@ -10,57 +10,9 @@
 
 namespace {
 
-// A statement file runs to a hundred thousand lines and a million fields. Allocating each field
-// on its own cost four fifths of the time, so the fields are copied into shared blocks instead:
-// each field is an ordinary QString that points into a block (followed by a NUL, as QString
-// expects) and holds one reference to it. Writing to a field detaches it like any shared string;
-// a block is freed with its last field. Blocks are small so that keeping a few fields does not
-// keep a whole file in memory.
-class FieldBlocks {
-public:
-    // Room for every field of a line of `lineLength` units: a field never holds more than the
-    // units it was read from, and each field's NUL takes the place of its delimiter (the last
-    // field's NUL may need one more unit).
-    void reserveLine(qsizetype lineLength) {
-        const qsizetype need = lineLength + 1;
-        if (m_end - m_cursor >= need)
-            return;
-        const qsizetype capacity = std::max(need, kBlockUnits);
-        auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity);
-        Q_CHECK_PTR(header);
-        m_owner = QString::DataPointer(header, data, 0); // the block's own reference
-        m_cursor = data;
-        m_end = data + capacity;
-    }
-
-    QString field(const char16_t *begin, const char16_t *end) {
-        const qsizetype n = end - begin;
-        if (n == 0)
-            return QString(reinterpret_cast<const QChar *>(begin), 0); // empty, not null
-        Q_ASSERT(m_end - m_cursor > n);
-        char16_t *at = m_cursor;
-        std::memcpy(at, begin, n * sizeof(char16_t));
-        at[n] = u'\0';
-        m_cursor = at + n + 1;
-        ++m_uncounted;
-        return QString(QString::DataPointer(m_owner.d_ptr(), at, n));
-    }
-
-    // Adds the references of the fields made since the last call, in one atomic step per line
-    // rather than one per field. Call before any of those fields can be copied or released.
-    void countFields() {
-        if (m_uncounted != 0)
-            m_owner.d_ptr()->ref_.fetchAndAddOrdered(m_uncounted);
-        m_uncounted = 0;
-    }
-
-private:
-    static constexpr qsizetype kBlockUnits = 8192;
-    QString::DataPointer m_owner;
-    char16_t *m_cursor = nullptr;
-    char16_t *m_end = nullptr;
-    int m_uncounted = 0;
-};
+// A statement file runs to a hundred thousand lines and a million fields: the scanning works on
+// raw UTF-16 units, a line's fields are found before anything is allocated, and each line's list
+// is allocated once at its size.
 
 inline bool isSpace(char16_t c) {
     // Printable ASCII first (most fields start and end with it), then the ASCII white space.
@@ -127,37 +79,28 @@ void sliceFields(const char16_t *pos, const char16_t *end, std::vector<Slice> &o
 }
 
 // The list of one line's fields, allocated once at its exact size.
-QStringList fieldsOf(const char16_t *begin, const char16_t *end, FieldBlocks &blocks,
-                     std::vector<Slice> &slices) {
+QStringList fieldsOf(const char16_t *begin, const char16_t *end, std::vector<Slice> &slices) {
     slices.clear();
     sliceFields(begin, end, slices);
-    if (slices.empty())
-        return {};
-    blocks.reserveLine(end - begin);
-    QArrayDataPointer<QString> list(QTypedArrayData<QString>::allocate(qsizetype(slices.size())));
-    Q_CHECK_PTR(list.d_ptr());
-    for (const Slice &s : slices) {
-        new (list.data() + list.size) QString(blocks.field(s.begin, s.begin + s.size));
-        ++list.size;
-    }
-    blocks.countFields();
-    return QStringList(std::move(list));
+    QStringList fields;
+    fields.reserve(qsizetype(slices.size()));
+    for (const Slice &slice : slices)
+        fields.append(QString(reinterpret_cast<const QChar *>(slice.begin), slice.size));
+    return fields;
 }
 
 } // namespace
 
 QStringList parseCsvLine(QStringView line) {
-    FieldBlocks blocks;
     std::vector<Slice> slices;
     const auto *begin = reinterpret_cast<const char16_t *>(line.data());
-    return fieldsOf(begin, begin + line.size(), blocks, slices);
+    return fieldsOf(begin, begin + line.size(), slices);
 }
 
 QList<QStringList> parseCsv(QStringView text) {
     const auto *begin = reinterpret_cast<const char16_t *>(text.data());
     const auto *end = begin + text.size();
     QList<QStringList> rows;
-    FieldBlocks blocks;
     std::vector<Slice> slices;
     for (const char16_t *start = begin; start < end;) {
         const char16_t *newline = find(start, end, u'\n');
@@ -166,7 +109,7 @@ QList<QStringList> parseCsv(QStringView text) {
         if (newline != end && newline > start && newline[-1] == u'\r')
             --lineEnd;
         if (!isBlank(start, lineEnd))
-            rows.append(fieldsOf(start, lineEnd, blocks, slices));
+            rows.append(fieldsOf(start, lineEnd, slices));
         start = next;
     }
     return rows;

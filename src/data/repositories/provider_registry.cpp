@@ -7,7 +7,10 @@ namespace {
 ProviderRegistry *g_current = nullptr;
 }
 
-ProviderRegistry::ProviderRegistry() : m_previous(g_current) { g_current = this; }
+ProviderRegistry::ProviderRegistry()
+    : m_previous(g_current) {
+    g_current = this;
+}
 
 ProviderRegistry::~ProviderRegistry() {
     // Entries go in the reverse order of their creation, so that an entry never outlives the
@@ -23,7 +26,9 @@ ProviderRegistry &ProviderRegistry::current() {
     return *g_current;
 }
 
-bool ProviderRegistry::hasCurrent() { return g_current != nullptr; }
+bool ProviderRegistry::hasCurrent() {
+    return g_current != nullptr;
+}
 
 void ProviderRegistry::beginCreate(const void *key, const char *name) {
     if (std::find(m_creating.begin(), m_creating.end(), key) != m_creating.end())

@@ -38,8 +38,8 @@ const Provider<SyncService> syncServiceProvider{
         return std::make_shared<SyncService>(r.read(apiServiceProvider), r.read(databaseServiceProvider));
     }};
 
-const Provider<AuthService> authServiceProvider{"authServiceProvider", [](ProviderRegistry &r) {
-                                                    return std::make_shared<AuthService>(
-                                                        r.read(apiServiceProvider), r.read(secureStorageProvider),
-                                                        r.read(routerProvider));
-                                                }};
+const Provider<AuthService> authServiceProvider{
+    "authServiceProvider", [](ProviderRegistry &r) {
+        return std::make_shared<AuthService>(r.read(apiServiceProvider), r.read(secureStorageProvider),
+                                             r.read(routerProvider));
+    }};

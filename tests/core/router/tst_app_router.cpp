@@ -20,8 +20,9 @@ class TestAppRouter : public QObject {
         SessionEventController events;
         AppRouter router;
         Fixture()
-            : store(new MemorySecretStore), storage(std::unique_ptr<SecretStore>(store)),
-              router(&storage, &events) {}
+            : store(new MemorySecretStore)
+            , storage(std::unique_ptr<SecretStore>(store))
+            , router(&storage, &events) {}
         void navigate(const QString &location, AppRouter::Mode mode = AppRouter::Mode::Go) {
             finish(router.navigate(location, mode));
         }
@@ -30,8 +31,8 @@ class TestAppRouter : public QObject {
 private slots:
     void redirectDecision_data() {
         QTest::addColumn<QString>("location");
-        QTest::addColumn<QVariant>("token");  // invalid = not stored
-        QTest::addColumn<QVariant>("expiry"); // seconds from now; invalid = not stored
+        QTest::addColumn<QVariant>("token");   // invalid = not stored
+        QTest::addColumn<QVariant>("expiry");  // seconds from now; invalid = not stored
         QTest::addColumn<QString>("expected"); // empty = no redirect
 
         const QVariant none;
@@ -43,7 +44,8 @@ private slots:
         QTest::newRow("token, no expiry, protected") << "/clients" << QVariant("t") << none << "";
         QTest::newRow("token, no expiry, login") << "/login" << QVariant("t") << none << "/clients";
         QTest::newRow("token, future, splash") << "/splash" << QVariant("t") << QVariant(60) << "/clients";
-        QTest::newRow("token, future, details") << "/invoice-details/7" << QVariant("t") << QVariant(60) << "";
+        QTest::newRow("token, future, details")
+            << "/invoice-details/7" << QVariant("t") << QVariant(60) << "";
         QTest::newRow("token, past, protected") << "/payments" << QVariant("t") << QVariant(-1) << "/login";
         QTest::newRow("token, past, login") << "/login" << QVariant("t") << QVariant(-1) << "";
         QTest::newRow("unmatched path, signed out") << "/nowhere" << none << none << "/login";
@@ -71,21 +73,26 @@ private slots:
         QTest::addColumn<QVariant>("id");
         QTest::addColumn<bool>("inShell");
 
-        QTest::newRow("journal add is not an id") << "/journal-entries/add" << "add-journal-entry" << QVariant() << false;
-        QTest::newRow("journal edit") << "/journal-entries/edit/j-9" << "edit-journal-entry" << QVariant("j-9") << false;
-        QTest::newRow("journal details") << "/journal-entries/j-9" << "journal-entry-details" << QVariant("j-9")
-                                         << false;
-        QTest::newRow("statement number") << "/customer-statement/1042" << "customer-statement" << QVariant(1042)
-                                          << false;
-        QTest::newRow("statement letters give 0") << "/customer-statement/abc" << "customer-statement" << QVariant(0)
-                                                  << false;
-        QTest::newRow("invoice details, text id") << "/invoice-details/INV-7" << "invoice-details"
-                                                  << QVariant("INV-7") << false;
-        QTest::newRow("query is not part of the path") << "/payments?x=1" << "payments" << QVariant() << true;
-        QTest::newRow("customers list is in the shell") << "/customers-list" << "customers-list" << QVariant()
-                                                        << true;
-        QTest::newRow("empty id segment does not match") << "/invoice-details/" << "" << QVariant() << false;
-        QTest::newRow("unknown") << "/no/such/place" << "" << QVariant() << false;
+        QTest::newRow("journal add is not an id") << "/journal-entries/add"
+                                                  << "add-journal-entry" << QVariant() << false;
+        QTest::newRow("journal edit") << "/journal-entries/edit/j-9"
+                                      << "edit-journal-entry" << QVariant("j-9") << false;
+        QTest::newRow("journal details") << "/journal-entries/j-9"
+                                         << "journal-entry-details" << QVariant("j-9") << false;
+        QTest::newRow("statement number") << "/customer-statement/1042"
+                                          << "customer-statement" << QVariant(1042) << false;
+        QTest::newRow("statement letters give 0") << "/customer-statement/abc"
+                                                  << "customer-statement" << QVariant(0) << false;
+        QTest::newRow("invoice details, text id") << "/invoice-details/INV-7"
+                                                  << "invoice-details" << QVariant("INV-7") << false;
+        QTest::newRow("query is not part of the path") << "/payments?x=1"
+                                                       << "payments" << QVariant() << true;
+        QTest::newRow("customers list is in the shell") << "/customers-list"
+                                                        << "customers-list" << QVariant() << true;
+        QTest::newRow("empty id segment does not match") << "/invoice-details/"
+                                                         << "" << QVariant() << false;
+        QTest::newRow("unknown") << "/no/such/place"
+                                 << "" << QVariant() << false;
     }
     void matching() {
         QFETCH(QString, location);

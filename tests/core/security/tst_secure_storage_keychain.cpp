@@ -60,7 +60,8 @@ private slots:
         QFETCH(QDateTime, instant);
         QFETCH(QString, stored);
         finish(storage.saveAccessTokenExpiry(instant));
-        QCOMPARE(finish(storage.store().read(QStringLiteral("access_token_expiry"))), std::optional<QString>(stored));
+        QCOMPARE(finish(storage.store().read(QStringLiteral("access_token_expiry"))),
+                 std::optional<QString>(stored));
         const std::optional<QDateTime> back = finish(storage.getAccessTokenExpiry());
         QVERIFY(back.has_value());
         QCOMPARE(*back, instant);

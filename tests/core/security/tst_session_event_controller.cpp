@@ -23,7 +23,8 @@ private slots:
         QFETCH(QVariant, expected);
         SessionEventController c;
         QSignalSpy spy(&c, &SessionEventController::changed);
-        c.notifySessionTermination(message.isValid() ? std::optional<QString>(message.toString()) : std::nullopt);
+        c.notifySessionTermination(message.isValid() ? std::optional<QString>(message.toString())
+                                                     : std::nullopt);
         QCOMPARE(spy.count(), 1);
         const auto event = c.consumePendingEvent();
         QVERIFY(event.has_value());
@@ -46,9 +47,10 @@ private slots:
         const SessionTerminationEvent b = a;
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
-        QCOMPARE(a.toString(),
-                 QStringLiteral("SessionTerminationEvent(reason: SessionTerminationReason.singleSessionEnforced, "
-                                "message: m)"));
+        QCOMPARE(
+            a.toString(),
+            QStringLiteral("SessionTerminationEvent(reason: SessionTerminationReason.singleSessionEnforced, "
+                           "message: m)"));
     }
 };
 
