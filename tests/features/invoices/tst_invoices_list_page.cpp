@@ -17,6 +17,9 @@
 #include "tallyvane_app.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
+#include <QMouseEvent>
+
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -244,12 +247,25 @@ private slots:
         QVERIFY(m_server.clearRequests());
 
         QQuickItem *view = r.find("invoiceList");
+        QTRY_VERIFY(!view->property("moving").toBool() && view->property("atYBeginning").toBool());
         const QPoint start = sceneRect(view).center().toPoint() - QPoint(0, 150);
-        QTest::mousePress(r.window(), Qt::LeftButton, {}, start);
+        // The drag's events carry real timestamps: synthetic ones that lag the clock make the
+        // list take a slow drag for a stale one when the machine is busy.
+        QElapsedTimer clock;
+        clock.start();
+        const quint64 base = quint64(QDateTime::currentMSecsSinceEpoch());
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, r.window()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            event.setTimestamp(base + quint64(clock.elapsed()));
+            QGuiApplication::sendEvent(r.window(), &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
         for (int step = 1; step <= 20; ++step) {
-            QTest::mouseMove(r.window(), start + QPoint(0, step * 12), 16);
+            QTest::qWait(16);
+            send(QEvent::MouseMove, start + QPoint(0, step * 12), Qt::NoButton, Qt::LeftButton);
         }
-        QTest::mouseRelease(r.window(), Qt::LeftButton, {}, start + QPoint(0, 240), 16);
+        QTest::qWait(16);
+        send(QEvent::MouseButtonRelease, start + QPoint(0, 240), Qt::LeftButton, Qt::NoButton);
 
         QTRY_VERIFY(r.list()->refreshing());
         // While the reload runs the previous cards stay on screen.
