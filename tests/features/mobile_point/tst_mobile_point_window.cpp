@@ -337,7 +337,7 @@ private slots:
         setLook(language, false);
         answer("/v1/items", R"({"data":[
             {"ItmID":"ITM-A","ItmName":"With file","ItmPrice":100,"ItmQty":10.5,"ItmVATPctg":15,
-             "ItmAttFileName":"spec-sheet-with-a-rather-long-file-name-2024.pdf"},
+             "ItmAttFileName":"datasheet-with-a-rather-long-file-name-2024.pdf"},
             {"ItmID":"ITM-B","ItmName":"Without","ItmPrice":100,"ItmQty":0,"ItmAttFileName":""}
         ]})");
         auto *state = open<ItemsListState>(QStringLiteral("/items-list"), "itemsListPage");
@@ -363,7 +363,7 @@ private slots:
         QQuickItem *file = find(QStringLiteral("sheetFileName"));
         QVERIFY(file);
         QCOMPARE(file->property("text").toString(),
-                 QStringLiteral("spec-sheet-with-a-rather-long-file-name-2024.pdf"));
+                 QStringLiteral("datasheet-with-a-rather-long-file-name-2024.pdf"));
         TestSupport::saveScreenshot(window(), QStringLiteral("items-sheet-") + language);
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY(!sheet->property("visible").toBool());
