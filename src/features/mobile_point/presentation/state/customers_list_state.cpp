@@ -87,10 +87,8 @@ QCoro::Task<> CustomersListState::load() {
     QString error;
     try {
         customers = co_await TestDataLoader::loadCustomers();
-    } catch (const AppException &e) {
-        error = e.toString();
-    } catch (const std::exception &e) {
-        error = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
+        error = loadErrorText(std::current_exception());
     }
     // The screen may have been closed while the back end answered.
     if (!self)

@@ -113,10 +113,8 @@ QCoro::Task<> ItemsListState::load() {
     QString error;
     try {
         items = co_await TestDataLoader::loadItems();
-    } catch (const AppException &e) {
-        error = e.toString();
-    } catch (const std::exception &e) {
-        error = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
+        error = loadErrorText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -1,5 +1,7 @@
 #include "searchable_list_state.h"
 
+#include "core/errors/app_exception.h"
+
 #include <QDateTime>
 
 SearchableListState::SearchableListState(QObject *parent)
@@ -63,4 +65,14 @@ void SearchableListState::finishLoad(QString errorText) {
 void SearchableListState::touch() {
     m_clockText = clockTextFor(QDateTime::currentDateTime());
     emit changed();
+}
+
+QString SearchableListState::loadErrorText(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <exception>
 
 // What the customers and items lists share: the load flags, the error of the last load, the
 // search text in force with its 250 ms debounce, the content state and the title bar clock.
@@ -46,6 +47,8 @@ protected:
 
     void beginLoad();
     void finishLoad(QString errorText);
+    // The text an error view shows for a failed load: the error's own textual form.
+    static QString loadErrorText(const std::exception_ptr &error);
     void touch();
     // Rebuild the filtered model for the search text in force.
     virtual void applyFilter() = 0;
