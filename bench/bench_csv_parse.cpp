@@ -87,29 +87,20 @@ int main(int argc, char *argv[]) {
     });
     const QString text = QString::fromUtf8(bytes);
     qsizetype parsedRows = 0;
+    // The first call on its own: fresh memory for the tables, nothing reused from earlier runs.
+    const double firstParseMs = bestMs(1, [&] { return parseCsv(text); });
     const double parseMs = bestMs(kRuns, [&] {
-        QList<QStringList> result = parseCsv(text);
+        CsvTable result = parseCsv(text);
         parsedRows = result.size();
         return result;
     });
     const double decodeParseMs = bestMs(kRuns, [&] {
-        QList<QStringList> result = parseCsv(QString::fromUtf8(bytes));
+        CsvTable result = parseCsv(QString::fromUtf8(bytes));
         parsedRows = result.size();
         return result;
     });
-    // What the interface alone costs, no reading: one list of ten (empty) strings per row and
-    // one copy of the text for the fields' characters.
-    const double shapeMs = bestMs(kRuns, [&] {
-        QList<QStringList> result;
-        for (qsizetype r = 0; r < parsedRows; ++r) {
-            QStringList fields;
-            fields.reserve(10);
-            for (int f = 0; f < 10; ++f)
-                fields.append(QString(u""_qs));
-            result.append(std::move(fields));
-        }
-        return std::make_pair(result, QString(text.constData(), text.size()));
-    });
+    // Every field copied out as its own string, as a caller that keeps all of them would.
+    const double ownedMs = bestMs(kRuns, [&] { return parseCsv(text).toList(); });
     qsizetype lines = 0;
     const double journalMs = bestMs(3, [&] {
         QList<JournalModel> result = TestDataLoader::readJournalFile(path);
@@ -121,10 +112,12 @@ int main(int argc, char *argv[]) {
     std::printf("wc -l (process)          %8.2f ms  %8.1f MB/s\n", wcMs, mb / (wcMs / 1e3));
     std::printf("parseCsv (text in)       %8.2f ms  %8.1f MB/s  %.2fx wc -l  rows=%lld\n", parseMs,
                 mb / (parseMs / 1e3), parseMs / wcMs, static_cast<long long>(parsedRows));
+    std::printf("parseCsv, first call     %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", firstParseMs,
+                mb / (firstParseMs / 1e3), firstParseMs / wcMs);
     std::printf("UTF-8 decode + parseCsv  %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", decodeParseMs,
                 mb / (decodeParseMs / 1e3), decodeParseMs / wcMs);
-    std::printf("output shape alone       %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", shapeMs, mb / (shapeMs / 1e3),
-                shapeMs / wcMs);
+    std::printf("parseCsv + toList()      %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", ownedMs, mb / (ownedMs / 1e3),
+                ownedMs / wcMs);
     std::printf("readJournalFile (all)    %8.2f ms  %8.1f MB/s  lines=%lld\n", journalMs,
                 mb / (journalMs / 1e3), static_cast<long long>(lines));
     return 0;

@@ -145,20 +145,21 @@ QString TestDataLoader::journalDateToDDMMYYYY(const QString &text) {
     return parts[2] + u'-' + parts[1] + u'-' + parts[0];
 }
 
-QList<JournalModel> TestDataLoader::journalFromCsv(QStringView text) {
-    const QList<QStringList> rows = parseCsv(text);
+QList<JournalModel> TestDataLoader::journalFromCsv(const QString &text) {
+    const CsvTable rows = parseCsv(text);
     QList<JournalModel> lines;
     if (rows.isEmpty())
         return lines;
     lines.reserve(rows.size() - 1);
     for (qsizetype i = 1; i < rows.size(); ++i) {
-        const QStringList &row = rows[i];
+        const CsvTable::Row row = rows[i];
         if (row.size() < 9)
             continue;
         // A date not written year/month/day (an ISO "2024-03-07", say) would otherwise be read as
         // day 2024 of March of year 7; it dates the line at loading time instead.
-        const QString date = row[1].count(u'/') == 2 ? journalDateToDDMMYYYY(row[1]) : QString();
-        lines.append(JournalModel::fromCsv({date, row[4], row[7], row[8], row[2]}));
+        const QString date = row[1].count(u'/') == 2 ? journalDateToDDMMYYYY(row[1].toString()) : QString();
+        lines.append(JournalModel::fromCsv(
+            {date, row[4].toString(), row[7].toString(), row[8].toString(), row[2].toString()}));
     }
     return lines;
 }

@@ -33,7 +33,7 @@ public:
 
     // The statement lines of a CSV text (header first) and of a file read as UTF-8. Blocking:
     // call off the UI thread for large files.
-    static QList<JournalModel> journalFromCsv(QStringView text);
+    static QList<JournalModel> journalFromCsv(const QString &text);
     static QList<JournalModel> readJournalFile(const QString &path);
     // Lines of `customer`: its number, or the integer value of its code when it has one.
     static QList<JournalModel> linesOf(const QList<JournalModel> &lines, const CustomerModel &customer);

@@ -3,10 +3,37 @@
 #include "core/utils/number_text.h"
 #include "test_support.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
 namespace {
 // Test texts write the double quote as ' so they stay readable.
 QString q(const char *text) {
     return QString::fromUtf8(text).replace(u'\'', u'"');
+}
+
+// The line rules read literally, one field per step.
+QStringList plainLine(const QString &line) {
+    QStringList fields;
+    qsizetype pos = 0;
+    while (pos < line.size()) {
+        if (line[pos] == u'"') {
+            qsizetype close = line.indexOf(u'"', pos + 1);
+            if (close < 0)
+                close = line.size();
+            fields.append(line.mid(pos + 1, close - pos - 1));
+            pos = close + 1;
+            if (pos < line.size() && line[pos] == u',')
+                ++pos;
+        } else {
+            qsizetype comma = line.indexOf(u',', pos);
+            if (comma < 0)
+                comma = line.size();
+            fields.append(line.mid(pos, comma - pos).trimmed());
+            pos = comma + 1;
+        }
+    }
+    return fields;
 }
 } // namespace
 
@@ -57,21 +84,49 @@ private slots:
     void parse() {
         QFETCH(QString, text);
         QFETCH(QList<QStringList>, rows);
-        QCOMPARE(parseCsv(text), rows);
+        QCOMPARE(parseCsv(text).toList(), rows);
+        QCOMPARE(parseCsvWithWideOffsets(text).toList(), rows);
     }
 
-    // Fields share their storage: each stays NUL-terminated and changing one leaves the others.
-    void fieldsAreIndependent() {
-        QList<QStringList> rows = parseCsv(u"ab,cd\nef"_qs);
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(rows[0][0].utf16())), u"ab"_qs);
-        rows[0][0].append(u"xyz"_qs);
-        rows[0][1][0] = u'Z';
-        QCOMPARE(rows, (QList<QStringList>{{"abxyz", "Zd"}, {"ef"}}));
-        QString kept = rows[1][0];
-        rows.clear();
-        kept += u'!';
-        QCOMPARE(kept, u"ef!"_qs);
+    // Fields are views into the table's own copy of the text: what the caller does with its
+    // string afterwards changes nothing, and rows read the same through every accessor.
+    void tableOutlivesCallersText() {
+        QString text = u"ab, cd\n\"ef\",g"_qs;
+        const CsvTable table = parseCsv(text);
+        text[0] = u'X';
+        text.clear();
+        QCOMPARE(table.size(), 2);
+        QCOMPARE(table[0].size(), 2);
+        QCOMPARE(table[0][1], u"cd");
+        QCOMPARE(table.at(1).toStringList(), (QStringList{"ef", "g"}));
+        QList<QStringList> iterated;
+        for (const CsvTable::Row row : table)
+            iterated.append(row.toStringList());
+        QCOMPARE(iterated, (QList<QStringList>{{"ab", "cd"}, {"ef", "g"}}));
+        QCOMPARE(table.toList(), iterated);
+    }
+
+    // Generated texts long enough to put every kind of mark on both sides of the reader's
+    // 64-unit blocks, against a plain reading of the rules.
+    void agreesWithPlainReading() {
+        QRandomGenerator random(20261214);
+        const QStringList pieces{u","_qs,  u"\""_qs, u"\n"_qs,   u"\r\n"_qs, u"\r"_qs,     u" "_qs,
+                                 u"\t"_qs, u"a"_qs,  u"17.5"_qs, u"بيع"_qs,  u"\u00a0"_qs, u"\"\""_qs};
+        for (int round = 0; round < 300; ++round) {
+            QString text;
+            const int length = int(random.bounded(1, 400));
+            for (int i = 0; i < length; ++i)
+                text += pieces[random.bounded(pieces.size())];
+            QList<QStringList> expected;
+            for (const QString &line : text.split(QRegularExpression(u"\r?\n"_qs))) {
+                if (!line.trimmed().isEmpty())
+                    expected.append(plainLine(line));
+            }
+            QCOMPARE(parseCsv(text).toList(), expected);
+            QCOMPARE(parseCsvWithWideOffsets(text).toList(), expected);
+            const QString oneLine = QString(text).remove(u'\n');
+            QCOMPARE(parseCsvLine(oneLine), plainLine(oneLine));
+        }
     }
 
     void numbers_data() {
