@@ -199,6 +199,11 @@ private slots:
             QVERIFY(chipX < first->mapToScene({0, 0}).x() + first->width() / 2);
         else
             QVERIFY(chipX > first->mapToScene({0, 0}).x() + first->width() / 2);
+        // An Arabic name in the English screen still starts where the screen's lines start.
+        QQuickItem *name = findItem(first, QStringLiteral("customerName"));
+        QVERIFY(name);
+        QCOMPARE(name->property("effectiveHorizontalAlignment").toInt(),
+                 int(language == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft));
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(), QStringLiteral("customers-list-") + QTest::currentDataTag());
     }
@@ -323,6 +328,21 @@ private slots:
         if (language == QLatin1String("en"))
             QCOMPARE(search->property("placeholderText").toString(),
                      QStringLiteral("Search by ID, Barcode, Name, Remarks"));
+        // The price sits at the start of its row and the price with VAT at the end, and the name
+        // follows the screen's direction whatever its script.
+        QQuickItem *card = find(QStringLiteral("itemCard_ITM-001"));
+        QVERIFY(card);
+        const auto centre = [](QQuickItem *item) { return item->mapToScene({item->width() / 2, 0}).x(); };
+        const bool rtl = language == QLatin1String("ar");
+        QQuickItem *name = findItem(card, QStringLiteral("itemName"));
+        QQuickItem *price = findItem(card, QStringLiteral("itemPrice"));
+        QVERIFY(name && price);
+        QCOMPARE(name->property("effectiveHorizontalAlignment").toInt(),
+                 int(rtl ? Qt::AlignRight : Qt::AlignLeft));
+        QCOMPARE(centre(price) > centre(card), rtl);
+        QQuickItem *vat = findItem(card, QStringLiteral("itemVatPrice"));
+        QVERIFY(vat);
+        QCOMPARE(centre(vat) < centre(card), rtl);
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(), QStringLiteral("items-list-") + QTest::currentDataTag());
     }

@@ -126,8 +126,10 @@ Page {
                                     color: page.mutedColor
                                 }
                                 Label {
+                                    objectName: "customerName"
                                     Layout.fillWidth: true
                                     text: card.custName
+                                    horizontalAlignment: Text.AlignLeft
                                     font.family: AppTheme.titleMedium.family
                                     font.pixelSize: AppTheme.titleMedium.pixelSize
                                     font.weight: Font.Bold

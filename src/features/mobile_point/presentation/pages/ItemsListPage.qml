@@ -197,8 +197,10 @@ Page {
                             horizontalAlignment: Text.AlignLeft
                         }
                         Label {
+                            objectName: "itemName"
                             Layout.fillWidth: true
                             text: card.itmName
+                            horizontalAlignment: Text.AlignLeft
                             font.family: AppTheme.bodyLarge.family
                             font.pixelSize: AppTheme.bodyLarge.pixelSize
                             font.weight: Font.DemiBold
@@ -209,6 +211,7 @@ Page {
                             Layout.fillWidth: true
                             visible: card.hasRemarks
                             text: card.itmRemarks
+                            horizontalAlignment: Text.AlignLeft
                             font.family: AppTheme.bodySmall.family
                             font.pixelSize: AppTheme.bodySmall.pixelSize
                             font.italic: true
@@ -218,8 +221,9 @@ Page {
                         RowLayout {
                             Layout.fillWidth: true
                             Layout.topMargin: 4
+                            // Price at the start, the price with VAT at the end.
                             ColumnLayout {
-                                Layout.fillWidth: true
+                                Layout.fillWidth: false
                                 spacing: 0
                                 Label {
                                     text: qsTr("price")
@@ -235,7 +239,9 @@ Page {
                                     color: AppTheme.textPrimary
                                 }
                             }
+                            Item { Layout.fillWidth: true }
                             ColumnLayout {
+                                Layout.fillWidth: false
                                 visible: card.hasVatPrice
                                 spacing: 0
                                 Label {
@@ -314,6 +320,7 @@ Page {
                 objectName: "sheetItemName"
                 Layout.fillWidth: true
                 text: sheet.itemName
+                horizontalAlignment: Text.AlignLeft
                 font: AppTheme.bodyLarge
                 color: AppTheme.textPrimary
                 wrapMode: Text.Wrap
@@ -338,6 +345,7 @@ Page {
                         objectName: "sheetFileName"
                         Layout.fillWidth: true
                         text: sheet.fileName
+                        horizontalAlignment: Text.AlignLeft
                         font: AppTheme.bodyMedium
                         color: AppTheme.textPrimary
                         elide: Text.ElideRight
