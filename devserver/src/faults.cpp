@@ -90,6 +90,12 @@ QJsonArray Faults::list() const {
     return out;
 }
 
+// g++ 12 at -O2 reports the copied std::optional<QByteArray> member of the match as maybe
+// uninitialized, a known false positive of its optional copy; nothing else here is silenced.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::optional<Fault> Faults::take(const std::string &method, const std::string &path) {
     std::lock_guard guard(m_mutex);
     const QString p = QString::fromStdString(path);
@@ -107,5 +113,8 @@ std::optional<Fault> Faults::take(const std::string &method, const std::string &
     }
     return std::nullopt;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace devserver
