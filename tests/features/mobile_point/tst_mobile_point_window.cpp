@@ -313,6 +313,11 @@ private slots:
         QVERIFY(label);
         QCOMPARE(label->property("text").toString(), text);
         TestSupport::saveScreenshot(window(), QStringLiteral("statement-not-found-") + language);
+        // Not a dead end: Close leads back to the list.
+        QQuickItem *close = find(QStringLiteral("statementClose"));
+        QVERIFY(close && close->isVisible());
+        click(close);
+        QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
     }
 
     void itemsList_data() { looks(); }

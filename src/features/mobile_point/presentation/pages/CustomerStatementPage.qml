@@ -270,11 +270,17 @@ Page {
                 }
             }
         }
+    }
 
+    // Close back to the list, also from the not-found state (the screen has no other way out).
+    footer: Item {
+        visible: !screenState.isLoading
+        implicitHeight: closeButton.implicitHeight + 32
         PointIconButton {
+            id: closeButton
             objectName: "statementClose"
-            Layout.fillWidth: true
-            Layout.margins: 16
+            anchors.fill: parent
+            anchors.margins: 16
             iconName: "close"
             text: qsTr("close")
             onClicked: App.router.go("/clients")
