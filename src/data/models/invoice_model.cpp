@@ -2,6 +2,7 @@
 
 #include "core/utils/iso8601.h"
 #include "core/utils/json_text.h"
+#include "data/models/invoice_fields.h"
 #include "data/models/json_fields.h"
 
 #include <QCborArray>
@@ -14,10 +15,6 @@ namespace {
 
 QCborValue optionalCbor(const std::optional<QString> &text) {
     return text ? QCborValue(*text) : QCborValue(QCborValue::Null);
-}
-
-size_t hashOptional(const std::optional<QString> &text, size_t seed) {
-    return qHashMulti(seed, text.has_value(), text.value_or(QString()));
 }
 
 } // namespace
@@ -114,30 +111,9 @@ QByteArray InvoiceModel::toJsonText() const {
 }
 
 QString InvoiceModel::toString() const {
-    QStringList lines;
-    for (const InvoiceItem &item : items)
-        lines.append(item.toString());
-    return QStringLiteral("InvoiceModel(id: ") + id + QStringLiteral(", invoiceNumber: ") + invoiceNumber +
-           QStringLiteral(", customerName: ") + customerName + QStringLiteral(", customerPhone: ") +
-           optionalText(customerPhone) + QStringLiteral(", customerEmail: ") + optionalText(customerEmail) +
-           QStringLiteral(", date: ") + Iso8601::format(date) + QStringLiteral(", dueDate: ") +
-           Iso8601::format(dueDate) + QStringLiteral(", items: [") + lines.join(QStringLiteral(", ")) +
-           QStringLiteral("], subtotal: ") + realText(subtotal) + QStringLiteral(", taxRate: ") +
-           realText(taxRate) + QStringLiteral(", taxAmount: ") + realText(taxAmount) +
-           QStringLiteral(", discount: ") + realText(discount) + QStringLiteral(", total: ") +
-           realText(total) + QStringLiteral(", status: ") + status + QStringLiteral(", notes: ") +
-           optionalText(notes) + QStringLiteral(", paymentTerms: ") + optionalText(paymentTerms) +
-           QLatin1Char(')');
+    return InvoiceFields::text(QLatin1StringView("InvoiceModel"), *this);
 }
 
 size_t qHash(const InvoiceModel &m, size_t seed) {
-    size_t h = qHashMulti(seed, m.id, m.invoiceNumber, m.customerName, m.date, m.dueDate, m.subtotal,
-                          m.taxRate, m.taxAmount, m.discount, m.total, m.status);
-    h = hashOptional(m.customerPhone, h);
-    h = hashOptional(m.customerEmail, h);
-    h = hashOptional(m.notes, h);
-    h = hashOptional(m.paymentTerms, h);
-    for (const InvoiceItem &item : m.items)
-        h = qHash(item, h);
-    return h;
+    return InvoiceFields::hash(m, seed);
 }

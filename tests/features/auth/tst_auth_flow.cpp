@@ -15,6 +15,7 @@
 #include "features/auth/domain/usecases/login_usecase.h"
 #include "features/auth/presentation/auth.h"
 #include "memory_secret_store.h"
+#include "signed_in_registry.h"
 #include "test_support.h"
 
 #include <QJsonDocument>
@@ -39,25 +40,14 @@ class TestAuthFlow : public QObject {
 
     DevServerProcess m_server;
 
-    // One registry per test: an in-memory store, a private session-event controller, the API
-    // client pointed at `baseUrl`.
-    struct Context {
-        MemorySecretStore *store = new MemorySecretStore;
-        std::shared_ptr<SecureStorageService> storage =
-            std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(store));
-        std::shared_ptr<SessionEventController> events = std::make_shared<SessionEventController>();
-        std::shared_ptr<ApiService> api;
-        ProviderRegistry registry;
-
-        explicit Context(const QString &baseUrl)
-            : api(std::make_shared<ApiService>(storage.get(), events.get(), baseUrl)) {
-            registry.overrideWith(secureStorageProvider, storage);
-            registry.overrideWith(sessionEventControllerProvider, events);
-            registry.overrideWith(apiServiceProvider, api);
-        }
+    // One registry per test (an in-memory store, a private session-event controller, the API
+    // client pointed at `baseUrl`), signed out, with the sign-in use case at hand.
+    struct Context : SignedInRegistry {
+        using SignedInRegistry::SignedInRegistry;
+        MemorySecretStore *store = secrets;
         Result<AuthSession> login(const QString &user, const QString &password) {
             return TestSupport::finish(
-                registry.read(loginUseCaseProvider)->call(AuthCredentials{user, password}), 20000);
+                registry->read(loginUseCaseProvider)->call(AuthCredentials{user, password}), 20000);
         }
     };
 
@@ -284,13 +274,13 @@ private slots:
             const Result<AuthSession> session = c.login("demo", "demo1234");
             QVERIFY(session.hasValue());
         }
-        AppRouter *router = c.registry.read(routerProvider);
+        AppRouter *router = c.registry->read(routerProvider);
         TestSupport::finish(router->navigate("/clients", AppRouter::Mode::Go));
         QCOMPARE(router->location(), "/clients");
         QSignalSpy events(c.events.get(), &SessionEventController::changed);
 
         auto *screen = new QObject;
-        AuthService *service = c.registry.read(authServiceProvider);
+        AuthService *service = c.registry->read(authServiceProvider);
         QCoro::Task<> task = service->performLogout(QPointer<QObject>(screen));
         if (screenClosed)
             delete screen;

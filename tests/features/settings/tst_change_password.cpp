@@ -11,6 +11,7 @@
 #include "features/settings/presentation/change_password_form.h"
 #include "memory_secret_store.h"
 #include "presentation/transient_messenger.h"
+#include "signed_in_registry.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -20,19 +21,9 @@ class TestChangePassword : public QObject {
     Q_OBJECT
     DevServerProcess m_server;
 
-    struct Context {
-        MemorySecretStore *store = new MemorySecretStore;
-        std::shared_ptr<SecureStorageService> storage =
-            std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(store));
-        std::shared_ptr<SessionEventController> events = std::make_shared<SessionEventController>();
-        std::shared_ptr<ApiService> api;
-        ProviderRegistry registry;
-        explicit Context(const QString &baseUrl)
-            : api(std::make_shared<ApiService>(storage.get(), events.get(), baseUrl)) {
-            registry.overrideWith(secureStorageProvider, storage);
-            registry.overrideWith(sessionEventControllerProvider, events);
-            registry.overrideWith(apiServiceProvider, api);
-        }
+    struct Context : SignedInRegistry {
+        using SignedInRegistry::SignedInRegistry;
+        ApiService *api() { return registry->read(apiServiceProvider); }
     };
 
 private slots:
@@ -84,7 +75,7 @@ private slots:
 
     void changeAcceptedAndRefused() {
         Context c(m_server.baseUrl());
-        AuthRepositoryImpl repository(c.api.get(), c.storage.get());
+        AuthRepositoryImpl repository(c.api(), c.storage.get());
         QVERIFY(TestSupport::finish(repository.login({"demo2", "demo1234"}), 15000).hasValue());
         ChangePasswordForm form;
         QSignalSpy changed(&form, &ChangePasswordForm::changed);
@@ -120,7 +111,7 @@ private slots:
         QCOMPARE(requests.last()["path"].toString(), "/v1/auth/change-password");
         QCOMPARE(requests.last()["body"]["new_password"].toString(),
                  DevServerProcess::fingerprint("new-password-1"));
-        TestSupport::finish(c.api->login("demo2", "new-password-1"), 15000);
+        TestSupport::finish(c.api()->login("demo2", "new-password-1"), 15000);
     }
 
     void unreachableBackEndIsNoSuccess() {

@@ -1,12 +1,10 @@
 #include "invoice.h"
 
-#include "core/utils/iso8601.h"
+#include "data/models/invoice_fields.h"
 #include "data/models/json_fields.h"
 
 #include <QHash>
-#include <QStringList>
 
-using JsonFields::optionalText;
 using JsonFields::realText;
 
 QString InvoiceLineItem::toString() const {
@@ -19,28 +17,9 @@ size_t qHash(const InvoiceLineItem &item, size_t seed) {
 }
 
 QString Invoice::toString() const {
-    QStringList lines;
-    for (const InvoiceLineItem &item : items)
-        lines.append(item.toString());
-    return QStringLiteral("Invoice(id: ") + id + QStringLiteral(", invoiceNumber: ") + invoiceNumber +
-           QStringLiteral(", customerName: ") + customerName + QStringLiteral(", customerPhone: ") +
-           optionalText(customerPhone) + QStringLiteral(", customerEmail: ") + optionalText(customerEmail) +
-           QStringLiteral(", date: ") + Iso8601::format(date) + QStringLiteral(", dueDate: ") +
-           Iso8601::format(dueDate) + QStringLiteral(", items: [") + lines.join(QStringLiteral(", ")) +
-           QStringLiteral("], subtotal: ") + realText(subtotal) + QStringLiteral(", taxRate: ") +
-           realText(taxRate) + QStringLiteral(", taxAmount: ") + realText(taxAmount) +
-           QStringLiteral(", discount: ") + realText(discount) + QStringLiteral(", total: ") +
-           realText(total) + QStringLiteral(", status: ") + status + QStringLiteral(", notes: ") +
-           optionalText(notes) + QStringLiteral(", paymentTerms: ") + optionalText(paymentTerms) +
-           QLatin1Char(')');
+    return InvoiceFields::text(QLatin1StringView("Invoice"), *this);
 }
 
 size_t qHash(const Invoice &m, size_t seed) {
-    size_t h = qHashMulti(seed, m.id, m.invoiceNumber, m.customerName, m.date, m.dueDate, m.subtotal,
-                          m.taxRate, m.taxAmount, m.discount, m.total, m.status);
-    for (const std::optional<QString> *text : {&m.customerPhone, &m.customerEmail, &m.notes, &m.paymentTerms})
-        h = qHashMulti(h, text->has_value(), text->value_or(QString()));
-    for (const InvoiceLineItem &item : m.items)
-        h = qHash(item, h);
-    return h;
+    return InvoiceFields::hash(m, seed);
 }
