@@ -103,26 +103,13 @@ class TestSharedViewsWindow : public QObject {
 
 private slots:
     void initTestCase() { TallyvaneApp::loadFonts(); }
-    void cleanup() {
-        AppLocalizations::instance()->setLanguage(QStringLiteral("ar"));
-        AppTheme::instance()->setDark(false);
-        AppTheme::instance()->finishAnimation();
-    }
+    void cleanup() { TestSupport::setLook(QStringLiteral("ar"), false); }
 
-    void rendersInBothDirectionsAndLooks_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("ar-light") << "ar" << false;
-        QTest::newRow("ar-dark") << "ar" << true;
-        QTest::newRow("en-light") << "en" << false;
-        QTest::newRow("en-dark") << "en" << true;
-    }
+    void rendersInBothDirectionsAndLooks_data() { TestSupport::addLookRows(); }
     void rendersInBothDirectionsAndLooks() {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        AppLocalizations::instance()->setLanguage(language);
-        AppTheme::instance()->setDark(dark);
-        AppTheme::instance()->finishAnimation();
+        TestSupport::setLook(language, dark);
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/")); // the module's QML files live under qrc:/Tallyvane
         engine.loadData(kScene, QUrl(QStringLiteral("qrc:/SharedViewsScene.qml")));

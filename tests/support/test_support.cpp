@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include "core/localization/app_localizations.h"
+#include "core/theme/app_theme.h"
+
 #include <QDir>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -12,6 +15,21 @@ void prepareApplication() {
     QGuiApplication::setApplicationName(QStringLiteral("TallyvaneTests"));
     QStandardPaths::setTestModeEnabled(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+void addLookRows() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("ar-light") << "ar" << false;
+    QTest::newRow("ar-dark") << "ar" << true;
+    QTest::newRow("en-light") << "en" << false;
+    QTest::newRow("en-dark") << "en" << true;
+}
+
+void setLook(const QString &language, bool dark) {
+    AppLocalizations::instance()->setLanguage(language);
+    AppTheme::instance()->setDark(dark);
+    AppTheme::instance()->finishAnimation();
 }
 
 namespace detail {

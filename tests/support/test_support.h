@@ -22,6 +22,12 @@ T finish(QCoro::Task<T> task, int timeoutMs = 10000);
 // Saves a picture of the window under the test artifacts folder and returns its path.
 QString saveScreenshot(QQuickWindow *window, const QString &name);
 
+// The four looks a screen is checked in, as test data rows "ar-light" .. "en-dark" with the
+// columns "language" and "dark".
+void addLookRows();
+// Switches the interface language and theme, colours settled at once.
+void setLook(const QString &language, bool dark);
+
 } // namespace TestSupport
 
 // main() for a Qt Test class that uses the application's QML module.

@@ -129,25 +129,14 @@ private slots:
     }
     void cleanup() {
         QVERIFY(m_server.clearFaults());
-        AppLocalizations::instance()->setLanguage(QStringLiteral("ar"));
-        AppTheme::instance()->setDark(false);
-        AppTheme::instance()->finishAnimation();
+        TestSupport::setLook(QStringLiteral("ar"), false);
     }
 
-    void showsTheBackEndsInvoices_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("ar-light") << "ar" << false;
-        QTest::newRow("ar-dark") << "ar" << true;
-        QTest::newRow("en-light") << "en" << false;
-        QTest::newRow("en-dark") << "en" << true;
-    }
+    void showsTheBackEndsInvoices_data() { TestSupport::addLookRows(); }
     void showsTheBackEndsInvoices() {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        AppLocalizations::instance()->setLanguage(language);
-        AppTheme::instance()->setDark(dark);
-        AppTheme::instance()->finishAnimation();
+        TestSupport::setLook(language, dark);
         Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());

@@ -113,11 +113,6 @@ class TestMobilePointWindow : public QObject {
         return state ? stateOf<State>(pageName) : nullptr;
     }
 
-    void setLook(const QString &language, bool dark) {
-        AppLocalizations::instance()->setLanguage(language);
-        AppTheme::instance()->setDark(dark);
-    }
-
     // The body `json` as the next answer(s) to `path`.
     void answer(const char *path, const QByteArray &json, int status = 200) {
         QVERIFY(m_server.setFault(QJsonObject{{"path", QString::fromLatin1(path)},
@@ -125,15 +120,6 @@ class TestMobilePointWindow : public QObject {
                                               {"status", status},
                                               {"content_type", "application/json"},
                                               {"body", QString::fromUtf8(json)}}));
-    }
-
-    static void looks() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("ar-light") << "ar" << false;
-        QTest::newRow("ar-dark") << "ar" << true;
-        QTest::newRow("en-light") << "en" << false;
-        QTest::newRow("en-dark") << "en" << true;
     }
 
 private slots:
@@ -164,7 +150,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(router()->location(), QStringLiteral("/clients"), 10000);
     }
     void init() { QVERIFY(m_server.clearFaults()); }
-    void cleanup() { setLook(QStringLiteral("ar"), false); }
+    void cleanup() { TestSupport::setLook(QStringLiteral("ar"), false); }
     void cleanupTestCase() {
         if (!m_app)
             return;
@@ -174,11 +160,11 @@ private slots:
         m_backend.reset();
     }
 
-    void customersList_data() { looks(); }
+    void customersList_data() { TestSupport::addLookRows(); }
     void customersList() {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        setLook(language, dark);
+        TestSupport::setLook(language, dark);
         auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
         QVERIFY(state);
         QCOMPARE(state->contentState(), QStringLiteral("list"));
@@ -254,7 +240,7 @@ private slots:
     }
 
     void emptyListShowsPlaceholderWithRetry() {
-        setLook(QStringLiteral("en"), false);
+        TestSupport::setLook(QStringLiteral("en"), false);
         answer("/v1/clients", R"({"data":[]})");
         auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
         QVERIFY(state);
@@ -268,11 +254,11 @@ private slots:
         QTRY_COMPARE(state->contentState(), QStringLiteral("list"));
     }
 
-    void statementFromTheListAndBack_data() { looks(); }
+    void statementFromTheListAndBack_data() { TestSupport::addLookRows(); }
     void statementFromTheListAndBack() {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        setLook(language, dark);
+        TestSupport::setLook(language, dark);
         QVERIFY(open<CustomersListState>(QStringLiteral("/clients"), "customersListPage"));
         QQuickItem *card = find(QStringLiteral("customerCard_1001"));
         QVERIFY(card);
@@ -303,7 +289,7 @@ private slots:
     void statementNotFound() {
         QFETCH(QString, language);
         QFETCH(QString, text);
-        setLook(language, false);
+        TestSupport::setLook(language, false);
         auto *state =
             open<CustomerStatementState>(QStringLiteral("/customer-statement/999"), "customerStatementPage");
         QVERIFY(state);
@@ -320,11 +306,11 @@ private slots:
         QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
     }
 
-    void itemsList_data() { looks(); }
+    void itemsList_data() { TestSupport::addLookRows(); }
     void itemsList() {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        setLook(language, dark);
+        TestSupport::setLook(language, dark);
         auto *state = open<ItemsListState>(QStringLiteral("/items-list"), "itemsListPage");
         QVERIFY(state);
         QCOMPARE(state->contentState(), QStringLiteral("list"));
@@ -359,7 +345,7 @@ private slots:
     }
     void attachmentsSheet() {
         QFETCH(QString, language);
-        setLook(language, false);
+        TestSupport::setLook(language, false);
         answer("/v1/items", R"({"data":[
             {"ItmID":"ITM-A","ItmName":"With file","ItmPrice":100,"ItmQty":10.5,"ItmVATPctg":15,
              "ItmAttFileName":"datasheet-with-a-rather-long-file-name-2024.pdf"},
