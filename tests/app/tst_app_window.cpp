@@ -23,11 +23,6 @@
 class TestAppWindow : public QObject {
     Q_OBJECT
 
-    static std::vector<std::shared_ptr<void>> &keptForTheRun() {
-        static std::vector<std::shared_ptr<void>> kept;
-        return kept;
-    }
-
     struct Running {
         QTemporaryDir dir;
         MemorySecretStore *store = new MemorySecretStore;
@@ -44,10 +39,8 @@ class TestAppWindow : public QObject {
                     Iso8601::format(QDateTime::currentDateTimeUtc().addSecs(3600));
             }
             auto storage = std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(store));
-            // Like the product's process-wide store and controller, these outlive every screen:
-            // a closed screen's load still under way may read the store or report a session end.
-            keptForTheRun().push_back(storage);
-            keptForTheRun().push_back(events);
+            TestSupport::keepForTheRun(storage);
+            TestSupport::keepForTheRun(events);
             registry->overrideWith(secureStorageProvider, storage);
             registry->overrideWith(sessionEventControllerProvider, events);
             // A back end that refuses at once (the discard port on loopback), never the network.

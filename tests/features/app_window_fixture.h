@@ -65,6 +65,8 @@ struct Running {
     // With `signInAs`, signs in at the back end before the window opens.
     explicit Running(const QString &baseUrl, const QString &signInAs = {})
         : api(std::make_shared<ApiService>(storage.get(), events.get(), baseUrl)) {
+        TestSupport::keepForTheRun(storage);
+        TestSupport::keepForTheRun(events);
         registry->overrideWith(secureStorageProvider, storage);
         registry->overrideWith(sessionEventControllerProvider, events);
         registry->overrideWith(apiServiceProvider, api);

@@ -7,6 +7,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <vector>
 
 namespace TestSupport {
 
@@ -15,6 +16,11 @@ void prepareApplication() {
     QGuiApplication::setApplicationName(QStringLiteral("TallyvaneTests"));
     QStandardPaths::setTestModeEnabled(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+void keepForTheRun(std::shared_ptr<void> object) {
+    static std::vector<std::shared_ptr<void>> kept;
+    kept.push_back(std::move(object));
 }
 
 void addLookRows() {

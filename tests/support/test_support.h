@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <functional>
+#include <memory>
 
 class QQuickWindow;
 
@@ -21,6 +22,11 @@ T finish(QCoro::Task<T> task, int timeoutMs = 10000);
 
 // Saves a picture of the window under the test artifacts folder and returns its path.
 QString saveScreenshot(QQuickWindow *window, const QString &name);
+
+// Holds `object` until the process ends. Fake stores and controllers handed to an application
+// in a test outlive it, as the product's process-wide ones do: a closed screen's load still
+// under way may read the store or report a session end after its window is gone.
+void keepForTheRun(std::shared_ptr<void> object);
 
 // The four looks a screen is checked in, as test data rows "ar-light" .. "en-dark" with the
 // columns "language" and "dark".

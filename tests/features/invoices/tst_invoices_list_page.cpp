@@ -76,6 +76,8 @@ class TestInvoicesListPage : public QObject {
             secrets->values[SecureStorageService::kRefreshToken] = refresh;
             secrets->values[SecureStorageService::kAccessTokenExpiry] = "2999-01-01T00:00:00.000Z";
             storage = std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(secrets));
+            TestSupport::keepForTheRun(storage);
+            TestSupport::keepForTheRun(events);
             registry->overrideWith(secureStorageProvider, storage);
             registry->overrideWith(sessionEventControllerProvider, events);
             registry->overrideWith(apiServiceProvider,
