@@ -128,14 +128,18 @@ private slots:
         {
             QQmlEngine engine;
             engine.addImportPath(QStringLiteral("qrc:/"));
-            const char *const files[] = {"pages/CustomersListPage",  "pages/CustomerStatementPage",
-                                         "pages/ItemsListPage",      "widgets/PointErrorView",
-                                         "widgets/PointIconButton",  "widgets/PointInfoRow",
-                                         "widgets/PointSearchField", "widgets/PointTitleBar"};
+            const char *const files[] = {
+                "features/mobile_point/presentation/pages/CustomersListPage",
+                "features/mobile_point/presentation/pages/CustomerStatementPage",
+                "features/mobile_point/presentation/pages/ItemsListPage",
+                "features/mobile_point/presentation/widgets/PointInfoRow",
+                "features/mobile_point/presentation/widgets/PointTitleBar",
+                "presentation/ErrorView",
+                "presentation/IconButton",
+                "presentation/SearchField"};
             for (const char *file : files) {
-                QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tallyvane/features/mobile_point/"
-                                                                     "presentation/%1.qml")
-                                                          .arg(QLatin1String(file))));
+                QQmlComponent component(&engine,
+                                        QUrl(QStringLiteral("qrc:/Tallyvane/%1.qml").arg(QLatin1String(file))));
                 QVERIFY2(component.isReady(),
                          qPrintable(QString::number(component.status()) + component.errorString()));
             }

@@ -276,7 +276,7 @@ Page {
     footer: Item {
         visible: !screenState.isLoading
         implicitHeight: closeButton.implicitHeight + 32
-        PointIconButton {
+        IconButton {
             id: closeButton
             objectName: "statementClose"
             anchors.fill: parent

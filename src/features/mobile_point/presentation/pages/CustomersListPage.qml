@@ -27,7 +27,7 @@ Page {
         anchors.fill: parent
         spacing: 0
 
-        PointSearchField {
+        SearchField {
             id: search
             objectName: "customersSearch"
             Layout.fillWidth: true
@@ -47,7 +47,7 @@ Page {
                 visible: screenState.contentState === "loading"
                 running: visible
             }
-            PointErrorView {
+            ErrorView {
                 objectName: "customersError"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 480)
@@ -61,7 +61,7 @@ Page {
                 visible: screenState.contentState === "empty"
                 icon: "people_outline"
                 message: qsTr("no_customers")
-                action: PointIconButton {
+                action: IconButton {
                     objectName: "retryButton"
                     iconName: "refresh"
                     text: qsTr("retry")
@@ -151,7 +151,7 @@ Page {
                             text: card.custRemarks
                             color: page.mutedColor
                         }
-                        PointIconButton {
+                        IconButton {
                             objectName: "statementButton"
                             Layout.fillWidth: true
                             Layout.topMargin: 4

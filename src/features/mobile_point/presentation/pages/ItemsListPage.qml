@@ -36,7 +36,7 @@ Page {
         anchors.fill: parent
         spacing: 0
 
-        PointSearchField {
+        SearchField {
             objectName: "itemsSearch"
             Layout.fillWidth: true
             Layout.margins: 16
@@ -55,7 +55,7 @@ Page {
                 visible: screenState.contentState === "loading"
                 running: visible
             }
-            PointErrorView {
+            ErrorView {
                 objectName: "itemsError"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 480)
@@ -69,7 +69,7 @@ Page {
                 visible: screenState.contentState === "empty"
                 icon: "inventory_2"
                 message: qsTr("no_items")
-                action: PointIconButton {
+                action: IconButton {
                     objectName: "retryButton"
                     iconName: "refresh"
                     text: qsTr("retry")

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tallyvane
 
-// A failed load: "An error occurred", the error's text and a retry button.
+// A failed load: "An error occurred", the error's text (plain) and a retry button.
 ColumnLayout {
     id: view
     property string errorText: ""
@@ -22,6 +22,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: 480
         text: view.errorText
+        textFormat: Text.PlainText
         font: AppTheme.bodySmall
         color: AppTheme.textSecondary
         horizontalAlignment: Text.AlignHCenter
@@ -29,7 +30,7 @@ ColumnLayout {
         maximumLineCount: 3
         elide: Text.ElideRight
     }
-    PointIconButton {
+    IconButton {
         objectName: "retryButton"
         Layout.alignment: Qt.AlignHCenter
         iconName: "refresh"

@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallyvane
+
+// The body of every list screen over a ListScreenState: the search field (when
+// `searchPlaceholder` is set), then one of busy, error with retry, empty, no results or the list,
+// chosen by the state's phase. `pullToRefresh` lets the list be pulled down to reload.
+//
+//   ListScreen {
+//       listState: payments                      // a ListScreenState
+//       searchPlaceholder: qsTr("search")
+//       emptyIcon: "payments"; emptyMessage: qsTr("no_payments")
+//       pullToRefresh: true
+//       delegate: PaymentCard { width: ListView.view.width }
+//   }
+Item {
+    id: screen
+    required property ListScreenState listState
+    property string searchPlaceholder: ""
+    property string emptyIcon: "inbox"
+    property string emptyMessage: ""
+    property string noResultsIcon: emptyIcon
+    property string noResultsMessage: qsTr("no_results")
+    // The empty view offers retry too (lists whose empty answer may be a passing fault).
+    property bool retryWhenEmpty: false
+    property bool pullToRefresh: false
+    property Component delegate
+    property real listBottomMargin: 8
+    property real listSpacing: AppTheme.cardMarginV
+    property string listObjectName: "list"
+    readonly property alias list: listView
+    readonly property alias searchField: search
+    // How far the list must be pulled past its top to reload.
+    readonly property real refreshThreshold: 64
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SearchField {
+            id: search
+            objectName: "searchField"
+            visible: screen.searchPlaceholder.length > 0
+            Layout.fillWidth: true
+            Layout.margins: 16
+            placeholderText: screen.searchPlaceholder
+            text: screen.listState.searchText
+            onEdited: text => screen.listState.searchText = text
+            onCleared: {
+                screen.listState.searchText = ""
+                screen.listState.applySearchNow()
+            }
+        }
+
+        Item {
+            id: content
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "loadingIndicator"
+                anchors.centerIn: parent
+                visible: screen.listState.phase === ScreenState.Loading
+                running: visible
+            }
+            ErrorView {
+                objectName: "errorView"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 480)
+                visible: screen.listState.phase === ScreenState.Error
+                errorText: screen.listState.errorMessage
+                onRetry: screen.listState.reload()
+            }
+            EmptyState {
+                objectName: "emptyView"
+                anchors.fill: parent
+                visible: screen.listState.phase === ScreenState.Empty
+                icon: screen.emptyIcon
+                message: screen.emptyMessage
+                action: screen.retryWhenEmpty ? emptyRetry : null
+                IconButton {
+                    id: emptyRetry
+                    objectName: "retryButton"
+                    visible: screen.retryWhenEmpty
+                    iconName: "refresh"
+                    text: qsTr("retry")
+                    onClicked: screen.listState.reload()
+                }
+            }
+            EmptyState {
+                objectName: "noResultsView"
+                anchors.fill: parent
+                visible: screen.listState.phase === ScreenState.NoResults
+                icon: screen.noResultsIcon
+                message: screen.noResultsMessage
+            }
+
+            ListView {
+                id: listView
+                objectName: screen.listObjectName
+                anchors.fill: parent
+                visible: screen.listState.phase === ScreenState.Ready
+                model: screen.listState.items
+                delegate: screen.delegate
+                clip: true
+                spacing: screen.listSpacing
+                bottomMargin: screen.listBottomMargin
+                boundsBehavior: screen.pullToRefresh ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
+
+                readonly property real pulled: Math.max(0, originY - contentY)
+                property bool armed: false
+                onDraggingChanged: {
+                    if (!screen.pullToRefresh)
+                        return
+                    if (dragging)
+                        armed = false
+                    else if (armed)
+                        screen.listState.reload()
+                }
+                onPulledChanged: if (dragging && pulled >= screen.refreshThreshold) armed = true
+            }
+
+            // The pull-to-refresh indicator, over the list while pulling or reloading.
+            BusyIndicator {
+                objectName: "refreshIndicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8 + Math.min(listView.pulled, screen.refreshThreshold) / 2
+                width: 40
+                height: 40
+                visible: screen.pullToRefresh && listView.visible
+                         && (screen.listState.refreshing || listView.pulled > 0)
+                running: visible
+                opacity: screen.listState.refreshing ? 1 : Math.min(1, listView.pulled / screen.refreshThreshold)
+            }
+        }
+    }
+}
