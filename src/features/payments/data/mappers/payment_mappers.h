@@ -1,0 +1,9 @@
+#pragma once
+
+#include "data/models/payment_model.h"
+#include "features/payments/domain/entities/payment.h"
+
+// The wire form to the domain form: every field copied unchanged.
+namespace PaymentModelMapper {
+Payment toEntity(const PaymentModel &model);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "data/repositories/provider_registry.h"
+
+class PaymentsRemoteDataSource;
+class PaymentsLocalDataSource;
+class PaymentsRepository;
+class GetPaymentsUseCase;
+class PaymentsListWatch;
+
+// Registry entries of the payments feature.
+extern const Provider<PaymentsRemoteDataSource> paymentsRemoteDataSourceProvider;
+extern const Provider<PaymentsLocalDataSource> paymentsLocalDataSourceProvider;
+extern const Provider<PaymentsRepository> paymentsDomainRepositoryProvider;
+extern const Provider<GetPaymentsUseCase> getPaymentsUseCaseProvider;
+// The payments list that a screen watches now (`list()`, null when none does) and
+// `markStale()`. The list itself is created by its screen and dies with it.
+extern const Provider<PaymentsListWatch> paymentsListProvider;

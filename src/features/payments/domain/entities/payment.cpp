@@ -1,0 +1,11 @@
+#include "payment.h"
+
+#include "data/models/payment_fields.h"
+
+QString Payment::toString() const {
+    return PaymentFields::text(QLatin1StringView("Payment"), *this);
+}
+
+size_t qHash(const Payment &m, size_t seed) {
+    return PaymentFields::hash(m, seed);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/usecases/use_case.h"
+#include "features/payments/domain/repositories/payments_repository.h"
+
+// The payments list always asks for page 1; the page is all that travels on.
+struct GetPaymentsParams {
+    int page = 1;
+};
+
+class GetPaymentsUseCase : public UseCase<PaymentsResult, GetPaymentsParams> {
+public:
+    explicit GetPaymentsUseCase(PaymentsRepository *repository)
+        : m_repository(repository) {}
+    QCoro::Task<PaymentsResult> call(GetPaymentsParams params) override {
+        return m_repository->getPayments(params.page);
+    }
+
+private:
+    PaymentsRepository *m_repository;
+};

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "data/models/customer_model.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The form of a new payment. The page binds its fields to the texts here; hidden fields (the
+// supplier of a received payment, the bank account of a cash payment) keep their texts and are
+// sent. `save()` sends the payment, queues the back end's answer for the synchroniser and marks
+// the payments list stale; leaving the screen meanwhile does not stop it, but nothing then
+// reaches the screen.
+class PaymentEditor : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString paymentType MEMBER m_paymentType NOTIFY changed)
+    Q_PROPERTY(QString paymentMethod MEMBER m_paymentMethod NOTIFY changed)
+    Q_PROPERTY(QString amountText MEMBER m_amountText NOTIFY changed)
+    Q_PROPERTY(QString customerName MEMBER m_customerName NOTIFY changed)
+    Q_PROPERTY(QString supplierName MEMBER m_supplierName NOTIFY changed)
+    Q_PROPERTY(QString reference MEMBER m_reference NOTIFY changed)
+    Q_PROPERTY(QString bankAccount MEMBER m_bankAccount NOTIFY changed)
+    Q_PROPERTY(QString checkNumber MEMBER m_checkNumber NOTIFY changed)
+    Q_PROPERTY(QString notes MEMBER m_notes NOTIFY changed)
+    // The held date (local); starts as the moment the screen opened.
+    Q_PROPERTY(QDateTime date READ date NOTIFY changed)
+    // The held local day, for the date picker.
+    Q_PROPERTY(QDate day READ day NOTIFY changed)
+    // Day/month/year in plain numbers: 5/1/2026.
+    Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
+    // The picker's range: 1 January 2020 to 1 January 2030.
+    Q_PROPERTY(QDate firstDay READ firstDay CONSTANT)
+    Q_PROPERTY(QDate lastDay READ lastDay CONSTANT)
+    // One entry per loaded customer: "name (id)".
+    Q_PROPERTY(QStringList customerLabels READ customerLabels NOTIFY customersChanged)
+    Q_PROPERTY(int selectedCustomer READ selectedCustomer NOTIFY changed)
+    // Set by a save with an empty amount (the field shows `field_required`).
+    Q_PROPERTY(bool amountMissing READ amountMissing NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+
+public:
+    explicit PaymentEditor(QObject *parent = nullptr);
+
+    void classBegin() override {}
+    // Loads the customers once the page has built the editor.
+    void componentComplete() override;
+    // Tests built outside QML load the customers themselves.
+    QCoro::Task<> loadCustomers();
+
+    QDateTime date() const { return m_date; }
+    QDate day() const { return m_date.date(); }
+    QString dateText() const;
+    static QDate firstDay() { return QDate(2020, 1, 1); }
+    static QDate lastDay() { return QDate(2030, 1, 1); }
+    QStringList customerLabels() const;
+    const QList<CustomerModel> &customers() const { return m_customers; }
+    int selectedCustomer() const { return m_selectedCustomer; }
+    bool amountMissing() const { return m_amountMissing; }
+    bool saving() const { return m_saving; }
+
+    // A picked day: its local midnight replaces the held date. Days outside the picker's range
+    // or invalid ones (31 February) are ignored.
+    Q_INVOKABLE void pickDay(QDate day);
+    Q_INVOKABLE void pickDayParts(int year, int month, int day) { pickDay(QDate(year, month, day)); }
+    // The day the picker starts at: the held day, brought into the picker's range (a clock
+    // after 1 January 2030 starts it at its last day).
+    Q_INVOKABLE QDate pickerStartDay() const;
+    // The same as [year, month, day].
+    Q_INVOKABLE QVariantList pickerStartParts() const;
+    // The customer at `index` of the loaded list fills the customer name and replaces the
+    // reference with its balance; -1 clears the choice only.
+    Q_INVOKABLE void selectCustomer(int index);
+    Q_INVOKABLE void save();
+    // The same as a task; true when the payment was created and queued.
+    QCoro::Task<bool> saveAndWait();
+
+    struct Form {
+        QString type;
+        QString amountText;
+        QDateTime date;
+        QString paymentMethod;
+        QString customerName;
+        QString supplierName;
+        QString reference;
+        QString bankAccount;
+        QString checkNumber;
+        QString notes;
+    };
+    // The request body: type, amount, date (UTC), payment_method, status "completed", then each
+    // non-empty text exactly as typed. An amount that is not a decimal number raises.
+    static QJsonObject payload(const Form &form);
+    // The queue's record id: the answer's "id", else "payment_id", else "number" (the first
+    // that is present and not null), as text; the time now in ms since the epoch when that is
+    // missing or empty.
+    static QString recordId(const QJsonObject &answer, qint64 nowMs);
+
+signals:
+    void changed();
+    void customersChanged();
+    void savingChanged();
+    // A payment was created and queued (the screen shows the message and leaves).
+    void saved();
+    // "Error: " and the reason, for the transient message; the form keeps everything.
+    void saveFailed(const QString &message);
+
+private:
+    Form form() const;
+
+    QString m_paymentType = QStringLiteral("received");
+    QString m_paymentMethod = QStringLiteral("cash");
+    QString m_amountText;
+    QString m_customerName;
+    QString m_supplierName;
+    QString m_reference;
+    QString m_bankAccount;
+    QString m_checkNumber;
+    QString m_notes;
+    QDateTime m_date = QDateTime::currentDateTime();
+    QList<CustomerModel> m_customers;
+    int m_selectedCustomer = -1;
+    bool m_amountMissing = false;
+    bool m_saving = false;
+};

@@ -1,0 +1,77 @@
+#include "payments_list.h"
+
+#include "core/errors/app_exception.h"
+#include "data/repositories/provider_registry.h"
+#include "features/payments/data/payments_providers.h"
+#include "features/payments/domain/usecases/get_payments_use_case.h"
+
+PaymentsList::PaymentsList(QObject *parent)
+    : ListScreenState(parent)
+    , m_cards(this) {
+    setSourceModel(&m_cards);
+    if (ProviderRegistry::hasCurrent()) {
+        ProviderRegistry &registry = ProviderRegistry::current();
+        m_useCase = registry.read(getPaymentsUseCaseProvider);
+        registry.read(paymentsListProvider)->attach(this);
+    }
+}
+
+// The watch holds guarded pointers, so a list that goes away leaves it by itself.
+PaymentsList::~PaymentsList() = default;
+
+bool PaymentsList::matches(const QString &paymentNumber, const QString &search) {
+    return search.isEmpty() || paymentNumber.toLower().contains(search.toLower());
+}
+
+bool PaymentsList::acceptsRow(int sourceRow, const QString &search) const {
+    return matches(m_cards.payments().at(sourceRow).paymentNumber, search);
+}
+
+void PaymentsList::markStale() {
+    ++m_generation;
+    m_failure.reset();
+    m_cards.setPayments({});
+    setLoading();
+    reload();
+}
+
+QCoro::Task<> PaymentsList::load() {
+    QPointer<ScreenState> self = guard();
+    const quint64 generation = ++m_generation;
+    if (!m_useCase)
+        throw AppException(QStringLiteral("No payments source"));
+    // The parameters and the task get statements of their own (g++ 12 and braced temporaries).
+    GetPaymentsParams params;
+    params.page = 1;
+    QCoro::Task<PaymentsResult> call = m_useCase->call(params);
+    const PaymentsResult result = co_await call;
+    if (!self || generation != m_generation)
+        co_return;
+    if (result.isFailure()) {
+        m_failure = result.failure();
+        m_cards.setPayments({});
+        setError(result.failure().toString());
+        co_return;
+    }
+    m_failure.reset();
+    m_cards.setPayments(result.value());
+    finishLoad();
+}
+
+PaymentsList *PaymentsListWatch::list() const {
+    for (auto it = m_lists.crbegin(); it != m_lists.crend(); ++it) {
+        if (*it)
+            return *it;
+    }
+    return nullptr;
+}
+
+void PaymentsListWatch::attach(PaymentsList *list) {
+    m_lists.removeAll(nullptr);
+    m_lists.append(list);
+}
+
+void PaymentsListWatch::markStale() const {
+    if (PaymentsList *watched = list())
+        watched->markStale();
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallyvane
+
+// One payment of the list: a round badge with the direction arrow, number, counterparty and
+// date, and the amount at the end. Green for money received, blue otherwise. Tapping it asks to
+// open the payment.
+Item {
+    id: card
+    required property string paymentId
+    required property string paymentNumber
+    required property bool received
+    required property string counterparty
+    required property string dateText
+    required property string amountText
+    signal opened(string id)
+
+    // Fixed fall-backs when the look has no extra colours.
+    readonly property color accent: card.received ? (AppTheme.appColors ? AppTheme.appColors.success : "#43A047")
+                                                  : (AppTheme.appColors ? AppTheme.appColors.info : "#1976D2")
+    readonly property color mutedColor: AppTheme.appColors ? AppTheme.appColors.muted : AppTheme.outline
+
+    implicitHeight: frame.implicitHeight + AppTheme.cardMarginV
+
+    AppCard {
+        id: frame
+        objectName: "paymentCard"
+        x: AppTheme.cardMarginH
+        width: parent.width - 2 * AppTheme.cardMarginH
+        padding: 16
+
+        contentItem: RowLayout {
+            spacing: 16
+            Rectangle {
+                objectName: "directionBadge"
+                Layout.alignment: Qt.AlignVCenter
+                implicitWidth: 48
+                implicitHeight: 48
+                radius: 24
+                color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.12)
+                AppIcon {
+                    objectName: "directionArrow"
+                    anchors.centerIn: parent
+                    name: card.received ? "arrow_downward" : "arrow_upward"
+                    color: card.accent
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    objectName: "paymentNumberLabel"
+                    Layout.fillWidth: true
+                    text: card.paymentNumber
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
+                    font.family: AppTheme.titleMedium.family
+                    font.pixelSize: AppTheme.titleMedium.pixelSize
+                    font.weight: Font.Bold
+                    color: AppTheme.textPrimary
+                    elide: Text.ElideRight
+                }
+                Label {
+                    objectName: "counterpartyLabel"
+                    Layout.fillWidth: true
+                    text: card.counterparty
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
+                    font: AppTheme.bodyMedium
+                    color: AppTheme.textPrimary
+                    elide: Text.ElideRight
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    AppIcon { name: "calendar_today"; size: 14; color: card.mutedColor }
+                    Label {
+                        objectName: "dateLabel"
+                        Layout.fillWidth: true
+                        text: card.dateText
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
+                        font: AppTheme.bodySmall
+                        color: card.mutedColor
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+            ColumnLayout {
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 2
+                Label {
+                    objectName: "amountLabel"
+                    Layout.alignment: Qt.AlignRight
+                    text: card.amountText
+                    textFormat: Text.PlainText
+                    font.family: AppTheme.titleMedium.family
+                    font.pixelSize: AppTheme.titleMedium.pixelSize
+                    font.weight: Font.Bold
+                    color: card.accent
+                }
+                Label {
+                    Layout.alignment: Qt.AlignRight
+                    text: qsTr("currency")
+                    font: AppTheme.bodySmall
+                    color: card.mutedColor
+                }
+            }
+        }
+    }
+
+    ItemDelegate {
+        id: tap
+        objectName: "paymentCardTap"
+        anchors.fill: frame
+        Accessible.name: card.paymentNumber
+        background: Rectangle {
+            radius: AppTheme.radius
+            color: tap.down ? Qt.rgba(0, 0, 0, 0.06) : (tap.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent")
+        }
+        onClicked: card.opened(card.paymentId)
+    }
+}

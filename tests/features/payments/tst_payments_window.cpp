@@ -1,0 +1,208 @@
+// The payments tab, the payment details and the payment editor in a real window (Xvfb) against
+// the development back end: cards with their direction colours, the details of a payment, the
+// not-found view, the editor's fields by type and method, accessible names, and pictures in
+// Arabic and English, light and dark.
+#include "core/localization/app_localizations.h"
+#include "core/theme/app_theme.h"
+#include "devserver_process.h"
+#include "../app_window_fixture.h"
+#include "features/payments/data/payments_providers.h"
+#include "features/payments/presentation/state/payment_details.h"
+#include "features/payments/presentation/state/payment_editor.h"
+#include "features/payments/presentation/state/payments_list.h"
+
+#include <QAccessible>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace {
+
+// Visible buttons and text fields without an accessible name.
+void unnamedControls(QQuickItem *root, QStringList &out) {
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible() || child->opacity() == 0)
+            continue;
+        if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput")) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
+            if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+                out << QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
+        }
+        unnamedControls(child, out);
+    }
+}
+
+void findAll(QQuickItem *root, const QString &objectName, QList<QQuickItem *> &out) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName && child->isVisible())
+            out.append(child);
+        findAll(child, objectName, out);
+    }
+}
+
+template <typename State>
+State *stateIn(QQuickItem *root) {
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (auto *state = child->findChild<State *>(QString(), Qt::FindDirectChildrenOnly))
+            return state;
+        if (auto *state = stateIn<State>(child))
+            return state;
+    }
+    return nullptr;
+}
+
+QString look(const QString &language, bool dark) {
+    return language + (dark ? "-dark" : "-light");
+}
+
+} // namespace
+
+class TestPaymentsWindow : public QObject {
+    Q_OBJECT
+
+    DevServerProcess m_server;
+
+    static PaymentsList *list(Running &r) { return r.registry->read(paymentsListProvider)->list(); }
+
+    bool openPayments(Running &r) {
+        (void)QTest::qWaitFor([&] { return !r.app->router()->busy() && r.location() == "/clients"; }, 10000);
+        r.app->router()->go("/payments");
+        return QTest::qWaitFor([&] { return list(r) && list(r)->phase() != ScreenState::Loading; }, 15000);
+    }
+    void verifyAccessibleNames(Running &r) {
+        QStringList unnamed;
+        unnamedControls(r.window()->contentItem(), unnamed);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    }
+
+private slots:
+    void initTestCase() {
+        TallyvaneApp::loadFonts();
+        QVERIFY2(m_server.start({"--single-session-policy", "replace"}), qPrintable(m_server.errorString()));
+    }
+    void cleanup() {
+        QVERIFY(m_server.clearFaults());
+        AppTheme::instance()->setAppColorsEnabled(true);
+        TestSupport::setLook(QStringLiteral("ar"), false);
+    }
+
+    void screens_data() { TestSupport::addLookRows(); }
+    void screens() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        TestSupport::setLook(language, dark);
+        Running r(m_server.baseUrl(), QStringLiteral("demo"));
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(openPayments(r));
+        QCOMPARE(list(r)->phase(), ScreenState::Ready);
+        r.waitForTransitions();
+        QTest::qWait(300);
+        QList<QQuickItem *> cards;
+        findAll(r.window()->contentItem(), "paymentCard", cards);
+        QVERIFY(!cards.isEmpty());
+        // The number starts the row: at the right in Arabic, at the left in English.
+        QQuickItem *first = cards.first();
+        const QRectF number = findItem(first, "paymentNumberLabel")->mapRectToScene(QRectF(0, 0, 10, 10));
+        const QRectF amount = findItem(first, "amountLabel")->mapRectToScene(QRectF(0, 0, 10, 10));
+        QCOMPARE(number.center().x() > amount.center().x(), language == "ar");
+        verifyAccessibleNames(r);
+        TestSupport::saveScreenshot(r.window(), "payments-" + look(language, dark));
+
+        // The details of the first payment.
+        r.clickCentre(findItem(first, "paymentNumberLabel"));
+        QTRY_VERIFY_WITH_TIMEOUT(r.location().startsWith("/payment-details/"), 5000);
+        r.waitForTransitions();
+        QPointer<PaymentDetails> details;
+        QTRY_VERIFY_WITH_TIMEOUT((details = stateIn<PaymentDetails>(r.window()->contentItem())) &&
+                                     details->phase() == ScreenState::Ready,
+                                 10000);
+        QTest::qWait(300);
+        QVERIFY(findVisibleItem(r.window()->contentItem(), "summaryCard"));
+        verifyAccessibleNames(r);
+        TestSupport::saveScreenshot(r.window(), "payment-details-" + look(language, dark));
+
+        // The editor, issued by bank transfer: the supplier and bank account fields show.
+        r.app->router()->go("/payments");
+        r.waitForTransitions();
+        r.app->router()->push("/add-payment");
+        r.waitForTransitions();
+        PaymentEditor *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = stateIn<PaymentEditor>(r.window()->contentItem())), 5000);
+        QVERIFY(findVisibleItem(r.window()->contentItem(), "customerBox"));
+        QVERIFY(!findVisibleItem(r.window()->contentItem(), "supplierField"));
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->customers().isEmpty(), 10000);
+        verifyAccessibleNames(r);
+        TestSupport::saveScreenshot(r.window(), "add-payment-" + look(language, dark));
+        editor->setProperty("paymentType", "issued");
+        editor->setProperty("paymentMethod", "bank_transfer");
+        editor->setProperty("amountText", "");
+        editor->save();
+        QTest::qWait(300);
+        QVERIFY(findVisibleItem(r.window()->contentItem(), "supplierField"));
+        QVERIFY(findVisibleItem(r.window()->contentItem(), "bankAccountField"));
+        QVERIFY(!findVisibleItem(r.window()->contentItem(), "customerBox"));
+        QCOMPARE(findVisibleItem(r.window()->contentItem(), "amountField")->property("errorText").toString(),
+                 AppLocalizations::lookup(language, "field_required").value());
+        TestSupport::saveScreenshot(r.window(), "add-payment-issued-" + look(language, dark));
+    }
+
+    // An issued payment without a supplier: empty counterparty, blue without the extra colours.
+    void issuedWithoutSupplier() {
+        const QJsonArray payments{QJsonObject{{"id", "x-1"},
+                                              {"payment_number", "PAY-X-1"},
+                                              {"type", "issued"},
+                                              {"amount", 12.5},
+                                              {"date", "2026-01-05T10:00:00Z"},
+                                              {"customer_name", "Not shown"},
+                                              {"payment_method", "cash"},
+                                              {"status", "completed"}}};
+        QVERIFY(m_server.setFault(QJsonObject{
+            {"path", "/v1/payments"},
+            {"exact", true},
+            {"method", "GET"},
+            {"status", 200},
+            {"content_type", "application/json"},
+            {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"data", payments}}).toJson())}}));
+        AppTheme::instance()->setAppColorsEnabled(false);
+        TestSupport::setLook(QStringLiteral("en"), false);
+        Running r(m_server.baseUrl(), QStringLiteral("demo"));
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(openPayments(r));
+        QCOMPARE(list(r)->phase(), ScreenState::Ready);
+        r.waitForTransitions();
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = findVisibleItem(r.window()->contentItem(), "paymentCard")));
+        QCOMPARE(findItem(card, "counterpartyLabel")->property("text").toString(), QString());
+        QCOMPARE(findItem(card, "directionArrow")->property("color").value<QColor>(), QColor("#1976D2"));
+        QCOMPARE(findItem(card, "directionArrow")->property("text").toString(),
+                 QStringLiteral("arrow_upward"));
+        QCOMPARE(findItem(card, "amountLabel")->property("color").value<QColor>(), QColor("#1976D2"));
+    }
+
+    // A failed load shows the failure's text and a retry, never a payment.
+    void detailsNotFound() {
+        TestSupport::setLook(QStringLiteral("en"), false);
+        Running r(m_server.baseUrl(), QStringLiteral("demo"));
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(openPayments(r));
+        r.app->router()->push("/payment-details/pay-unknown");
+        r.waitForTransitions();
+        QPointer<PaymentDetails> details;
+        QTRY_VERIFY_WITH_TIMEOUT((details = stateIn<PaymentDetails>(r.window()->contentItem())) &&
+                                     details->phase() == ScreenState::Error,
+                                 10000);
+        QTest::qWait(300);
+        QQuickItem *text = findVisibleItem(r.window()->contentItem(), "notFoundText");
+        QVERIFY(text);
+        QVERIFY(text->property("text").toString().contains("Failed to fetch payment"));
+        QVERIFY(findVisibleItem(r.window()->contentItem(), "retryButton"));
+        QVERIFY(!findVisibleItem(r.window()->contentItem(), "summaryCard"));
+        QVERIFY(!findVisibleItem(r.window()->contentItem(), "menuButton"));
+        TestSupport::saveScreenshot(r.window(), "payment-not-found-en-light");
+    }
+};
+
+TALLYVANE_TEST_MAIN(TestPaymentsWindow)
+#include "tst_payments_window.moc"
