@@ -80,9 +80,9 @@ Page {
 
         ColumnLayout {
             id: form
-            x: 16
-            y: 16
             width: Math.min(scroll.width - 32, 720)
+            x: (scroll.width - width) / 2
+            y: 16
             spacing: 8
 
             Label {
@@ -122,7 +122,7 @@ Page {
                     text: qsTr("currency") + " "
                     font: AppTheme.bodyLarge
                     color: AppTheme.textSecondary
-                    y: (56 - height) / 2
+                    anchors.baseline: amountField.contentItem.baseline
                     x: amountField.mirrored ? amountField.width - width - 16 : 16
                 }
             }
@@ -177,6 +177,13 @@ Page {
                 Accessible.name: qsTr("customer_name")
                 font: AppTheme.bodyLarge
                 onActivated: index => editor.selectCustomer(index)
+                background: Rectangle {
+                    implicitHeight: 56
+                    radius: 12
+                    color: AppTheme.inputFill
+                    border.width: customerBox.activeFocus ? 2 : 1
+                    border.color: customerBox.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder
+                }
                 delegate: ItemDelegate {
                     required property string modelData
                     required property int index
@@ -225,6 +232,13 @@ Page {
                 Accessible.name: qsTr("payment_method")
                 font: AppTheme.bodyLarge
                 onActivated: index => editor.paymentMethod = methods[index]
+                background: Rectangle {
+                    implicitHeight: 56
+                    radius: 12
+                    color: AppTheme.inputFill
+                    border.width: methodBox.activeFocus ? 2 : 1
+                    border.color: methodBox.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder
+                }
                 contentItem: Label {
                     leftPadding: methodBox.mirrored ? methodBox.indicator.width : 12
                     rightPadding: methodBox.mirrored ? 12 : methodBox.indicator.width
