@@ -2,10 +2,10 @@
 // the development back end: cards with their direction colours, the details of a payment, the
 // not-found view, the editor's fields by type and method, accessible names, and pictures in
 // Arabic and English, light and dark.
+#include "../app_window_fixture.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "devserver_process.h"
-#include "../app_window_fixture.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/presentation/state/payment_details.h"
 #include "features/payments/presentation/state/payment_editor.h"
@@ -135,6 +135,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!editor->customers().isEmpty(), 10000);
         verifyAccessibleNames(r);
         TestSupport::saveScreenshot(r.window(), "add-payment-" + look(language, dark));
+
+        // The date field opens the calendar; a picked day is held at its local midnight.
+        r.clickCentre(findVisibleItem(r.window()->contentItem(), "dateField"));
+        QObject *dialog = editor->parent()->findChild<QObject *>("datePickerDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::qWait(300);
+        TestSupport::saveScreenshot(r.window(), "add-payment-date-" + look(language, dark));
+        QMetaObject::invokeMethod(dialog, "pick",
+                                  Q_ARG(QVariant, QVariant(QDateTime(QDate(2026, 1, 5), QTime(0, 0)))));
+        QTRY_COMPARE(editor->dateText(), QStringLiteral("5/1/2026"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
         editor->setProperty("paymentType", "issued");
         editor->setProperty("paymentMethod", "bank_transfer");
         editor->setProperty("amountText", "");

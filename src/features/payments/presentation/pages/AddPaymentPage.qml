@@ -38,7 +38,8 @@ Page {
     }
 
     function openDatePicker() {
-        datePicker.open()
+        const start = editor.pickerStartParts()
+        datePicker.openWith(new Date(start[0], start[1] - 1, start[2]))
     }
 
     header: AppTitleBar {
@@ -122,8 +123,10 @@ Page {
                     text: qsTr("currency") + " "
                     font: AppTheme.bodyLarge
                     color: AppTheme.textSecondary
-                    anchors.baseline: amountField.contentItem.baseline
-                    x: amountField.mirrored ? amountField.width - width - 16 : 16
+                    // Anchors follow the mirroring: the start side in both directions.
+                    anchors.baseline: amountField.baseline
+                    anchors.left: amountField.left
+                    anchors.leftMargin: 16
                 }
             }
 
@@ -320,29 +323,12 @@ Page {
         }
     }
 
-    // The date picker: from 1 January 2020 to 1 January 2030, starting at the held day.
-    Dialog {
+    // The date picker: from 1 January 2020 to 1 January 2030, starting at the held day (brought
+    // into that range). Dates cross into QML as day parts, never as JS dates, so no zone shifts them.
+    DatePickerDialog {
         id: datePicker
-        objectName: "datePicker"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: qsTr("date")
-        Material.background: AppTheme.surface
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        onAboutToShow: {
-            const start = editor.pickerStartParts()
-            yearBox.value = start[0]
-            monthBox.value = start[1]
-            dayBox.value = start[2]
-        }
-        onAccepted: editor.pickDayParts(yearBox.value, monthBox.value, dayBox.value)
-        contentItem: RowLayout {
-            spacing: 8
-            LayoutMirroring.enabled: false
-            SpinBox { id: dayBox; objectName: "dayBox"; from: 1; to: 31; Accessible.name: qsTr("date") }
-            SpinBox { id: monthBox; objectName: "monthBox"; from: 1; to: 12; Accessible.name: qsTr("date") }
-            SpinBox { id: yearBox; objectName: "yearBox"; from: 2020; to: 2030; Accessible.name: qsTr("date") }
-        }
+        from: new Date(2020, 0, 1)
+        to: new Date(2030, 0, 1)
+        onPicked: day => editor.pickDayParts(day.getFullYear(), day.getMonth() + 1, day.getDate())
     }
 }

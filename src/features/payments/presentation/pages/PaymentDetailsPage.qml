@@ -60,6 +60,7 @@ Page {
             id: menuButton
             objectName: "menuButton"
             visible: details.hasPayment
+            enabled: !details.deleting
             Accessible.name: qsTr("delete")
             ToolTip.visible: hovered
             ToolTip.text: qsTr("delete")
