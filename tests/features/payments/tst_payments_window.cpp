@@ -193,6 +193,61 @@ private slots:
         QCOMPARE(findItem(card, "amountLabel")->property("color").value<QColor>(), QColor("#1976D2"));
     }
 
+    // Through the screens: record a payment, open it from the list, delete it after the
+    // confirmation; each time the screen leaves by itself and the list shows the change.
+    void recordOpenAndDelete() {
+        TestSupport::setLook(QStringLiteral("en"), false);
+        Running r(m_server.baseUrl(), QStringLiteral("demo"));
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(openPayments(r));
+        r.waitForTransitions();
+        r.clickCentre(findVisibleItem(r.window()->contentItem(), "addPaymentButton"));
+        QTRY_COMPARE(r.location(), QStringLiteral("/add-payment"));
+        r.waitForTransitions();
+        PaymentEditor *editor = nullptr;
+        QTRY_VERIFY((editor = stateIn<PaymentEditor>(r.window()->contentItem())));
+        editor->setProperty("amountText", "321.75");
+        editor->setProperty("reference", "UI-FLOW");
+        QQuickItem *form = findVisibleItem(r.window()->contentItem(), "paymentForm");
+        form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
+        QTest::qWait(100);
+        r.clickCentre(findVisibleItem(r.window()->contentItem(), "saveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/payments"), 10000);
+        const auto find = [&]() -> const Payment * {
+            if (!list(r))
+                return nullptr;
+            for (const Payment &p : list(r)->payments())
+                if (p.reference == std::optional<QString>("UI-FLOW"))
+                    return &p;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(list(r)->phase() == ScreenState::Ready && find(), 10000);
+        const QString id = find()->id;
+
+        r.waitForTransitions();
+        r.app->router()->push("/payment-details/" + id);
+        r.waitForTransitions();
+        QPointer<PaymentDetails> details;
+        QTRY_VERIFY_WITH_TIMEOUT((details = stateIn<PaymentDetails>(r.window()->contentItem())) &&
+                                     details->phase() == ScreenState::Ready,
+                                 10000);
+        QCOMPARE(details->paymentMap().value("amountText").toString(), QStringLiteral("321.75"));
+        r.waitForTransitions();
+        QTest::qWait(500);
+        r.clickCentre(findVisibleItem(r.window()->contentItem(), "menuButton"));
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = findVisibleItem(r.window()->contentItem(), "deleteMenuItem")));
+        QTest::qWait(300);
+        r.clickCentre(item);
+        QQuickItem *confirm = nullptr;
+        QTRY_VERIFY((confirm = findVisibleItem(r.window()->contentItem(), "deleteConfirm")));
+        QTest::qWait(300);
+        TestSupport::saveScreenshot(r.window(), "payment-delete-confirmation-en-light");
+        r.clickCentre(confirm);
+        QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/payments"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(list(r)->phase() == ScreenState::Ready && !find(), 10000);
+    }
+
     // A failed load shows the failure's text and a retry, never a payment.
     void detailsNotFound() {
         TestSupport::setLook(QStringLiteral("en"), false);
