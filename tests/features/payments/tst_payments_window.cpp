@@ -196,7 +196,7 @@ private slots:
     // Through the screens: record a payment, open it from the list, delete it after the
     // confirmation; each time the screen leaves by itself and the list shows the change.
     void recordOpenAndDelete() {
-        TestSupport::setLook(QStringLiteral("en"), false);
+        TestSupport::setLook(QStringLiteral("ar"), true);
         Running r(m_server.baseUrl(), QStringLiteral("demo"));
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(openPayments(r));
@@ -242,7 +242,7 @@ private slots:
         QQuickItem *confirm = nullptr;
         QTRY_VERIFY((confirm = findVisibleItem(r.window()->contentItem(), "deleteConfirm")));
         QTest::qWait(300);
-        TestSupport::saveScreenshot(r.window(), "payment-delete-confirmation-en-light");
+        TestSupport::saveScreenshot(r.window(), "payment-delete-confirmation-ar-dark");
         r.clickCentre(confirm);
         QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/payments"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(list(r)->phase() == ScreenState::Ready && !find(), 10000);

@@ -334,36 +334,26 @@ Page {
             color: AppTheme.textPrimary
             font: AppTheme.bodyLarge
         }
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
             Button {
                 objectName: "deleteCancel"
                 flat: true
                 text: qsTr("cancel")
                 Accessible.name: text
-                onClicked: confirmDialog.close()
+                font.capitalization: Font.MixedCase
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
-                id: confirmDelete
                 objectName: "deleteConfirm"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 8
                 flat: true
                 text: qsTr("delete")
                 Accessible.name: text
-                contentItem: Label {
-                    text: confirmDelete.text
-                    font: confirmDelete.font
-                    color: AppTheme.error
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                onClicked: {
-                    confirmDialog.close()
-                    details.deletePayment()
-                }
+                font.capitalization: Font.MixedCase
+                Material.foreground: AppTheme.error
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
+        onAccepted: details.deletePayment()
     }
 }
