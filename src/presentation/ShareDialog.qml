@@ -38,6 +38,7 @@ Dialog {
             Layout.bottomMargin: 8
             text: dialog.request ? dialog.request.text + "\n" + dialog.request.fileName : ""
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft // the start side; mirrored in right to left
             wrapMode: Text.Wrap
             font: AppTheme.bodyMedium
             color: AppTheme.textSecondary

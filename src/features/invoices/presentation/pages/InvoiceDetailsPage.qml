@@ -9,7 +9,6 @@ import Tallyvane
 // the error with a retry, never an invoice.
 Page {
     id: page
-    objectName: "invoiceDetailsPage"
     property var routeParams: ({})
     readonly property color greyText: "#757575"
     readonly property string currencyText: qsTr("currency")
@@ -23,8 +22,9 @@ Page {
         onShareRequested: (request) => shareDialog.offer(request)
     }
 
+    // The amount read left to right in either direction (a negative keeps its sign in front).
     function money(value) {
-        return screenState.amount(value) + " " + page.currencyText
+        return "\u200E" + screenState.amount(value) + " " + page.currencyText
     }
 
     header: AppTitleBar {
