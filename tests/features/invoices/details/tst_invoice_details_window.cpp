@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -242,6 +244,31 @@ private slots:
         // Cancelling still ends with the ready message.
         dialog->reject();
         QTRY_COMPARE(shown.last().at(0).toString(), l10n("ar", "print_ready"));
+
+        // Printing to a file (the dialog's own choice of printer here) renders the document.
+        shown.clear();
+        r.clickCentre(visible(r, "menuButton"));
+        QTRY_VERIFY(overlayItem(r, "menu_print"));
+        QTest::qWait(300);
+        r.clickCentre(overlayItem(r, "menu_print"));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()), 10000);
+        dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        dialog->accept(); // the dialog settles the printer's settings from its fields
+        const QString file = dialog->printer()->outputFileName();
+        QVERIFY2(dialog->printer()->outputFormat() == QPrinter::PdfFormat && !file.isEmpty(),
+                 qPrintable(file));
+        QFile::remove(file);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.last().at(0).toString(), l10n("ar", "print_ready"), 10000);
+        QProcess text;
+        text.start("pdftotext", {file, "-"});
+        QVERIFY(text.waitForFinished(10000));
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains("INVOICE"));
+        QProcess info;
+        info.start("pdfinfo", {file});
+        QVERIFY(info.waitForFinished(10000));
+        const QString pdfInfo = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(pdfInfo.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(pdfInfo));
+        QFile::remove(file);
     }
 
     void downloadSavesIntoTheDownloadsFolder() {
