@@ -13,6 +13,8 @@ Dialog {
     property ShareRequest request: null
 
     function offer(shareRequest) {
+        // A share still offered ends here: each share completes exactly once.
+        finish()
         request = shareRequest
         open()
     }
