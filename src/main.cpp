@@ -2,7 +2,7 @@
 #include "platform_services.h"
 #include "tallyvane_app.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
@@ -10,7 +10,8 @@
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
 
 int main(int argc, char *argv[]) {
-    QGuiApplication app(argc, argv);
+    // QApplication: the print dialog is a widgets dialog.
+    QApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tallyvane"));
     QGuiApplication::setApplicationName(QStringLiteral("Tallyvane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyvane"));
@@ -23,5 +24,5 @@ int main(int argc, char *argv[]) {
     const auto engine = root.createWindow();
     if (engine->rootObjects().isEmpty())
         return 1;
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

@@ -15,10 +15,11 @@ Item {
 
     Connections {
         target: TransientMessenger
-        function onShowRequested(text, background) {
+        function onShowRequested(text, background, durationMs) {
             label.text = text
             bar.color = background
             bar.visible = true
+            dismiss.interval = durationMs > 0 ? durationMs : host.timeout
             dismiss.restart()
         }
         function onHideRequested() {
@@ -29,7 +30,6 @@ Item {
 
     Timer {
         id: dismiss
-        interval: host.timeout
         onTriggered: bar.visible = false
     }
 

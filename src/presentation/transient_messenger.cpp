@@ -23,8 +23,8 @@ void TransientMessenger::setAvailable(bool available) {
     emit availableChanged();
 }
 
-void TransientMessenger::show(const QString &text, const QColor &background) {
-    emit showRequested(text, background);
+void TransientMessenger::show(const QString &text, const QColor &background, int durationMs) {
+    emit showRequested(text, background, durationMs);
 }
 
 void TransientMessenger::hideCurrent() {

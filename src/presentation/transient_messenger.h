@@ -22,12 +22,13 @@ public:
     bool available() const { return m_available; }
     void setAvailable(bool available);
 
-    Q_INVOKABLE void show(const QString &text, const QColor &background);
+    // durationMs: how long the message stays; 0 keeps the bar's own time.
+    Q_INVOKABLE void show(const QString &text, const QColor &background, int durationMs = 0);
     Q_INVOKABLE void hideCurrent();
 
 signals:
     void availableChanged();
-    void showRequested(const QString &text, const QColor &background);
+    void showRequested(const QString &text, const QColor &background, int durationMs);
     void hideRequested();
 
 private:

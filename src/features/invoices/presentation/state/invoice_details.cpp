@@ -1,0 +1,329 @@
+#include "invoice_details.h"
+
+#include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
+#include "core/errors/transport_exception.h"
+#include "core/localization/app_localizations.h"
+#include "core/share/share_request.h"
+#include "data/models/json_fields.h"
+#include "data/repositories/provider_registry.h"
+#include "data/repositories/repositories_providers.h"
+#include "data/services/api_service.h"
+#include "features/invoices/presentation/document/document_files.h"
+#include "features/invoices/presentation/document/invoice_document.h"
+#include "presentation/transient_messenger.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+namespace {
+
+const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kBlue(0x21, 0x96, 0xF3);
+const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kOrange(0xFF, 0x98, 0x00);
+// The message bar's own colour, for progress messages.
+const QColor kNeutral(0x32, 0x32, 0x32);
+constexpr int kProgressMessageMs = 2000;
+
+QString text(const char *key) {
+    return AppLocalizations::instance()->translate(QString::fromLatin1(key));
+}
+
+void showMessage(const QString &text, const QColor &background, int durationMs = 0) {
+    TransientMessenger::instance()->show(text, background, durationMs);
+}
+
+// A client of its own (own refresh state) on the shared secure store and session events, at the
+// address of the application's shared client, so a registry pointed at another back end (tests)
+// moves the screen along with it.
+std::unique_ptr<ApiService> privateApiService() {
+    ProviderRegistry &registry = ProviderRegistry::current();
+    QString base = registry.read(apiServiceProvider)->baseAddress();
+    const QLatin1String version("/v1");
+    if (base.endsWith(version))
+        base.chop(version.size());
+    return std::make_unique<ApiService>(registry.read(secureStorageProvider),
+                                        registry.read(sessionEventControllerProvider), base, nullptr);
+}
+
+} // namespace
+
+InvoiceDetails::InvoiceDetails(QObject *parent)
+    : ScreenState(parent)
+    , m_api(privateApiService()) {}
+
+InvoiceDetails::~InvoiceDetails() = default;
+
+void InvoiceDetails::setInvoiceId(const QString &id) {
+    if (id == m_invoiceId)
+        return;
+    m_invoiceId = id;
+    emit invoiceIdChanged();
+}
+
+void InvoiceDetails::setInvoice(std::optional<InvoiceModel> invoice) {
+    m_invoice = std::move(invoice);
+    emit invoiceChanged();
+}
+
+QVariantList InvoiceDetails::items() const {
+    QVariantList out;
+    if (!m_invoice)
+        return out;
+    for (const InvoiceItem &item : m_invoice->items)
+        out.append(QVariantMap{{QStringLiteral("description"), item.description},
+                               {QStringLiteral("quantity"), item.quantity},
+                               {QStringLiteral("unitPrice"), item.unitPrice},
+                               {QStringLiteral("total"), item.total}});
+    return out;
+}
+
+QString InvoiceDetails::taxRateText() const {
+    return m_invoice ? JsonFields::realText(m_invoice->taxRate) : QString();
+}
+
+QString InvoiceDetails::statusIconFor(const QString &status) {
+    if (status == QLatin1String("paid"))
+        return QStringLiteral("check_circle");
+    if (status == QLatin1String("sent"))
+        return QStringLiteral("send");
+    if (status == QLatin1String("overdue"))
+        return QStringLiteral("warning");
+    if (status == QLatin1String("draft"))
+        return QStringLiteral("edit");
+    if (status == QLatin1String("cancelled"))
+        return QStringLiteral("cancel");
+    return QStringLiteral("info");
+}
+
+QColor InvoiceDetails::statusColorFor(const QString &status) {
+    if (status == QLatin1String("paid"))
+        return kGreen;
+    if (status == QLatin1String("sent"))
+        return kBlue;
+    if (status == QLatin1String("overdue"))
+        return kRed;
+    if (status == QLatin1String("cancelled"))
+        return kOrange;
+    return kGrey;
+}
+
+QString InvoiceDetails::dayMonthYear(const QDateTime &dateTime) {
+    // The day the user lives in: a day picked in the editor travels as local midnight in UTC.
+    const QDate day = dateTime.toLocalTime().date();
+    if (!day.isValid())
+        return QString();
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+QString InvoiceDetails::amount(double value) {
+    return QString::number(value, 'f', 2);
+}
+
+QString InvoiceDetails::userFriendlyErrorMessage(const std::exception_ptr &error,
+                                                 const QString &fallbackKey) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportException &transport) {
+        const TransportErrorKind kind = transport.kind();
+        if (kind == TransportErrorKind::connectionTimeout || kind == TransportErrorKind::receiveTimeout ||
+            kind == TransportErrorKind::connectionError)
+            return text("connection_error");
+        const QJsonValue body = transport.body();
+        if (body.isObject()) {
+            const QJsonObject object = body.toObject();
+            for (const char *key : {"message", "error"}) {
+                const QJsonValue value = object.value(QLatin1String(key));
+                if (value.isString() && !value.toString().isEmpty())
+                    return value.toString();
+            }
+        }
+    } catch (...) {
+    }
+    return AppLocalizations::instance()->translate(fallbackKey);
+}
+
+QString InvoiceDetails::downloadFolder() const {
+    return m_downloadFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                                      : m_downloadFolder;
+}
+
+QString InvoiceDetails::temporaryFolder() const {
+    return m_temporaryFolder.isEmpty() ? QDir::tempPath() : m_temporaryFolder;
+}
+
+QCoro::Task<> InvoiceDetails::load() {
+    QPointer<InvoiceDetails> self(this);
+    setLoading();
+    ApiService *api = m_api.get();
+    const QString id = m_invoiceId;
+    std::optional<InvoiceModel> invoice;
+    std::exception_ptr failure;
+    try {
+        const QJsonObject answer = co_await api->getInvoice(id);
+        invoice = InvoiceModel::fromJson(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        // A failure stays a failure: no stand-in invoice that the actions would then act on.
+        setInvoice(std::nullopt);
+        setError(errorText(failure));
+        co_return;
+    }
+    setInvoice(std::move(invoice));
+    setPhase(Ready);
+}
+
+QCoro::Task<> InvoiceDetails::handleSendInvoice() {
+    if (!m_invoice)
+        co_return;
+    QPointer<InvoiceDetails> self(this);
+    const InvoiceModel invoice = *m_invoice;
+    showMessage(text("sending_invoice"), kNeutral, kProgressMessageMs);
+    std::unique_ptr<ApiService> api = privateApiService();
+    std::exception_ptr failure;
+    try {
+        co_await api->sendInvoice(invoice.id, invoice.customerEmail, invoice.customerPhone);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        showMessage(userFriendlyErrorMessage(failure, QStringLiteral("error_sending_invoice")), kRed);
+    else
+        showMessage(text("invoice_sent_successfully"), kGreen);
+}
+
+QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
+    if (!m_invoice || isPaid())
+        co_return;
+    QPointer<InvoiceDetails> self(this);
+    const QString id = m_invoice->id;
+    std::unique_ptr<ApiService> api = privateApiService();
+    std::exception_ptr failure;
+    try {
+        const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
+        co_await api->updateInvoice(id, changes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        showMessage(userFriendlyErrorMessage(failure, QStringLiteral("error_marking_paid")), kRed);
+        co_return;
+    }
+    showMessage(text("invoice_marked_paid"), kGreen);
+    co_await reloadAndWait();
+}
+
+QCoro::Task<> InvoiceDetails::handleDelete() {
+    if (!m_invoice)
+        co_return;
+    QPointer<InvoiceDetails> self(this);
+    const QString id = m_invoice->id;
+    std::unique_ptr<ApiService> api = privateApiService();
+    bool failed = false;
+    try {
+        co_await api->deleteInvoice(id);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        showMessage(text("error_occurred"), kRed);
+        co_return;
+    }
+    showMessage(text("invoice_deleted"), kGreen);
+    emit deleted();
+}
+
+QCoro::Task<> InvoiceDetails::handleDownload() {
+    if (!m_invoice)
+        co_return;
+    QPointer<InvoiceDetails> self(this);
+    const InvoiceModel invoice = *m_invoice;
+    const QString folder = downloadFolder();
+    showMessage(text("downloading"), kNeutral, kProgressMessageMs);
+    QString written;
+    QString error;
+    try {
+        written = co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder);
+    } catch (const AppException &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        showMessage(QStringLiteral("Download error: ") + error, kRed);
+        co_return;
+    }
+    m_lastWrittenFile = written;
+    // "downloaded" has no text of its own: the key shows.
+    showMessage(text("downloaded"), kGreen);
+}
+
+QCoro::Task<> InvoiceDetails::handleShare() {
+    if (!m_invoice)
+        co_return;
+    QPointer<InvoiceDetails> self(this);
+    const InvoiceModel invoice = *m_invoice;
+    const QString folder = temporaryFolder();
+    showMessage(text("sharing"), kNeutral, kProgressMessageMs);
+    QString written;
+    QString error;
+    try {
+        written = co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder);
+    } catch (const AppException &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        showMessage(QStringLiteral("Share error: ") + error, kRed);
+        co_return;
+    }
+    m_lastWrittenFile = written;
+    // The request lives in this frame until the dialog closes it (or the page goes with it).
+    ShareRequest request(written, QStringLiteral("Invoice ") + invoice.invoiceNumber);
+    emit shareRequested(&request);
+    co_await request.closed();
+    if (!self)
+        co_return;
+    showMessage(text("share_ready"), kGreen);
+}
+
+QCoro::Task<> InvoiceDetails::handlePrint() {
+    if (!m_invoice)
+        co_return;
+    QPointer<InvoiceDetails> self(this);
+    const InvoiceModel invoice = *m_invoice;
+    showMessage(text("printing"), kNeutral, kProgressMessageMs);
+    QString error;
+    try {
+        co_await InvoiceDocument::print(invoice, QStringLiteral("Document"));
+    } catch (const AppException &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        showMessage(QStringLiteral("Print error: ") + error, kRed);
+        co_return;
+    }
+    showMessage(text("print_ready"), kGreen);
+}

@@ -1,0 +1,11 @@
+# Invoice details screen, its document and the document actions. Dates are checked as the local
+# calendar day east of UTC.
+tallyvane_add_test(tst_invoice_document SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_document.cpp
+                   LABELS invoice-details)
+set_property(TEST tst_invoice_document APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
+tallyvane_add_test(tst_invoice_details_state SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_details_state.cpp
+                   LABELS invoice-details DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+set_property(TEST tst_invoice_details_state APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
+tallyvane_add_test(tst_invoice_details_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_details_window.cpp
+                   LABELS invoice-details XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+set_property(TEST tst_invoice_details_window APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
