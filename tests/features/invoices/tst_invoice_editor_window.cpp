@@ -55,8 +55,12 @@ class TestInvoiceEditorWindow : public QObject {
                     qWarning("opening the editor stopped at: %s", what);
                 return ok;
             };
-            if (!step(QTest::qWaitFor([&] { return !r.app->router()->busy() && r.location() == "/clients"; },
-                                      10000),
+            if (!step(QTest::qWaitFor(
+                          [&] {
+                              return !r.app->router()->busy() &&
+                                     (r.location() == "/clients" || r.location() == "/invoices");
+                          },
+                          10000),
                       "the clients tab"))
                 return false;
             if (r.location() != QLatin1String("/invoices")) {

@@ -253,7 +253,7 @@ Page {
                             visible: !screenState.saving
                             text: draftButton.text
                             textFormat: Text.PlainText
-                            font: AppTheme.titleSmall
+                            font: AppTheme.titleMedium
                             color: AppTheme.primary
                         }
                         BusyIndicator {
