@@ -94,7 +94,17 @@ int main(int argc, char *argv[]) {
             editor->_addItem();
         QTest::qWait(20);
         adds.push_back(toNextFrame(window, [&] { editor->_addItem(); }));
-        QQuickItem *quantity = lastNamed(window->contentItem(), QStringLiteral("quantityField"));
+        // The new line in view, then a key in its quantity.
+        QQuickItem *form = lastNamed(window->contentItem(), QStringLiteral("invoiceForm"));
+        QMetaObject::invokeMethod(form, "positionViewAtIndex", Q_ARG(int, lines - 1),
+                                  Q_ARG(int, 1 /* End */));
+        QTest::qWait(50);
+        QQuickItem *quantity = nullptr;
+        for (QQuickItem *card : form->property("contentItem").value<QQuickItem *>()->childItems())
+            if (card->property("index").toInt() == lines - 1)
+                quantity = lastNamed(card, QStringLiteral("quantityField"));
+        if (!quantity)
+            return 2;
         quantity->forceActiveFocus();
         QTest::keyClick(window, Qt::Key_End);
         keys.push_back(toNextFrame(window, [&] { QTest::keyClick(window, char('1' + round % 9)); }));

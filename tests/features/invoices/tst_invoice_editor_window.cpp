@@ -203,7 +203,7 @@ private slots:
         TestSupport::saveScreenshot(s.r.window(),
                                     QStringLiteral("invoice-editor-") + QTest::currentDataTag());
         QQuickItem *form = s.visible(QStringLiteral("invoiceForm"));
-        form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
+        QMetaObject::invokeMethod(form, "positionViewAtEnd");
         QTest::qWait(200);
         TestSupport::saveScreenshot(s.r.window(),
                                     QStringLiteral("invoice-editor-bottom-") + QTest::currentDataTag());

@@ -79,150 +79,167 @@ Page {
         anchors.fill: parent
         spacing: 0
 
-        Flickable {
+        // One list: the customer and dates above the lines, the summary and notes below them, so
+        // only the line cards in view exist and a change lays out only those.
+        ListView {
             id: form
             objectName: "invoiceForm"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: width
-            contentHeight: content.implicitHeight + 32
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            spacing: 16
+            topMargin: 16
+            bottomMargin: 16
+            model: screenState.lines
 
-            ColumnLayout {
-                id: content
-                x: 16
-                y: 16
-                width: form.width - 32
-                spacing: 16
-
-                Heading { text: qsTr("customer_info") }
-
-                InvoiceChoiceField {
-                    objectName: "customerChoice"
-                    Layout.fillWidth: true
-                    label: qsTr("customer_name")
-                    hint: qsTr("select_customer")
-                    glyph: "person"
-                    model: screenState.customers
-                    currentIndex: screenState.customerIndex
-                    errorText: screenState.customerError ? qsTr(screenState.customerError) : ""
-                    textOf: (entry) => entry.name + " (" + entry.id + ")"
-                    onActivated: (i) => screenState.chooseCustomer(i)
-                }
-
-                GridLayout {
-                    Layout.fillWidth: true
-                    columns: form.width > 560 ? 2 : 1
-                    columnSpacing: 12
-                    rowSpacing: 12
-                    IconTextField {
-                        objectName: "phoneField"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        readOnly: true
-                        leadingIcon: "phone"
-                        placeholderText: qsTr("phone")
-                        text: screenState.phone
-                    }
-                    IconTextField {
-                        objectName: "addressField"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        readOnly: true
-                        leadingIcon: "location_on"
-                        placeholderText: qsTr("address")
-                        text: screenState.address
-                    }
-                }
-
-                Heading { text: qsTr("invoice_details") }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 12
-                    InvoiceDateField {
-                        objectName: "invoiceDateField"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        label: qsTr("invoice_date")
-                        glyph: "calendar_today"
-                        dateText: screenState.invoiceDateText
-                        onClicked: invoiceDatePicker.openWith(screenState.invoiceDate)
-                    }
-                    InvoiceDateField {
-                        objectName: "dueDateField"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        label: qsTr("due_date")
-                        glyph: "event"
-                        dateText: screenState.dueDateText
-                        onClicked: dueDatePicker.openWith(screenState.dueDate)
-                    }
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    Heading { text: qsTr("items") }
-                    IconButton {
-                        objectName: "addItemButton"
-                        iconName: "add"
-                        text: qsTr("add_item")
-                        outlined: true
-                        onClicked: screenState._addItem()
-                    }
-                }
-
-                Repeater {
-                    id: lineCards
-                    objectName: "lineCards"
-                    model: screenState.lines
-                    delegate: InvoiceLineCard {
-                        Layout.fillWidth: true
-                        catalogue: screenState.catalogue
-                        onRemoveRequested: screenState._removeItem(index)
-                        onCatalogChosen: (i) => screenState.chooseCatalogItem(index, i)
-                        onQuantityEdited: (text) => screenState.setQuantityText(index, text)
-                    }
-                }
-
-                InvoiceSummaryBox {
-                    objectName: "summaryBox"
-                    Layout.fillWidth: true
-                    editor: screenState
-                }
-
+            header: Item {
+                width: form.width
+                implicitHeight: headerColumn.implicitHeight + 16
                 ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 4
-                    Label { text: qsTr("notes"); textFormat: Text.PlainText; font: AppTheme.bodySmall; color: AppTheme.textSecondary }
-                    TextArea {
-                        id: notesField
-                        objectName: "notesField"
-                        Layout.fillWidth: true
-                        // Three lines high.
-                        Layout.preferredHeight: Math.max(implicitHeight, 3 * fontMetrics.lineSpacing + topPadding + bottomPadding)
-                        placeholderText: qsTr("add_notes")
-                        placeholderTextColor: AppTheme.textSecondary
-                        Accessible.name: qsTr("notes")
-                        wrapMode: TextArea.Wrap
-                        textFormat: TextEdit.PlainText
-                        font: AppTheme.bodyLarge
-                        color: AppTheme.textPrimary
-                        padding: 16
-                        onTextChanged: screenState.notes = text
-                        FontMetrics { id: fontMetrics; font: notesField.font }
-                        background: Rectangle {
-                            radius: 12
-                            color: AppTheme.inputFill
-                            border.width: notesField.activeFocus ? 2 : 1
-                            border.color: notesField.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder
+                    id: headerColumn
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 16
+
+                        Heading { text: qsTr("customer_info") }
+
+                        InvoiceChoiceField {
+                            objectName: "customerChoice"
+                            Layout.fillWidth: true
+                            label: qsTr("customer_name")
+                            hint: qsTr("select_customer")
+                            glyph: "person"
+                            model: screenState.customers
+                            currentIndex: screenState.customerIndex
+                            errorText: screenState.customerError ? qsTr(screenState.customerError) : ""
+                            textOf: (entry) => entry.name + " (" + entry.id + ")"
+                            onActivated: (i) => screenState.chooseCustomer(i)
                         }
-                    }
+
+                        GridLayout {
+                            Layout.fillWidth: true
+                            columns: form.width > 560 ? 2 : 1
+                            columnSpacing: 12
+                            rowSpacing: 12
+                            IconTextField {
+                                objectName: "phoneField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                readOnly: true
+                                leadingIcon: "phone"
+                                placeholderText: qsTr("phone")
+                                text: screenState.phone
+                            }
+                            IconTextField {
+                                objectName: "addressField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                readOnly: true
+                                leadingIcon: "location_on"
+                                placeholderText: qsTr("address")
+                                text: screenState.address
+                            }
+                        }
+
+                        Heading { text: qsTr("invoice_details") }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            InvoiceDateField {
+                                objectName: "invoiceDateField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                label: qsTr("invoice_date")
+                                glyph: "calendar_today"
+                                dateText: screenState.invoiceDateText
+                                onClicked: invoiceDatePicker.openWith(screenState.invoiceDate)
+                            }
+                            InvoiceDateField {
+                                objectName: "dueDateField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                label: qsTr("due_date")
+                                glyph: "event"
+                                dateText: screenState.dueDateText
+                                onClicked: dueDatePicker.openWith(screenState.dueDate)
+                            }
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Heading { text: qsTr("items") }
+                            IconButton {
+                                objectName: "addItemButton"
+                                iconName: "add"
+                                text: qsTr("add_item")
+                                outlined: true
+                                onClicked: screenState._addItem()
+                            }
+                        }
+
+                }
+            }
+
+            delegate: InvoiceLineCard {
+                x: 16
+                width: form.width - 32
+                catalogue: screenState.catalogue
+                onRemoveRequested: screenState._removeItem(index)
+                onCatalogChosen: (i) => screenState.chooseCatalogItem(index, i)
+                onQuantityEdited: (text) => screenState.setQuantityText(index, text)
+            }
+
+            footer: Item {
+                width: form.width
+                implicitHeight: footerColumn.implicitHeight + 16
+                ColumnLayout {
+                    id: footerColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 16
+
+                        InvoiceSummaryBox {
+                            objectName: "summaryBox"
+                            Layout.fillWidth: true
+                            editor: screenState
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Label { text: qsTr("notes"); textFormat: Text.PlainText; font: AppTheme.bodySmall; color: AppTheme.textSecondary }
+                            TextArea {
+                                id: notesField
+                                objectName: "notesField"
+                                Layout.fillWidth: true
+                                // Three lines high.
+                                Layout.preferredHeight: Math.max(implicitHeight, 3 * fontMetrics.lineSpacing + topPadding + bottomPadding)
+                                placeholderText: qsTr("add_notes")
+                                placeholderTextColor: AppTheme.textSecondary
+                                Accessible.name: qsTr("notes")
+                                wrapMode: TextArea.Wrap
+                                textFormat: TextEdit.PlainText
+                                font: AppTheme.bodyLarge
+                                color: AppTheme.textPrimary
+                                padding: 16
+                                onTextChanged: screenState.notes = text
+                                FontMetrics { id: fontMetrics; font: notesField.font }
+                                background: Rectangle {
+                                    radius: 12
+                                    color: AppTheme.inputFill
+                                    border.width: notesField.activeFocus ? 2 : 1
+                                    border.color: notesField.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder
+                                }
+                            }
+                        }
                 }
             }
         }
+
 
         // The save buttons stay at the bottom, under the scrolling form.
         Pane {
