@@ -11,6 +11,11 @@
 
 namespace {
 
+// A label's text without the direction isolates around amounts.
+QString plain(QQuickItem *label) {
+    return label->property("text").toString().remove(QChar(0x2066)).remove(QChar(0x2069));
+}
+
 QRectF sceneRect(QQuickItem *item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
@@ -120,9 +125,8 @@ private slots:
         QVERIFY(s.openEditor());
         s.fillOneLine();
         const double unitPrice = s.editor()->lines()->lines().first().item.unitPrice;
-        QCOMPARE(s.visible(QStringLiteral("lineTotalText"))->property("text").toString(),
-                 QString::number(2 * unitPrice, 'f', 2));
-        QCOMPARE(s.visible(QStringLiteral("totalRowAmount"))->property("text").toString(),
+        QCOMPARE(plain(s.visible(QStringLiteral("lineTotalText"))), QString::number(2 * unitPrice, 'f', 2));
+        QCOMPARE(plain(s.visible(QStringLiteral("totalRowAmount"))),
                  QString::number(2 * unitPrice * 1.15, 'f', 2) + QStringLiteral(" SAR"));
 
         // The due date from its picker: one day on with the arrow key, picked with Enter.

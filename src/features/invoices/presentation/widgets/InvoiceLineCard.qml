@@ -103,7 +103,7 @@ AppCard {
                     Layout.preferredHeight: 56
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignLeft
-                    text: card.unitPrice.toFixed(2)
+                    text: BidiText.ltr(card.unitPrice.toFixed(2))
                     textFormat: Text.PlainText
                     font: AppTheme.bodyLarge
                     color: AppTheme.textPrimary
@@ -121,7 +121,7 @@ AppCard {
                     Layout.preferredHeight: 56
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignLeft
-                    text: card.lineTotal.toFixed(2)
+                    text: BidiText.ltr(card.lineTotal.toFixed(2))
                     textFormat: Text.PlainText
                     font.family: AppTheme.bodyLarge.family
                     font.pixelSize: AppTheme.bodyLarge.pixelSize

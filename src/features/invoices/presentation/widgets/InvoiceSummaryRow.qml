@@ -27,8 +27,9 @@ RowLayout {
     }
     Label {
         objectName: row.objectName ? row.objectName + "Amount" : ""
-        text: (row.negated ? (row.amount >= 0 ? "-" + row.amount.toFixed(2) : (-row.amount).toFixed(2))
-                           : row.amount.toFixed(2)) + " " + qsTr("currency")
+        // The amount kept left to right, so its sign stays in front of it in Arabic too.
+        text: BidiText.ltr(row.negated ? (row.amount >= 0 ? "-" + row.amount.toFixed(2) : (-row.amount).toFixed(2))
+                                       : row.amount.toFixed(2)) + " " + qsTr("currency")
         textFormat: Text.PlainText
         font.family: AppTheme.bodyLarge.family
         font.pixelSize: AppTheme.bodyLarge.pixelSize
