@@ -727,7 +727,7 @@ QCborValue withoutNulls(const QCborValue &value) {
 }
 } // namespace
 
-QCoro::Task<QJsonObject> ApiService::createInvoice(QCborMap invoice) {
+QCoro::Task<QJsonObject> ApiService::createInvoiceInOrder(QCborMap invoice) {
     const QCborValue body = withoutNulls(invoice);
     TransportRequest request = makeRequest("POST", pathOf({QStringLiteral("invoices")}), body.toJsonValue());
     request.encodedBody = JsonText::encode(body);

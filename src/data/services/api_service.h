@@ -58,7 +58,7 @@ public:
     // These two let the failure through unchanged (a TransportException keeps its kind).
     QCoro::Task<QJsonObject> createInvoice(QJsonObject invoice);
     // The same with the body's keys sent in the map's order and reals written as reals (100.0).
-    QCoro::Task<QJsonObject> createInvoice(QCborMap invoice);
+    QCoro::Task<QJsonObject> createInvoiceInOrder(QCborMap invoice);
     QCoro::Task<QJsonObject> updateInvoice(QString id, QJsonObject invoice);
     QCoro::Task<> deleteInvoice(QString id);
     QCoro::Task<QJsonObject> sendInvoice(QString id, std::optional<QString> email,

@@ -318,7 +318,7 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
         if (!m_api || !m_sync)
             throw std::runtime_error("Exception: the back end is not set up");
         const QCborMap payload = creationPayload(status);
-        const QJsonObject answer = co_await m_api->createInvoice(payload);
+        const QJsonObject answer = co_await m_api->createInvoiceInOrder(payload);
         if (!self)
             co_return; // the invoice exists on the back end; the screen that asked has gone
         const InvoiceModel visible = _buildVisibleInvoice(status, answer);
