@@ -15,6 +15,9 @@ struct TransportRequest {
     QString path; // under the base address, e.g. "/invoices/inv-1"
     QList<QPair<QByteArray, QByteArray>> headers;
     std::optional<QJsonValue> body; // nothing: no body at all
+    // The body as sent when the caller wrote it itself (keys in its own order); `body` then
+    // holds the same value for errors and logs.
+    QByteArray encodedBody;
     QList<QPair<QString, QString>> query;
     bool isRetry = false;
 

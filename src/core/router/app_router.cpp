@@ -3,7 +3,9 @@
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QJSEngine>
 #include <QPointer>
 #include <QUrl>
 
@@ -63,6 +65,38 @@ AppRouter::AppRouter(SecureStorageService *storage, SessionEventController *sess
     , m_storage(storage) {
     if (sessionEvents)
         connect(sessionEvents, &SessionEventController::changed, this, &AppRouter::refresh);
+}
+
+// One push waiting for its visit to close. It is resumed from the event loop, never from inside
+// the navigation that closed the visit, so what it does next cannot re-enter the router midway.
+struct AppRouter::Waiter {
+    QVariant result;
+    std::coroutine_handle<> handle;
+    bool done = false;
+
+    void finish(const QVariant &value, const std::shared_ptr<Waiter> &self) {
+        if (done)
+            return;
+        done = true;
+        result = value;
+        if (handle)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [self] { self->handle.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+struct AppRouter::WaiterAwaitable {
+    std::shared_ptr<Waiter> waiter;
+    bool await_ready() const noexcept { return waiter->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { waiter->handle = handle; }
+    QVariant await_resume() const { return waiter->result; }
+};
+
+AppRouter::~AppRouter() {
+    // Pushes still awaited end with no result rather than waiting forever.
+    const QList<int> serials = m_waiters.keys();
+    for (int serial : serials)
+        closeVisit(serial, QVariant());
 }
 
 const QList<RouteDefinition> &AppRouter::routes() {
@@ -202,12 +236,47 @@ void AppRouter::push(const QString &location) {
     navigate(location, Mode::Push);
 }
 
-void AppRouter::pop() {
+void AppRouter::pop(const QVariant &result) {
     if (m_stack.size() <= 1)
         return;
     ++m_generation; // a pending navigation no longer applies to what is shown
+    const int serial = m_stack.last().serial;
     m_stack.removeLast();
     emit navigated();
+    closeVisit(serial, result);
+}
+
+void AppRouter::closeVisit(int serial, const QVariant &result) {
+    const std::shared_ptr<Waiter> waiter = m_waiters.take(serial);
+    if (waiter)
+        waiter->finish(result, waiter);
+}
+
+QCoro::Task<QVariant> AppRouter::pushForResult(QString location) {
+    QPointer<AppRouter> self(this);
+    const int serial = co_await run(location, Mode::Push);
+    if (!self || serial == 0)
+        co_return QVariant();
+    auto waiter = std::make_shared<Waiter>();
+    m_waiters.insert(serial, waiter);
+    WaiterAwaitable closed{waiter};
+    // Nothing of the router is touched after this: it may be gone when the visit's end arrives.
+    const QVariant result = co_await closed;
+    co_return result;
+}
+
+void AppRouter::pushThen(const QString &location, QObject *watcher, const QJSValue &onClosed) {
+    callWhenClosed(location, QPointer<QObject>(watcher), onClosed);
+}
+
+QCoro::Task<> AppRouter::callWhenClosed(QString location, QPointer<QObject> watcher, QJSValue onClosed) {
+    const QVariant result = co_await pushForResult(location);
+    // The screen that asked may have gone meanwhile: then nobody is told.
+    if (!watcher || !onClosed.isCallable())
+        co_return;
+    QJSEngine *engine = qjsEngine(watcher);
+    QJSValue value = result.isValid() && engine ? engine->toScriptValue(result) : QJSValue();
+    onClosed.call({value});
 }
 
 void AppRouter::refresh() {
@@ -228,6 +297,10 @@ QCoro::Task<> AppRouter::reevaluate() {
 }
 
 QCoro::Task<> AppRouter::navigate(QString location, Mode mode) {
+    co_await run(location, mode);
+}
+
+QCoro::Task<int> AppRouter::run(QString location, Mode mode) {
     const InFlight inFlight(this);
     QPointer<AppRouter> self(this);
     const quint64 generation = ++m_generation;
@@ -237,7 +310,7 @@ QCoro::Task<> AppRouter::navigate(QString location, Mode mode) {
         const RouteMatch candidate = match(target);
         const std::optional<QString> next = co_await redirect(candidate.path);
         if (!self || generation != m_generation)
-            co_return; // a newer navigation took over
+            co_return 0; // a newer navigation took over
         if (!next || *next == target)
             break;
         if (hops >= kRedirectLimit) {
@@ -245,7 +318,7 @@ QCoro::Task<> AppRouter::navigate(QString location, Mode mode) {
             loop.params = {{QStringLiteral("path"), location},
                            {QStringLiteral("message"), QStringLiteral("Too many redirects")}};
             commit(loop, Mode::Go);
-            co_return;
+            co_return 0;
         }
         target = *next;
         redirected = true;
@@ -257,12 +330,21 @@ QCoro::Task<> AppRouter::navigate(QString location, Mode mode) {
     const bool keep =
         !redirected && mode == Mode::Go && m_stack.size() == 1 && m_stack.first().location == target;
     commit(match(target), redirected ? Mode::Go : mode, keep);
+    co_return redirected ? 0 : m_stack.last().serial;
 }
 
 void AppRouter::commit(RouteMatch match, Mode mode, bool keepScreen) {
     match.serial = keepScreen ? m_stack.first().serial : ++m_serial;
-    if (mode == Mode::Go)
+    QList<int> closed;
+    if (mode == Mode::Go) {
+        for (qsizetype i = m_stack.size() - 1; i >= 0; --i) {
+            if (m_stack[i].serial != match.serial)
+                closed.append(m_stack[i].serial);
+        }
         m_stack.clear();
+    }
     m_stack.append(std::move(match));
     emit navigated();
+    for (int serial : closed)
+        closeVisit(serial, QVariant());
 }

@@ -2,10 +2,14 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
+#include <QJSValue>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
 
 class SecureStorageService;
@@ -50,6 +54,7 @@ public:
 
     AppRouter(SecureStorageService *storage, SessionEventController *sessionEvents,
               QObject *parent = nullptr);
+    ~AppRouter() override;
 
     static const QList<RouteDefinition> &routes();
     static RouteMatch match(const QString &location);
@@ -67,7 +72,16 @@ public:
 
     Q_INVOKABLE void go(const QString &location);
     Q_INVOKABLE void push(const QString &location);
-    Q_INVOKABLE void pop();
+    // Closes the top screen. `result` reaches whoever awaits that screen (pushForResult); a plain
+    // pop gives no result (an invalid QVariant).
+    Q_INVOKABLE void pop(const QVariant &result = QVariant());
+    // Pushes `location` and finishes when that visit leaves the stack, with the value it was
+    // closed with: pop(result), or no result for a plain pop, a `go` that replaced the stack, a
+    // redirect elsewhere or a newer navigation that took over before the push was committed.
+    QCoro::Task<QVariant> pushForResult(QString location);
+    // The same for QML: `onClosed(result)` runs when the pushed screen closes, only while `watcher`
+    // (the screen that asked) still exists; result is undefined when there is none.
+    Q_INVOKABLE void pushThen(const QString &location, QObject *watcher, const QJSValue &onClosed);
     // Runs the redirect again for the current location (after a session event).
     Q_INVOKABLE void refresh();
     // The first navigation, to the initial location.
@@ -86,6 +100,11 @@ signals:
     void navigated();
 
 private:
+    // The body of navigate: the serial of the visit it committed, 0 when it committed none.
+    QCoro::Task<int> run(QString location, Mode mode);
+    QCoro::Task<> callWhenClosed(QString location, QPointer<QObject> watcher, QJSValue onClosed);
+    // Tells the push awaiting the visit `serial` (if any) that it left the stack with `result`.
+    void closeVisit(int serial, const QVariant &result);
     // keepScreen: the new top is the screen already shown (same visit, same page).
     void commit(RouteMatch match, Mode mode, bool keepScreen = false);
 
@@ -95,4 +114,7 @@ private:
     quint64 m_generation = 0;
     int m_inFlight = 0;
     int m_serial = 0;
+    struct Waiter;
+    struct WaiterAwaitable;
+    QHash<int, std::shared_ptr<Waiter>> m_waiters; // by the serial of the awaited visit
 };

@@ -1,10 +1,13 @@
 #include "api_service.h"
 
+#include "core/utils/json_text.h"
+
 #include "core/errors/error_text.h"
 #include "core/errors/session_taken_exception.h"
 #include "core/security/jwt_helper.h"
 #include "core/utils/iso8601.h"
 
+#include <QCborArray>
 #include <QCoroSignal>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -314,7 +317,9 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
 
     QPointer<ApiService> self(this);
     QPointer<QNetworkReply> reply = m_manager->sendCustomRequest(
-        networkRequest, request.method, request.body ? encodeBody(*request.body) : QByteArray());
+        networkRequest, request.method,
+        !request.encodedBody.isEmpty() ? request.encodedBody
+                                       : (request.body ? encodeBody(*request.body) : QByteArray()));
     struct ReplyRelease {
         QPointer<QNetworkReply> &reply;
         ~ReplyRelease() {
@@ -698,6 +703,36 @@ QCoro::Task<QJsonObject> ApiService::getInvoice(QString id) {
 
 QCoro::Task<QJsonObject> ApiService::createInvoice(QJsonObject invoice) {
     return fetchObject("POST", {QStringLiteral("invoices")}, removeNulls(invoice), std::nullopt);
+}
+
+namespace {
+// The map without null members, at every depth, keys kept in their order.
+QCborValue withoutNulls(const QCborValue &value) {
+    if (value.isMap()) {
+        QCborMap out;
+        const QCborMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!it.value().isNull() && !it.value().isUndefined())
+                out.insert(it.key(), withoutNulls(it.value()));
+        }
+        return out;
+    }
+    if (value.isArray()) {
+        QCborArray out;
+        for (const QCborValue &element : value.toArray())
+            out.append(withoutNulls(element));
+        return out;
+    }
+    return value;
+}
+} // namespace
+
+QCoro::Task<QJsonObject> ApiService::createInvoiceInOrder(QCborMap invoice) {
+    const QCborValue body = withoutNulls(invoice);
+    TransportRequest request = makeRequest("POST", pathOf({QStringLiteral("invoices")}), body.toJsonValue());
+    request.encodedBody = JsonText::encode(body);
+    const Response response = co_await send(std::move(request));
+    co_return expectObject(response.body);
 }
 
 QCoro::Task<QJsonObject> ApiService::updateInvoice(QString id, QJsonObject invoice) {

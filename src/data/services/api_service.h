@@ -5,6 +5,7 @@
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
 
+#include <QCborMap>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonArray>
@@ -56,6 +57,8 @@ public:
     QCoro::Task<QJsonObject> getInvoice(QString id);
     // These two let the failure through unchanged (a TransportException keeps its kind).
     QCoro::Task<QJsonObject> createInvoice(QJsonObject invoice);
+    // The same with the body's keys sent in the map's order and reals written as reals (100.0).
+    QCoro::Task<QJsonObject> createInvoiceInOrder(QCborMap invoice);
     QCoro::Task<QJsonObject> updateInvoice(QString id, QJsonObject invoice);
     QCoro::Task<> deleteInvoice(QString id);
     QCoro::Task<QJsonObject> sendInvoice(QString id, std::optional<QString> email,

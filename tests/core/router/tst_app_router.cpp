@@ -28,7 +28,64 @@ class TestAppRouter : public QObject {
         }
     };
 
+    static QCoro::Task<> awaitPush(AppRouter *router, QString location,
+                                   std::shared_ptr<std::optional<QVariant>> out) {
+        const QVariant result = co_await router->pushForResult(location);
+        *out = result;
+    }
+
 private slots:
+    // A pushed visit's task yields the value it was closed with, and no value for any other way out.
+    void pushYieldsTheClosingResult_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("pop with true") << "pop-true" << QVariant(true);
+        QTest::newRow("pop with a text") << "pop-text" << QVariant(QStringLiteral("x"));
+        QTest::newRow("plain pop") << "pop" << QVariant();
+        QTest::newRow("go replaces the stack") << "go" << QVariant();
+        QTest::newRow("a screen above closes first") << "nested" << QVariant(true);
+        QTest::newRow("redirected to sign-in") << "signed-out" << QVariant();
+        QTest::newRow("router destroyed") << "destroyed" << QVariant();
+    }
+    void pushYieldsTheClosingResult() {
+        QFETCH(QString, how);
+        QFETCH(QVariant, expected);
+        auto f = std::make_unique<Fixture>();
+        if (how != QLatin1String("signed-out"))
+            f->store->values[SecureStorageService::kAccessToken] = "abc";
+        f->navigate(QStringLiteral("/invoices"));
+        auto out = std::make_shared<std::optional<QVariant>>();
+        awaitPush(&f->router, QStringLiteral("/add-invoice"), out);
+        if (how == QLatin1String("signed-out")) {
+            QTRY_VERIFY(out->has_value());
+            QCOMPARE(f->router.location(), QStringLiteral("/login"));
+            QCOMPARE(**out, expected);
+            return;
+        }
+        QTRY_COMPARE(f->router.location(), QStringLiteral("/add-invoice"));
+        QVERIFY(!out->has_value());
+        if (how == QLatin1String("pop-true")) {
+            f->router.pop(true);
+        } else if (how == QLatin1String("pop-text")) {
+            f->router.pop(QStringLiteral("x"));
+        } else if (how == QLatin1String("pop")) {
+            f->router.pop();
+        } else if (how == QLatin1String("go")) {
+            f->navigate(QStringLiteral("/payments"));
+        } else if (how == QLatin1String("nested")) {
+            f->navigate(QStringLiteral("/invoice-details/1"), AppRouter::Mode::Push);
+            f->router.pop(QStringLiteral("not mine"));
+            QVERIFY(!out->has_value());
+            f->router.pop(true);
+        } else if (how == QLatin1String("destroyed")) {
+            f.reset();
+        }
+        QTRY_VERIFY(out->has_value());
+        QCOMPARE(**out, expected);
+        if (f && how.startsWith(QLatin1String("pop")))
+            QCOMPARE(f->router.location(), QStringLiteral("/invoices"));
+    }
+
     void redirectDecision_data() {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QVariant>("token");   // invalid = not stored

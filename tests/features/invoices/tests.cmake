@@ -5,3 +5,12 @@ tallyvane_add_test(tst_invoices_remote SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_inv
                    DEVSERVER LIBS tallyvane_devserver_testsupport)
 tallyvane_add_test(tst_invoices_list_page SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoices_list_page.cpp
                    LABELS invoices XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+tallyvane_add_test(tst_invoice_editor SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_editor.cpp
+                   LABELS invoice-editor DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+# The same test in a zone east of UTC: a day picked at local midnight travels as the previous UTC
+# evening and is still shown as the day picked.
+add_test(NAME tst_invoice_editor_riyadh COMMAND tst_invoice_editor localMidnightEastOfUtc datesShowTheLocalDay)
+set_tests_properties(tst_invoice_editor_riyadh PROPERTIES LABELS "invoice-editor" TIMEOUT 60
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Riyadh")
+tallyvane_add_test(tst_invoice_editor_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_editor_window.cpp
+                   LABELS invoice-editor XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)

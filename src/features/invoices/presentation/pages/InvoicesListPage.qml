@@ -28,8 +28,12 @@ Page {
         App.router.push("/invoice-details/" + encodeURIComponent(id))
     }
     function addInvoice() {
-        // The editor reloads the list itself after a save (through the list's registry entry).
-        App.router.push("/add-invoice")
+        // The editor closes with true once it created an invoice; only then the list reloads,
+        // and only while this page still exists.
+        App.router.pushThen("/add-invoice", page, function(created) {
+            if (created === true)
+                invoices.load()
+        })
     }
     function pullToRefresh() {
         invoices.load()

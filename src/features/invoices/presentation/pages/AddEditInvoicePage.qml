@@ -1,0 +1,307 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// The invoice editor ("/add-invoice"): customer, dates, lines from the catalogue, tax rate,
+// discount and notes, with the sums following every change; saved as a draft or as sent. Back and
+// close leave at once without a result; a save closes it with the result true.
+Page {
+    id: page
+    objectName: "addInvoicePage"
+    property var routeParams: ({})
+
+    background: Rectangle { color: AppTheme.background }
+
+    InvoiceEditor {
+        id: screenState
+        onFinished: (result) => page.close(result)
+    }
+
+    function close(result) {
+        App.router.pop(result)
+    }
+    function leave() {
+        App.router.pop()
+    }
+
+    header: AppTitleBar {
+        title: qsTr("add_invoice")
+        scrolledUnder: !form.atYBeginning
+        leading: ToolButton {
+            objectName: "backButton"
+            Accessible.name: qsTr("back")
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("back")
+            contentItem: AppIcon {
+                name: page.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
+                color: AppTheme.appBarForeground
+            }
+            onClicked: page.leave()
+        }
+        actions: ToolButton {
+            objectName: "closeButton"
+            Accessible.name: qsTr("close")
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("close")
+            contentItem: AppIcon { name: "close"; color: AppTheme.appBarForeground }
+            onClicked: page.leave()
+        }
+    }
+
+    DatePickerDialog {
+        id: invoiceDatePicker
+        objectName: "invoiceDatePicker"
+        from: new Date(2020, 0, 1)
+        to: new Date(2030, 0, 1)
+        onPicked: (day) => screenState.invoiceDate = day
+    }
+    DatePickerDialog {
+        id: dueDatePicker
+        objectName: "dueDatePicker"
+        from: screenState.invoiceDate
+        to: new Date(2030, 0, 1)
+        onPicked: (day) => screenState.dueDate = day
+    }
+
+    component Heading: Label {
+        Layout.fillWidth: true
+        textFormat: Text.PlainText
+        font.family: AppTheme.titleMedium.family
+        font.pixelSize: AppTheme.titleMedium.pixelSize
+        font.weight: Font.Bold
+        color: AppTheme.textPrimary
+        horizontalAlignment: Text.AlignLeft
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // One list: the customer and dates above the lines, the summary and notes below them, so
+        // only the line cards in view exist and a change lays out only those.
+        ListView {
+            id: form
+            objectName: "invoiceForm"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            spacing: 16
+            topMargin: 16
+            bottomMargin: 16
+            model: screenState.lines
+
+            header: Item {
+                width: form.width
+                implicitHeight: headerColumn.implicitHeight + 16
+                ColumnLayout {
+                    id: headerColumn
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 16
+
+                        Heading { text: qsTr("customer_info") }
+
+                        InvoiceChoiceField {
+                            objectName: "customerChoice"
+                            Layout.fillWidth: true
+                            label: qsTr("customer_name")
+                            hint: qsTr("select_customer")
+                            glyph: "person"
+                            model: screenState.customers
+                            currentIndex: screenState.customerIndex
+                            errorText: screenState.customerError ? qsTr(screenState.customerError) : ""
+                            textOf: (entry) => entry.name + " (" + entry.id + ")"
+                            onActivated: (i) => screenState.chooseCustomer(i)
+                        }
+
+                        GridLayout {
+                            Layout.fillWidth: true
+                            columns: form.width > 560 ? 2 : 1
+                            columnSpacing: 12
+                            rowSpacing: 12
+                            IconTextField {
+                                objectName: "phoneField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                readOnly: true
+                                leadingIcon: "phone"
+                                placeholderText: qsTr("phone")
+                                text: screenState.phone
+                            }
+                            IconTextField {
+                                objectName: "addressField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                readOnly: true
+                                leadingIcon: "location_on"
+                                placeholderText: qsTr("address")
+                                text: screenState.address
+                            }
+                        }
+
+                        Heading { text: qsTr("invoice_details") }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            InvoiceDateField {
+                                objectName: "invoiceDateField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                label: qsTr("invoice_date")
+                                glyph: "calendar_today"
+                                dateText: screenState.invoiceDateText
+                                onClicked: invoiceDatePicker.openWith(screenState.invoiceDate)
+                            }
+                            InvoiceDateField {
+                                objectName: "dueDateField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                label: qsTr("due_date")
+                                glyph: "event"
+                                dateText: screenState.dueDateText
+                                onClicked: dueDatePicker.openWith(screenState.dueDate)
+                            }
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Heading { text: qsTr("items") }
+                            IconButton {
+                                objectName: "addItemButton"
+                                iconName: "add"
+                                text: qsTr("add_item")
+                                outlined: true
+                                onClicked: screenState._addItem()
+                            }
+                        }
+
+                }
+            }
+
+            delegate: InvoiceLineCard {
+                x: 16
+                width: form.width - 32
+                catalogue: screenState.catalogue
+                onRemoveRequested: screenState._removeItem(index)
+                onCatalogChosen: (i) => screenState.chooseCatalogItem(index, i)
+                onQuantityEdited: (text) => screenState.setQuantityText(index, text)
+            }
+
+            footer: Item {
+                width: form.width
+                implicitHeight: footerColumn.implicitHeight + 16
+                ColumnLayout {
+                    id: footerColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 16
+
+                        InvoiceSummaryBox {
+                            objectName: "summaryBox"
+                            Layout.fillWidth: true
+                            editor: screenState
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Label { text: qsTr("notes"); textFormat: Text.PlainText; font: AppTheme.bodySmall; color: AppTheme.textSecondary }
+                            TextArea {
+                                id: notesField
+                                objectName: "notesField"
+                                Layout.fillWidth: true
+                                // Three lines high.
+                                Layout.preferredHeight: Math.max(implicitHeight, 3 * fontMetrics.lineSpacing + topPadding + bottomPadding)
+                                placeholderText: qsTr("add_notes")
+                                placeholderTextColor: AppTheme.textSecondary
+                                Accessible.name: qsTr("notes")
+                                wrapMode: TextArea.Wrap
+                                textFormat: TextEdit.PlainText
+                                font: AppTheme.bodyLarge
+                                color: AppTheme.textPrimary
+                                padding: 16
+                                onTextChanged: screenState.notes = text
+                                FontMetrics { id: fontMetrics; font: notesField.font }
+                                background: Rectangle {
+                                    radius: 12
+                                    color: AppTheme.inputFill
+                                    border.width: notesField.activeFocus ? 2 : 1
+                                    border.color: notesField.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder
+                                }
+                            }
+                        }
+                }
+            }
+        }
+
+
+        // The save buttons stay at the bottom, under the scrolling form.
+        Pane {
+            Layout.fillWidth: true
+            Material.elevation: 4
+            Material.background: AppTheme.surface
+            padding: 12
+            RowLayout {
+                anchors.fill: parent
+                spacing: 12
+                AppButton {
+                    id: draftButton
+                    objectName: "saveDraftButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: qsTr("save_draft")
+                    Accessible.name: text
+                    enabled: !screenState.saving
+                    flat: true
+                    Material.background: "transparent"
+                    Material.foreground: AppTheme.primary
+                    contentItem: Item {
+                        implicitHeight: draftLabel.implicitHeight
+                        implicitWidth: draftLabel.implicitWidth
+                        Label {
+                            id: draftLabel
+                            anchors.centerIn: parent
+                            visible: !screenState.saving
+                            text: draftButton.text
+                            textFormat: Text.PlainText
+                            font: AppTheme.titleMedium
+                            color: AppTheme.primary
+                        }
+                        BusyIndicator {
+                            objectName: "savingIndicator"
+                            anchors.centerIn: parent
+                            width: 24
+                            height: 24
+                            visible: screenState.saving
+                            running: visible
+                        }
+                    }
+                    background: Rectangle {
+                        implicitHeight: 48
+                        radius: 12
+                        color: "transparent"
+                        border.width: 1
+                        border.color: AppTheme.primary
+                        opacity: draftButton.enabled ? 1 : 0.5
+                    }
+                    onClicked: screenState.saveInvoice("draft")
+                }
+                AppButton {
+                    objectName: "sendInvoiceButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: qsTr("send_invoice")
+                    Accessible.name: text
+                    enabled: !screenState.saving
+                    onClicked: screenState.saveInvoice("sent")
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/models/invoice_model.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+// The lines of the invoice editor, in order, each with the catalogue entry its drop-down shows
+// (an index into the editor's catalogue, -1 for none). A removed line takes its choice with it,
+// so every remaining line keeps its own.
+class InvoiceLinesModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The lines belong to an InvoiceEditor")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        LineIdRole = Qt::UserRole + 1,
+        DescriptionRole,
+        QuantityRole,
+        UnitPriceRole,
+        TotalRole,
+        CatalogIndexRole,
+    };
+    Q_ENUM(Role)
+
+    struct Line {
+        InvoiceItem item;
+        int catalogIndex = -1;
+    };
+
+    explicit InvoiceLinesModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_lines.size()); }
+    const QList<Line> &lines() const { return m_lines; }
+    QList<InvoiceItem> items() const;
+
+    void append(const InvoiceItem &item);
+    void remove(int row);
+    // Replaces the line at `row`; `catalogIndex` stays unless given.
+    void replace(int row, const InvoiceItem &item, std::optional<int> catalogIndex = std::nullopt);
+
+signals:
+    void countChanged();
+    // Any line was added, removed or changed (the sums follow).
+    void linesChanged();
+
+private:
+    QList<Line> m_lines;
+};

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// A labelled drop-down of the editor: the caption above, a glyph at the start, the hint while
+// nothing is chosen, entries on one line cut with an ellipsis, and a check's message under it.
+ColumnLayout {
+    id: field
+    property string label
+    property string hint
+    property string glyph: ""
+    property string errorText: ""
+    property var model: []
+    property int currentIndex: -1
+    // The text of one entry of `model`.
+    property var textOf: (entry) => String(entry)
+    signal activated(int index)
+
+    spacing: 4
+
+    Label {
+        text: field.label
+        textFormat: Text.PlainText
+        font: AppTheme.bodySmall
+        color: field.errorText ? AppTheme.error : AppTheme.textSecondary
+        Layout.fillWidth: true
+        elide: Text.ElideRight
+    }
+    ComboBox {
+        id: combo
+        objectName: field.objectName ? field.objectName + "Box" : ""
+        Layout.fillWidth: true
+        model: field.model
+        currentIndex: field.currentIndex
+        // A new model makes the box pick its first entry by itself: the state's choice stands.
+        onCountChanged: currentIndex = Qt.binding(() => field.currentIndex)
+        readonly property bool chosen: field.currentIndex >= 0 && field.currentIndex < field.model.length
+        displayText: chosen ? field.textOf(field.model[field.currentIndex]) : field.hint
+        Accessible.name: field.label
+        Accessible.description: field.errorText
+        leftPadding: !mirrored && field.glyph ? 44 : 12
+        rightPadding: mirrored && field.glyph ? 44 : 12
+        onActivated: (i) => field.activated(i)
+
+        AppIcon {
+            visible: field.glyph !== ""
+            name: field.glyph
+            size: 22
+            color: AppTheme.textSecondary
+            anchors.verticalCenter: parent.verticalCenter
+            x: combo.mirrored ? combo.width - width - 14 : 14
+        }
+        contentItem: Label {
+            leftPadding: 0
+            rightPadding: combo.indicator ? combo.indicator.width : 0
+            text: combo.displayText
+            textFormat: Text.PlainText
+            font: AppTheme.bodyLarge
+            color: combo.chosen ? AppTheme.textPrimary : AppTheme.textSecondary
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+        }
+        delegate: ItemDelegate {
+            required property var modelData
+            required property int index
+            width: ListView.view ? ListView.view.width : implicitWidth
+            text: field.textOf(modelData)
+            Accessible.name: text
+            highlighted: combo.highlightedIndex === index
+            contentItem: Label {
+                text: parent.text
+                textFormat: Text.PlainText
+                font: AppTheme.bodyLarge
+                color: AppTheme.textPrimary
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        background: Rectangle {
+            implicitHeight: 56
+            radius: 12
+            color: AppTheme.inputFill
+            border.width: field.errorText ? 1 : (combo.activeFocus ? 2 : 1)
+            border.color: field.errorText ? AppTheme.inputErrorBorder
+                                          : (combo.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder)
+        }
+    }
+    Label {
+        objectName: field.objectName ? field.objectName + "Error" : ""
+        visible: field.errorText !== ""
+        Layout.fillWidth: true
+        leftPadding: 12
+        rightPadding: 12
+        text: field.errorText
+        textFormat: Text.PlainText
+        color: AppTheme.error
+        font: AppTheme.bodySmall
+        wrapMode: Text.Wrap
+    }
+}
