@@ -389,6 +389,27 @@ private slots:
         QCOMPARE(queued.date, QDateTime(QDate(2026, 3, 1), QTime(7, 15), Qt::UTC));
     }
 
+    // Closing the editor while the back end answers must not lose the invoice it created.
+    void closedWhileSavingStillQueues() {
+        Backend b;
+        QVERIFY2(b.start(), qPrintable(b.server.errorString()));
+        QVERIFY(b.server.setFault(QJsonObject{
+            {"path", "/v1/invoices"}, {"exact", true}, {"method", "POST"}, {"delay_ms", 400}, {"times", 1}}));
+        auto e = std::make_unique<Editor>();
+        e->editor.chooseCustomer(0);
+        e->editor.chooseCatalogItem(0, 1);
+        QCoro::Task<> save = e->editor._saveInvoice(QStringLiteral("draft"));
+        e.reset();
+        TestSupport::finish(std::move(save), 20000);
+        const QList<SyncQueueEntry> queue = b.queue();
+        QCOMPARE(queue.size(), 1);
+        const InvoiceModel queued =
+            InvoiceModel::fromJson(QJsonDocument::fromJson(queue.first().data.toUtf8()).object());
+        QCOMPARE(queued.status, QStringLiteral("draft"));
+        QCOMPARE(queued.total, 115.0);
+        QCOMPARE(queue.first().recordId, queued.id);
+    }
+
     void noCustomerOrNoLinesStops_data() {
         QTest::addColumn<bool>("withCustomer");
         QTest::addColumn<bool>("withLines");

@@ -313,18 +313,20 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
         co_return;
     setSaving(true);
     QPointer<ScreenState> self = guard();
+    // The services live for the whole run; the form may not (the user can close the editor).
+    SyncService *const sync = m_sync;
+    const std::unique_ptr<InvoiceEditor> form = formCopy();
     std::exception_ptr failure;
     try {
-        if (!m_api || !m_sync)
+        if (!m_api || !sync)
             throw std::runtime_error("Exception: the back end is not set up");
         const QCborMap payload = creationPayload(status);
         const QJsonObject answer = co_await m_api->createInvoiceInOrder(payload);
-        if (!self)
-            co_return; // the invoice exists on the back end; the screen that asked has gone
-        const InvoiceModel visible = _buildVisibleInvoice(status, answer);
+        // The invoice exists on the back end now: it is queued even when the screen has gone.
+        const InvoiceModel visible = form->_buildVisibleInvoice(status, answer);
         const QString recordId = queueRecordId(answer, visible);
         const QString data = QString::fromUtf8(visible.toJsonText());
-        co_await m_sync->enqueue(QStringLiteral("create"), QStringLiteral("invoices"), recordId, data);
+        co_await sync->enqueue(QStringLiteral("create"), QStringLiteral("invoices"), recordId, data);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -344,6 +346,26 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
     emit finished(QVariant(true));
     if (self)
         setSaving(false);
+}
+
+std::unique_ptr<InvoiceEditor> InvoiceEditor::formCopy() const {
+    auto copy = std::make_unique<InvoiceEditor>();
+    copy->setAutoLoad(false);
+    copy->m_customerName = m_customerName;
+    copy->m_phone = m_phone;
+    copy->m_address = m_address;
+    copy->m_notes = m_notes;
+    copy->m_invoiceDate = m_invoiceDate;
+    copy->m_dueDate = m_dueDate;
+    copy->m_taxRate = m_taxRate;
+    copy->m_discount = m_discount;
+    while (copy->m_lines.count() > 0)
+        copy->m_lines.remove(0);
+    for (const InvoiceLinesModel::Line &line : m_lines.lines()) {
+        copy->m_lines.append(line.item);
+        copy->m_lines.replace(copy->m_lines.count() - 1, line.item, line.catalogIndex);
+    }
+    return copy;
 }
 
 QJsonObject InvoiceEditor::_extractInvoicePayload(const QJsonObject &answer) {

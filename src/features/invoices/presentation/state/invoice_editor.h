@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "data/models/customer_model.h"
 #include "data/models/invoice_model.h"
 #include "data/models/item_model.h"
@@ -154,6 +156,9 @@ private:
     void setSaving(bool saving);
     bool validate();
     void showMessage(const QString &text, bool success);
+    // A detached copy of the form (no screen, no load): a save that outlives its screen
+    // finishes on it, so an invoice the back end created is still queued.
+    std::unique_ptr<InvoiceEditor> formCopy() const;
 
     ApiService *m_api = nullptr;
     SyncService *m_sync = nullptr;
