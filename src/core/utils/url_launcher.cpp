@@ -96,15 +96,20 @@ bool DesktopUrlLauncher::hasRegisteredHandler(const QString &mimeType, const QSt
 
 QCoro::Task<bool> DesktopUrlLauncher::canLaunch(QUrl url) {
     const QString mimeType = QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
-    {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
         QProcess process;
-        process.setProgram(QStringLiteral("xdg-mime"));
+        process.setProgram(xdgMime);
         process.setArguments({QStringLiteral("query"), QStringLiteral("default"), mimeType});
         process.setStandardInputFile(QProcess::nullDevice());
         process.start();
-        const bool started = co_await qCoro(process).waitForStarted();
+        const std::chrono::milliseconds startLimit(5000);
+        const std::chrono::milliseconds answerLimit(10000);
+        const bool started = co_await qCoro(process).waitForStarted(startLimit);
         if (started) {
-            const bool finished = co_await qCoro(process).waitForFinished();
+            const bool finished = co_await qCoro(process).waitForFinished(answerLimit);
+            if (!finished)
+                process.kill();
             co_return finished &&process.exitStatus() == QProcess::NormalExit &&process.exitCode() == 0 &&
                 !process.readAllStandardOutput().trimmed().isEmpty();
         }

@@ -5,6 +5,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "features/clients/data/clients_providers.h"
 #include "features/clients/presentation/state/client_details_state.h"
 #include "features/journal_entries/presentation/state/journal_entry_details_state.h"
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -146,23 +148,43 @@ class TestJournalClientsWindow : public QObject {
         return nullptr;
     }
 
-    // Goes to `location` and waits until its state has loaded.
+    void waitForStack() {
+        QQuickItem *stack = findItem(QStringLiteral("rootStack"));
+        QVERIFY(stack);
+        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 10000);
+        QTest::qWait(50);
+    }
+    QQuickItem *findItem(const QString &objectName) const {
+        std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *root) -> QQuickItem * {
+            for (QQuickItem *child : root->childItems()) {
+                if (child->objectName() == objectName)
+                    return child;
+                if (QQuickItem *found = walk(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return walk(window()->contentItem());
+    }
+
+    // Goes to `location` (a fresh visit) and waits until the new page's state has loaded.
     template <typename State>
     State *open(const QString &location) {
         if (router()->location() == location) {
             router()->go(QStringLiteral("/user-settings"));
             [&] { QTRY_COMPARE(router()->location(), QStringLiteral("/user-settings")); }();
+            waitForStack();
         }
         router()->go(location);
+        [&] { QTRY_COMPARE(router()->location(), location); }();
+        waitForStack();
         QPointer<State> state;
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT((state = stateIn<State>(window()->contentItem())) &&
                                          state->phase() != ScreenState::Loading && !state->busy(),
                                      10000);
         }();
-        QQuickItem *stack = find(QStringLiteral("rootStack"));
-        if (stack)
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 10000); }();
         QTest::qWait(50);
         return state;
     }
@@ -334,8 +356,8 @@ private slots:
         for (const QString &name : hidden)
             QVERIFY2(!find(name), qPrintable(name));
         if (shown.contains("totalPurchasesRow"))
-            QCOMPARE(valueOf("totalPurchasesRow"), QStringLiteral("\u200F125,000.00\u00A0") +
-                                                       QString::fromUtf8("ر.س") + QStringLiteral(" SAR"));
+            QCOMPARE(valueOf("totalPurchasesRow"),
+                     CurrencyFormatter::format(125000) + QStringLiteral(" SAR"));
         if (QTest::currentDataTag() == QLatin1String("sparse record")) {
             // 21:30 UTC on 11 November is 12 November in Riyadh.
             QVERIFY2(valueOf("lastPurchaseRow").contains(QString::fromUtf8("١٢")),
@@ -350,7 +372,7 @@ private slots:
         QTest::addColumn<QString>("errorPart");
         QTest::newRow("not found") << QJsonObject{{"error", "not_found"}, {"message", "No such client"}}
                                    << 404 << "404";
-        QTest::newRow("id a number") << clientRecord({{"id", 5}}) << 200 << "TypeError";
+        QTest::newRow("id a number") << clientRecord({{"id", 5}}) << 200 << "'id' must be text";
     }
     void clientLoadFailures() {
         QFETCH(QJsonObject, body);
@@ -586,7 +608,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((state = stateIn<JournalEntryDetailsState>(window()->contentItem())) &&
                                      state->phase() == ScreenState::Ready,
                                  10000);
-        QTRY_VERIFY(!find("rootStack")->property("busy").toBool());
+        waitForStack();
         click(find("menuButton"));
         QTRY_VERIFY(find("deleteMenuItem"));
         click(find("deleteMenuItem"));

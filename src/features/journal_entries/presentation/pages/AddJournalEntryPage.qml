@@ -20,13 +20,20 @@ Page {
     readonly property bool busy: editor.phase === ScreenState.Loading || editor.saving
 
     function amount(text) { return text + " " + qsTr("currency") }
+    // Reached directly, the editor has nothing under it: leaving then goes to the start screen.
+    function leave() {
+        if (App.router.canPop)
+            App.router.pop()
+        else
+            App.router.go("/clients")
+    }
 
     background: Rectangle { color: AppTheme.background }
 
     JournalEntryEditor {
         id: editor
         entryId: page.routeParams && page.routeParams.id !== undefined ? String(page.routeParams.id) : ""
-        onFinished: App.router.pop()
+        onFinished: page.leave()
     }
 
     header: AppTitleBar {
@@ -38,7 +45,7 @@ Page {
             ToolTip.visible: hovered
             ToolTip.text: Accessible.name
             contentItem: AppIcon { name: "close"; color: AppTheme.appBarForeground }
-            onClicked: App.router.pop()
+            onClicked: page.leave()
         }
     }
 
