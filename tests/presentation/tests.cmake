@@ -2,3 +2,5 @@ tallyvane_add_test(tst_main_screen_navigation SOURCES ${CMAKE_CURRENT_LIST_DIR}/
                    LABELS shell)
 tallyvane_add_test(tst_shared_views_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_shared_views_window.cpp
                    LABELS l10n theme XVFB)
+tallyvane_add_test(tst_date_picker_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_date_picker_dialog.cpp
+                   LABELS invoice-editor XVFB)

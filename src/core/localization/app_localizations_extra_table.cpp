@@ -7,6 +7,15 @@ const std::array<Entry, kExtraKeyCount> &extraEntries() {
     static const std::array<Entry, kExtraKeyCount> table = {{
         {u"customer_not_found", u"Customer not found",
          u"\u0627\u0644\u0639\u0645\u064a\u0644 \u063a\u064a\u0631 \u0645\u0648\u062c\u0648\u062f"},
+        {u"back", u"Back", u"\u0631\u062c\u0648\u0639"},
+        {u"previous_month", u"Previous month",
+         u"\u0627\u0644\u0634\u0647\u0631 \u0627\u0644\u0633\u0627\u0628\u0642"},
+        {u"next_month", u"Next month",
+         u"\u0627\u0644\u0634\u0647\u0631 \u0627\u0644\u062a\u0627\u0644\u064a"},
+        {u"previous_year", u"Previous year",
+         u"\u0627\u0644\u0633\u0646\u0629 \u0627\u0644\u0633\u0627\u0628\u0642\u0629"},
+        {u"next_year", u"Next year",
+         u"\u0627\u0644\u0633\u0646\u0629 \u0627\u0644\u062a\u0627\u0644\u064a\u0629"},
     }};
     return table;
 }
