@@ -263,6 +263,7 @@ private slots:
                                      "features/journal_entries/presentation/pages/JournalEntryDetailsPage",
                                      "features/journal_entries/presentation/pages/AddJournalEntryPage",
                                      "features/journal_entries/presentation/widgets/DayField",
+                                     "presentation/DatePickerDialog",
                                      "presentation/NotFoundView", "presentation/BackButton"}) {
                 QQmlComponent component(
                     &engine, QUrl(QStringLiteral("qrc:/Tallyvane/%1.qml").arg(QLatin1String(file))));
@@ -801,7 +802,13 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->dateText(), QStringLiteral("12/11/2026"));
         QCOMPARE(find("dateField")->property("text").toString(), QStringLiteral("12/11/2026"));
-        editor->pickDate(2026, 11, 20);
+        // Picking 20 November in the calendar: local midnight, sent without a zone.
+        click(find("dateField"));
+        QTRY_VERIFY(find("datePickerGrid"));
+        QTRY_VERIFY(find("day-20"));
+        TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-date-picker-ar-light"));
+        click(find("day-20"));
+        QTRY_COMPARE(editor->dateText(), QStringLiteral("20/11/2026"));
         QCOMPARE(editor->payload().value("date").toString(), QStringLiteral("2026-11-20T00:00:00.000"));
     }
 };

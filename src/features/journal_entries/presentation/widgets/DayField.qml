@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Tallyvane
 
-// The editor's date as day/month/year. The day typed is taken when the field is left or Enter
-// is pressed; a text that is not a day between 1/1/2020 and 1/1/2030 goes back to the held day.
+// The editor's date as day/month/year with a calendar glyph; a click, Enter or Space opens the
+// date picker on that day, limited to 1/1/2020 .. 1/1/2030. A picked day comes out as
+// `picked(year, month, day)`.
 IconTextField {
     id: field
     property string dayText: ""
@@ -13,21 +14,24 @@ IconTextField {
     leadingIcon: "calendar_today"
     text: dayText
     placeholderText: accessibleName
-    inputMethodHints: Qt.ImhPreferNumbers
+    readOnly: true
 
-    function take() {
-        const m = /^\s*(\d{1,2})\/(\d{1,2})\/(\d{4})\s*$/.exec(text)
-        if (m) {
-            const d = new Date(Number(m[3]), Number(m[2]) - 1, Number(m[1]))
-            const ok = d.getFullYear() === Number(m[3]) && d.getMonth() === Number(m[2]) - 1
-                       && d.getDate() === Number(m[1])
-            const inRange = d >= new Date(2020, 0, 1) && d <= new Date(2030, 0, 1)
-            if (ok && inRange) {
-                picked(d.getFullYear(), d.getMonth() + 1, d.getDate())
-                return
-            }
-        }
-        text = Qt.binding(() => field.dayText)
+    // The held day as a local date (dayText is "d/M/yyyy").
+    function heldDay() {
+        const m = /^(\d{1,2})\/(\d{1,2})\/(\d{4})$/.exec(dayText)
+        return m ? new Date(Number(m[3]), Number(m[2]) - 1, Number(m[1])) : new Date()
     }
-    onEditingFinished: take()
+    function openPicker() { picker.openWith(heldDay()) }
+
+    Keys.onReturnPressed: openPicker()
+    Keys.onEnterPressed: openPicker()
+    Keys.onSpacePressed: openPicker()
+    TapHandler { onTapped: field.openPicker() }
+
+    DatePickerDialog {
+        id: picker
+        from: new Date(2020, 0, 1)
+        to: new Date(2030, 0, 1)
+        onPicked: (day) => field.picked(day.getFullYear(), day.getMonth() + 1, day.getDate())
+    }
 }
