@@ -189,6 +189,20 @@ class TestJournalClientsWindow : public QObject {
         return state;
     }
 
+    // Scrolls the page so that `item` is in view.
+    void scrollTo(QQuickItem *item) {
+        QVERIFY(item);
+        QQuickItem *flick = item->parentItem();
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        QVERIFY(flick);
+        QQuickItem *content = flick->property("contentItem").value<QQuickItem *>();
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal maxY = qMax<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
+        flick->setProperty("contentY", qBound<qreal>(0, top - 80, maxY));
+        QTest::qWait(100);
+    }
+
     void answer(const QString &path, const QJsonObject &json, int status = 200) {
         QVERIFY(m_server.setFault(QJsonObject{{"path", path},
                                               {"exact", true},
@@ -259,12 +273,12 @@ private slots:
         {
             QQmlEngine engine;
             engine.addImportPath(QStringLiteral("qrc:/"));
-            for (const char *file : {"features/clients/presentation/pages/ClientDetailsPage",
-                                     "features/journal_entries/presentation/pages/JournalEntryDetailsPage",
-                                     "features/journal_entries/presentation/pages/AddJournalEntryPage",
-                                     "features/journal_entries/presentation/widgets/DayField",
-                                     "presentation/DatePickerDialog",
-                                     "presentation/NotFoundView", "presentation/BackButton"}) {
+            for (const char *file :
+                 {"features/clients/presentation/pages/ClientDetailsPage",
+                  "features/journal_entries/presentation/pages/JournalEntryDetailsPage",
+                  "features/journal_entries/presentation/pages/AddJournalEntryPage",
+                  "features/journal_entries/presentation/widgets/DayField", "presentation/DatePickerDialog",
+                  "presentation/NotFoundView", "presentation/BackButton"}) {
                 QQmlComponent component(
                     &engine, QUrl(QStringLiteral("qrc:/Tallyvane/%1.qml").arg(QLatin1String(file))));
                 QVERIFY2(component.isReady(), qPrintable(component.errorString()));
@@ -289,6 +303,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(router()->location(), QStringLiteral("/clients"), 10000);
     }
     void init() {
+        TransientMessenger::instance()->hideCurrent();
         QVERIFY(m_server.clearFaults());
         QVERIFY(m_server.clearRequests());
         m_launcher->useDesktop = false;
@@ -322,6 +337,9 @@ private slots:
         QVERIFY(find("financialCard"));
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(), QStringLiteral("client-details-") + QTest::currentDataTag());
+        scrollTo(find("financialCard"));
+        TestSupport::saveScreenshot(window(),
+                                    QStringLiteral("client-details-bottom-") + QTest::currentDataTag());
     }
 
     void clientRows_data() {
@@ -574,8 +592,10 @@ private slots:
             QCOMPARE(findIn(find("lineCard_1"), "lineCredit")->property("text").toString(),
                      QStringLiteral("Credit: 400.00 SAR"));
         }
-        if (!balanced)
+        if (!balanced) {
+            scrollTo(find("totalsCard"));
             TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-unbalanced-en-light"));
+        }
     }
 
     void entryNotFound() {
@@ -638,6 +658,9 @@ private slots:
         QVERIFY(!find("removeLine_1"));
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-add-") + QTest::currentDataTag());
+        scrollTo(find("summaryCard"));
+        TestSupport::saveScreenshot(window(),
+                                    QStringLiteral("journal-entry-add-bottom-") + QTest::currentDataTag());
     }
 
     void untouchedLinesDoNotBalance() {
@@ -727,6 +750,7 @@ private slots:
         QCOMPARE(find("differenceText")->property("color").value<QColor>(), QColor(0x4C, 0xAF, 0x50));
         QCOMPARE(find("summaryCard")->property("color").value<QColor>(),
                  AppTheme::instance()->property("primary").value<QColor>());
+        scrollTo(find("summaryCard"));
         TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-add-balanced-en-light"));
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         click(find("saveButton"));
@@ -806,6 +830,7 @@ private slots:
         click(find("dateField"));
         QTRY_VERIFY(find("datePickerGrid"));
         QTRY_VERIFY(find("day-20"));
+        QTest::qWait(400); // the dialog fades in
         TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-date-picker-ar-light"));
         click(find("day-20"));
         QTRY_COMPARE(editor->dateText(), QStringLiteral("20/11/2026"));

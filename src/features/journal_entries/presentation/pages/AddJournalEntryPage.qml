@@ -98,6 +98,7 @@ Page {
                 Caption { text: qsTr("description") }
                 AppTextField {
                     objectName: "descriptionField"
+                    horizontalAlignment: TextInput.AlignLeft
                     Layout.fillWidth: true
                     placeholderText: qsTr("description")
                     text: editor.description
@@ -114,6 +115,7 @@ Page {
                 Caption { text: qsTr("reference") }
                 AppTextField {
                     objectName: "referenceField"
+                    horizontalAlignment: TextInput.AlignLeft
                     Layout.fillWidth: true
                     placeholderText: qsTr("reference")
                     text: editor.reference
@@ -182,6 +184,7 @@ Page {
                         }
                         AppTextField {
                             objectName: "accountField_" + lineCard.index
+                            horizontalAlignment: TextInput.AlignLeft
                             Layout.fillWidth: true
                             placeholderText: qsTr("account")
                             text: lineCard.accountName
@@ -197,6 +200,7 @@ Page {
                                 Caption { text: qsTr("debit") }
                                 AppTextField {
                                     objectName: "debitField_" + lineCard.index
+                                    horizontalAlignment: TextInput.AlignLeft
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("debit")
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -211,6 +215,7 @@ Page {
                                 Caption { text: qsTr("credit") }
                                 AppTextField {
                                     objectName: "creditField_" + lineCard.index
+                                    horizontalAlignment: TextInput.AlignLeft
                                     Layout.fillWidth: true
                                     placeholderText: qsTr("credit")
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -296,6 +301,7 @@ Page {
                     implicitHeight: 100
                     TextArea {
                         objectName: "notesField"
+                        horizontalAlignment: TextEdit.AlignLeft
                         placeholderText: qsTr("notes")
                         Accessible.name: qsTr("notes")
                         text: editor.notes

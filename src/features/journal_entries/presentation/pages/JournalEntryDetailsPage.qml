@@ -246,6 +246,7 @@ Page {
                                 Label {
                                     objectName: "entryNumber"
                                     Layout.fillWidth: true
+                                    horizontalAlignment: Text.AlignLeft
                                     text: screenState.entryNumber
                                     textFormat: Text.PlainText
                                     font.family: AppTheme.fontFamily
@@ -322,6 +323,7 @@ Page {
                                     Label {
                                         objectName: "accountCode"
                                         Layout.fillWidth: true
+                                        horizontalAlignment: Text.AlignLeft
                                         text: modelData.accountCode
                                         textFormat: Text.PlainText
                                         font.family: AppTheme.fontFamily
@@ -331,6 +333,7 @@ Page {
                                     Label {
                                         objectName: "accountName"
                                         Layout.fillWidth: true
+                                        horizontalAlignment: Text.AlignLeft
                                         text: modelData.accountName
                                         textFormat: Text.PlainText
                                         font.family: AppTheme.fontFamily

@@ -15,6 +15,7 @@ IconTextField {
     text: dayText
     placeholderText: accessibleName
     readOnly: true
+    horizontalAlignment: TextInput.AlignLeft
 
     // The held day as a local date (dayText is "d/M/yyyy").
     function heldDay() {
