@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "data/services/database_service.h"
 #include "features/clients/data/clients_providers.h"
 #include "features/clients/presentation/state/client_details_state.h"
 #include "features/journal_entries/presentation/state/journal_entry_details_state.h"
@@ -531,6 +532,9 @@ private slots:
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(),
                                     QStringLiteral("journal-entry-details-") + QTest::currentDataTag());
+        scrollTo(find("totalsCard"));
+        TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-details-bottom-") +
+                                                  QTest::currentDataTag());
     }
 
     void entryDetailsCases_data() {
@@ -634,6 +638,7 @@ private slots:
         QTRY_VERIFY(find("deleteMenuItem"));
         click(find("deleteMenuItem"));
         QTRY_VERIFY(find("confirmDelete"));
+        QTest::qWait(400); // the menu fades out, the dialog in
         TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-delete-dialog-ar-light"));
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         click(find("confirmDelete"));
@@ -774,6 +779,15 @@ private slots:
             (QJsonObject{{"account_code", "Cash"}, {"account_name", "Cash"}, {"debit", 100}, {"credit", 0}}));
         // A picked day has no zone: local time as typed.
         QVERIFY(!body.value("date").toString().endsWith(u'Z'));
+        // The back end's answer waits in the sync queue under its id.
+        DatabaseService *database = m_backend->registry->read(databaseServiceProvider);
+        const QList<SyncQueueEntry> queued = TestSupport::finish(database->getPendingCachedTransactions());
+        QVERIFY(!queued.isEmpty());
+        const SyncQueueEntry &last = queued.last();
+        QCOMPARE(last.operation, QStringLiteral("create"));
+        QCOMPARE(last.tableName, QStringLiteral("journal_entries"));
+        QCOMPARE(QJsonDocument::fromJson(last.data.toUtf8()).object().value("id").toString(), last.recordId);
+        QVERIFY(last.recordId.startsWith(QLatin1String("je-")));
     }
 
     void editModeSave() {
