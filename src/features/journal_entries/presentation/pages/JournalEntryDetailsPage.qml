@@ -91,6 +91,7 @@ Page {
         Label {
             width: parent.width
             text: qsTr("delete_journal_entry_confirmation")
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             font: AppTheme.bodyMedium
         }
