@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/utils/url_launcher.h"
+#include "data/repositories/provider_registry.h"
+
+// Registry entries of the client details screen.
+
+// The desktop's link handler ("tel:" for the call button). Tests override it to see the link.
+extern const Provider<UrlLauncher> urlLauncherProvider;

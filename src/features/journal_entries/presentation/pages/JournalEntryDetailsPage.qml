@@ -1,0 +1,440 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// One journal entry ("/journal-entries/:id"): whether it balances, its number, status, date,
+// description and reference, its lines, totals and notes; edit and delete from the title bar.
+Page {
+    id: page
+    objectName: "journalEntryDetailsPage"
+    property var routeParams: ({})
+
+    readonly property color green: "#4CAF50"
+    readonly property color red: "#F44336"
+    readonly property color blue: "#2196F3"
+    readonly property color grey: "#757575"
+    // The looks have no primary container: the primary colour stands in, with text on it.
+    readonly property color containerColor: AppTheme.primary
+    readonly property color onContainerColor: AppTheme.onPrimary
+    readonly property string entryId: routeParams && routeParams.id !== undefined ? String(routeParams.id) : ""
+
+    function amount(text) { return text + " " + qsTr("currency") }
+    // Opened directly, the screen has nothing under it: leaving then goes to the start screen.
+    function leave() {
+        if (App.router.canPop)
+            App.router.pop()
+        else
+            App.router.go("/clients")
+    }
+
+    background: Rectangle { color: AppTheme.background }
+
+    JournalEntryDetailsState {
+        id: screenState
+        entryId: page.entryId
+        onDeleted: page.leave()
+    }
+
+    header: AppTitleBar {
+        title: qsTr("journal_entry_details")
+        scrolledUnder: !scrollView.atTop
+        leading: BackButton {}
+        actions: [
+            ToolButton {
+                objectName: "editButton"
+                visible: screenState.phase === ScreenState.Ready
+                Accessible.name: qsTr("edit")
+                ToolTip.visible: hovered
+                ToolTip.text: Accessible.name
+                contentItem: AppIcon { name: "edit"; color: AppTheme.appBarForeground }
+                onClicked: App.router.push("/journal-entries/edit/" + encodeURIComponent(page.entryId))
+            },
+            ToolButton {
+                id: menuButton
+                objectName: "menuButton"
+                visible: screenState.phase === ScreenState.Ready
+                enabled: !screenState.deleting
+                Accessible.name: qsTr("delete")
+                ToolTip.visible: hovered
+                ToolTip.text: Accessible.name
+                contentItem: AppIcon { name: "more_vert"; color: AppTheme.appBarForeground }
+                onClicked: actionsMenu.open()
+                Menu {
+                    id: actionsMenu
+                    y: menuButton.height
+                    MenuItem {
+                        objectName: "deleteMenuItem"
+                        text: qsTr("delete")
+                        Accessible.name: text
+                        contentItem: RowLayout {
+                            spacing: 12
+                            AppIcon { name: "delete"; size: 20; color: page.red }
+                            Label { text: qsTr("delete"); color: page.red; font: AppTheme.bodyLarge; Layout.fillWidth: true }
+                        }
+                        onTriggered: confirmDialog.open()
+                    }
+                }
+            }
+        ]
+    }
+
+    Dialog {
+        id: confirmDialog
+        objectName: "deleteDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 48 : 360, 420)
+        modal: true
+        title: qsTr("delete_journal_entry")
+        Label {
+            width: parent.width
+            text: qsTr("delete_journal_entry_confirmation")
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            font: AppTheme.bodyMedium
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "cancelDelete"
+                text: qsTr("cancel")
+                flat: true
+                Accessible.name: text
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "confirmDelete"
+                text: qsTr("delete")
+                flat: true
+                Accessible.name: text
+                Material.foreground: page.red
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: screenState.deleteEntry()
+    }
+
+    BusyIndicator {
+        objectName: "entryLoading"
+        anchors.centerIn: parent
+        visible: screenState.phase === ScreenState.Loading || screenState.deleting
+        running: visible
+        z: 2
+    }
+
+    NotFoundView {
+        objectName: "entryNotFound"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 480)
+        visible: screenState.phase === ScreenState.Error
+        title: "Journal Entry not found"
+        errorText: screenState.errorMessage
+        onRetry: screenState.reload()
+    }
+
+    component InfoRow: RowLayout {
+        id: info
+        property string label: ""
+        property string value: ""
+        Layout.fillWidth: true
+        spacing: 12
+        Label {
+            text: info.label
+            font: AppTheme.bodyMedium
+            color: page.grey
+            Layout.alignment: Qt.AlignTop
+        }
+        Label {
+            objectName: "value"
+            Layout.fillWidth: true
+            text: info.value
+            textFormat: Text.PlainText
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.bodyMedium.pixelSize
+            font.weight: Font.DemiBold
+            color: AppTheme.textPrimary
+            horizontalAlignment: Text.AlignRight
+            wrapMode: Text.Wrap
+        }
+    }
+
+    component TotalRow: RowLayout {
+        id: total
+        property string label: ""
+        property string value: ""
+        property color valueColor: page.balancedTextColor
+        property bool strong: false
+        Layout.fillWidth: true
+        Label {
+            Layout.fillWidth: true
+            text: total.label
+            font: total.strong ? AppTheme.titleSmall : AppTheme.bodyMedium
+            color: page.balancedTextColor
+        }
+        Label {
+            objectName: "value"
+            text: total.value
+            textFormat: Text.PlainText
+            font.family: AppTheme.fontFamily
+            font.pixelSize: AppTheme.titleSmall.pixelSize
+            font.bold: true
+            color: total.valueColor
+        }
+    }
+
+    readonly property color totalsColor: screenState.balanced ? containerColor : AppTheme.errorContainer
+    readonly property color balancedTextColor: screenState.balanced ? onContainerColor : AppTheme.textPrimary
+
+    ScrollView {
+        id: scrollView
+        anchors.fill: parent
+        visible: screenState.phase === ScreenState.Ready
+        contentWidth: availableWidth
+        readonly property bool atTop: contentItem.atYBeginning !== undefined ? contentItem.atYBeginning : true
+
+        ColumnLayout {
+            width: scrollView.availableWidth
+            spacing: 0
+
+            // Balanced banner.
+            Rectangle {
+                objectName: "balanceBanner"
+                Layout.fillWidth: true
+                implicitHeight: bannerRow.implicitHeight + 24
+                readonly property color tone: screenState.balanced ? page.green : page.red
+                color: Qt.rgba(tone.r, tone.g, tone.b, 0.1)
+                RowLayout {
+                    id: bannerRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    AppIcon {
+                        objectName: "balanceGlyph"
+                        name: screenState.balanced ? "check_circle" : "warning"
+                        color: parent.parent.tone
+                    }
+                    Label {
+                        objectName: "balanceText"
+                        text: screenState.balanced ? qsTr("balanced") : qsTr("unbalanced")
+                        color: parent.parent.tone
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 16
+                        font.bold: true
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                spacing: 16
+
+                // Summary.
+                AppCard {
+                    objectName: "summaryCard"
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        spacing: 8
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Label { text: qsTr("entry_number"); font: AppTheme.bodySmall; color: page.grey }
+                                Label {
+                                    objectName: "entryNumber"
+                                    Layout.fillWidth: true
+                                    horizontalAlignment: Text.AlignLeft
+                                    text: screenState.entryNumber
+                                    textFormat: Text.PlainText
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: AppTheme.titleLarge.pixelSize
+                                    font.bold: true
+                                    color: AppTheme.textPrimary
+                                    elide: Text.ElideRight
+                                }
+                            }
+                            Rectangle {
+                                objectName: "statusBox"
+                                radius: 8
+                                color: page.containerColor
+                                implicitWidth: statusLabel.implicitWidth + 24
+                                implicitHeight: statusLabel.implicitHeight + 12
+                                Label {
+                                    id: statusLabel
+                                    objectName: "statusText"
+                                    anchors.centerIn: parent
+                                    text: qsTr(screenState.status)
+                                    textFormat: Text.PlainText
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: AppTheme.bodyMedium.pixelSize
+                                    font.bold: true
+                                    // On the stand-in container (the primary colour) the primary
+                                    // text would vanish: the text colour on primary is used.
+                                    color: page.onContainerColor
+                                }
+                            }
+                        }
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.divider }
+                        InfoRow { objectName: "dateRow"; label: qsTr("date"); value: BidiText.ltr(screenState.dateText) }
+                        InfoRow { objectName: "descriptionRow"; label: qsTr("description"); value: screenState.description }
+                        InfoRow {
+                            objectName: "referenceRow"
+                            visible: screenState.hasReference
+                            label: qsTr("reference")
+                            value: screenState.reference
+                        }
+                    }
+                }
+
+                // Lines.
+                AppCard {
+                    objectName: "linesCard"
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        spacing: 8
+                        Label {
+                            text: qsTr("journal_lines")
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: AppTheme.titleMedium.pixelSize
+                            font.bold: true
+                            color: AppTheme.textPrimary
+                        }
+                        Repeater {
+                            model: screenState.lines
+                            delegate: Rectangle {
+                                objectName: "lineCard_" + index
+                                required property var modelData
+                                required property int index
+                                Layout.fillWidth: true
+                                implicitHeight: lineColumn.implicitHeight + 24
+                                radius: 8
+                                color: Qt.rgba(AppTheme.surfaceVariant.r, AppTheme.surfaceVariant.g,
+                                               AppTheme.surfaceVariant.b, 0.3)
+                                ColumnLayout {
+                                    id: lineColumn
+                                    anchors.fill: parent
+                                    anchors.margins: 12
+                                    spacing: 4
+                                    Label {
+                                        objectName: "accountCode"
+                                        Layout.fillWidth: true
+                                        horizontalAlignment: Text.AlignLeft
+                                        text: modelData.accountCode
+                                        textFormat: Text.PlainText
+                                        font.family: AppTheme.fontFamily
+                                        font.pixelSize: 11
+                                        color: page.grey
+                                    }
+                                    Label {
+                                        objectName: "accountName"
+                                        Layout.fillWidth: true
+                                        horizontalAlignment: Text.AlignLeft
+                                        text: modelData.accountName
+                                        textFormat: Text.PlainText
+                                        font.family: AppTheme.fontFamily
+                                        font.pixelSize: AppTheme.titleSmall.pixelSize
+                                        font.bold: true
+                                        color: AppTheme.textPrimary
+                                        wrapMode: Text.Wrap
+                                    }
+                                    RowLayout {
+                                        spacing: 16
+                                        visible: modelData.debit > 0 || modelData.credit > 0
+                                        Label {
+                                            objectName: "lineDebit"
+                                            visible: modelData.debit > 0
+                                            text: qsTr("debit") + ": " + page.amount(modelData.debitText)
+                                            textFormat: Text.PlainText
+                                            color: page.green
+                                            font.family: AppTheme.fontFamily
+                                            font.pixelSize: AppTheme.bodyMedium.pixelSize
+                                            font.bold: true
+                                        }
+                                        Label {
+                                            objectName: "lineCredit"
+                                            visible: modelData.credit > 0
+                                            text: qsTr("credit") + ": " + page.amount(modelData.creditText)
+                                            textFormat: Text.PlainText
+                                            color: page.blue
+                                            font.family: AppTheme.fontFamily
+                                            font.pixelSize: AppTheme.bodyMedium.pixelSize
+                                            font.bold: true
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Totals.
+                Rectangle {
+                    objectName: "totalsCard"
+                    Layout.fillWidth: true
+                    implicitHeight: totalsColumn.implicitHeight + 32
+                    radius: AppTheme.radius
+                    color: page.totalsColor
+                    ColumnLayout {
+                        id: totalsColumn
+                        anchors.fill: parent
+                        anchors.margins: 16
+                        spacing: 8
+                        TotalRow {
+                            objectName: "totalDebitRow"
+                            label: qsTr("total_debit")
+                            value: page.amount(screenState.totalDebitText)
+                        }
+                        TotalRow {
+                            objectName: "totalCreditRow"
+                            label: qsTr("total_credit")
+                            value: page.amount(screenState.totalCreditText)
+                        }
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0, 0, 0, 0.15) }
+                        TotalRow {
+                            objectName: "differenceRow"
+                            strong: true
+                            label: qsTr("difference")
+                            value: page.amount(screenState.differenceText)
+                            valueColor: screenState.balanced ? page.green : page.red
+                        }
+                    }
+                }
+
+                // Notes.
+                AppCard {
+                    objectName: "notesCard"
+                    Layout.fillWidth: true
+                    visible: screenState.hasNotes
+                    ColumnLayout {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        spacing: 8
+                        Label {
+                            text: qsTr("notes")
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: AppTheme.titleMedium.pixelSize
+                            font.bold: true
+                            color: AppTheme.textPrimary
+                        }
+                        Label {
+                            objectName: "notesText"
+                            Layout.fillWidth: true
+                            text: screenState.notes
+                            textFormat: Text.PlainText
+                            font: AppTheme.bodyMedium
+                            color: AppTheme.textPrimary
+                            horizontalAlignment: Text.AlignLeft
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallyvane
+
+// A details screen whose record did not load: a red error glyph, what was not found, the
+// error's text (plain) and a retry button.
+ColumnLayout {
+    id: view
+    property string title: ""
+    property string errorText: ""
+    signal retry()
+
+    spacing: 12
+    AppIcon {
+        Layout.alignment: Qt.AlignHCenter
+        name: "error_outline"
+        size: 64
+        color: AppTheme.error
+    }
+    Label {
+        objectName: "notFoundTitle"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.maximumWidth: 480
+        text: view.title
+        textFormat: Text.PlainText
+        font: AppTheme.bodyLarge
+        color: AppTheme.textPrimary
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+    Label {
+        objectName: "notFoundError"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.maximumWidth: 480
+        visible: view.errorText !== ""
+        text: view.errorText
+        textFormat: Text.PlainText
+        font: AppTheme.bodySmall
+        color: AppTheme.textSecondary
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        maximumLineCount: 4
+        elide: Text.ElideRight
+    }
+    IconButton {
+        objectName: "retryButton"
+        Layout.alignment: Qt.AlignHCenter
+        iconName: "refresh"
+        text: qsTr("retry")
+        onClicked: view.retry()
+    }
+}
