@@ -9,8 +9,8 @@ Rectangle {
     required property int type // StatusChipType.Success, Error, Warning, Info, Neutral
     property real fontSize: 0   // 0: the body-medium size of the theme
 
-    // Reading appColors makes the pair follow every change of look.
-    readonly property var colors: (AppTheme.appColors, AppTheme.surface, AppTheme.chipColors(type))
+    // Reading a colour of the look makes the pair follow every change of look.
+    readonly property var colors: (AppTheme.surface, AppTheme.chipColors(type))
 
     implicitWidth: text.implicitWidth + 32
     implicitHeight: text.implicitHeight + 12

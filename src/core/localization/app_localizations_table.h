@@ -18,7 +18,7 @@ inline constexpr std::size_t kKeyCount = 264;
 const std::array<Entry, kKeyCount> &entries();
 
 // Texts of screens whose keys the table above does not hold; consulted after it.
-inline constexpr std::size_t kExtraKeyCount = 1;
+inline constexpr std::size_t kExtraKeyCount = 2;
 
 const std::array<Entry, kExtraKeyCount> &extraEntries();
 
