@@ -301,8 +301,7 @@ private slots:
             if (!QTest::qWaitForWindowActive(window(), 3000))
                 QSKIP("this display does not activate the window");
             QTest::keyClick(window(), Qt::Key_Escape);
-        }
-        else
+        } else
             click(find(QStringLiteral("backButton")));
         QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
         QVERIFY(list);
