@@ -108,24 +108,25 @@ int main(int argc, char *argv[]) {
     InvoiceCardsModel cards;
     cards.setInvoices(merged.mid(0, 10000));
     QString search;
-    ListFilterModel shown;
-    shown.setSourceModel(&cards);
-    shown.setPredicate([&](int row) { return InvoiceCardsModel::matches(cards.lowerNumberAt(row), search); });
+    ListFilterModel matching;
+    matching.setSourceModel(&cards);
+    matching.setPredicate(
+        [&](int row) { return InvoiceCardsModel::matches(cards.lowerNumberAt(row), search); });
     QStringList texts{"inv-0", "Q-", "00042", "zz", ""};
     int textIndex = 0;
     const double filter = medianMs(25, [&] {
         search = texts[textIndex++ % texts.size()];
-        shown.refilter();
+        matching.refilter();
     });
     std::printf("filter %d invoices by a search text: %.2f ms\n", cards.rowCount(), filter);
 
     // The list screen's ListView with the real card delegate over 10,000 invoices.
     TallyvaneApp::loadFonts();
     search.clear();
-    shown.refilter();
+    matching.refilter();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.rootContext()->setContextProperty("benchCards", &shown);
+    engine.rootContext()->setContextProperty("benchCards", &matching);
     engine.loadData(R"(
 import QtQuick
 import QtQuick.Controls
