@@ -7,6 +7,7 @@
 #include "features/invoices/data/datasources/queued_invoices.h"
 #include "features/invoices/data/repositories/invoices_repository_impl.h"
 #include "features/invoices/presentation/state/invoice_cards_model.h"
+#include "presentation/list_screen_state.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
 
@@ -103,20 +104,29 @@ int main(int argc, char *argv[]) {
     std::printf("merge + sort + convert %d remote and %d queued (%lld result): %.2f ms\n", remoteCount,
                 queuedCount, static_cast<long long>(merged.size()), merge);
 
+    // The list screen's filter: the cards behind the proxy the list state shows them through.
     InvoiceCardsModel cards;
     cards.setInvoices(merged.mid(0, 10000));
+    QString search;
+    ListFilterModel matching;
+    matching.setSourceModel(&cards);
+    matching.setPredicate(
+        [&](int row) { return InvoiceCardsModel::matches(cards.lowerNumberAt(row), search); });
     QStringList texts{"inv-0", "Q-", "00042", "zz", ""};
     int textIndex = 0;
-    const double filter = medianMs(25, [&] { cards.setSearchText(texts[textIndex++ % texts.size()]); });
-    std::printf("filter %lld invoices by a search text (model reset included): %.2f ms\n",
-                static_cast<long long>(cards.totalCount()), filter);
+    const double filter = medianMs(25, [&] {
+        search = texts[textIndex++ % texts.size()];
+        matching.refilter();
+    });
+    std::printf("filter %d invoices by a search text: %.2f ms\n", cards.rowCount(), filter);
 
     // The list screen's ListView with the real card delegate over 10,000 invoices.
     TallyvaneApp::loadFonts();
-    cards.setSearchText({});
+    search.clear();
+    matching.refilter();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.rootContext()->setContextProperty("benchCards", &cards);
+    engine.rootContext()->setContextProperty("benchCards", &matching);
     engine.loadData(R"(
 import QtQuick
 import QtQuick.Controls

@@ -24,7 +24,7 @@ ApplicationWindow {
     color: AppTheme.background
     font.family: AppTheme.fontFamily
     font.pixelSize: 14
-    locale: AppLocalizations.locale
+    locale: AppLocalizations.locale // qmllint disable type property
 
     // The router's stack of full-window pages; consecutive shell routes share one main screen.
     StackView {
@@ -69,6 +69,7 @@ ApplicationWindow {
 
     TransientMessageHost {
         id: messageHost
+        objectName: "transientHost"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

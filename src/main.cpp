@@ -1,4 +1,4 @@
-#include "data/repositories/provider_registry.h"
+#include "core/registry/provider_registry.h"
 #include "platform_services.h"
 #include "tallyvane_app.h"
 

@@ -28,7 +28,7 @@ Button {
         implicitWidth: 64
         implicitHeight: 48
         radius: 12
-        color: button.down ? Qt.darker(AppTheme.buttonBackground, 1.15) : AppTheme.buttonBackground
+        color: button.down ? AppTheme.buttonPressed : AppTheme.buttonBackground
         opacity: button.enabled ? 1 : 0.5
     }
 }

@@ -13,6 +13,6 @@ Pane {
         radius: AppTheme.radius
         color: AppTheme.card
         border.width: AppTheme.dark ? 0 : 1
-        border.color: Qt.rgba(0, 0, 0, 0.06)
+        border.color: AppTheme.cardBorder
     }
 }

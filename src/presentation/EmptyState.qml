@@ -11,9 +11,6 @@ Item {
     property Item action: null
     property real iconSize: 64
 
-    readonly property color mutedColor: AppTheme.appColors ? AppTheme.appColors.muted : AppTheme.outline
-    readonly property color messageColor: AppTheme.appColors ? AppTheme.appColors.muted : AppTheme.onSurfaceVariant
-
     implicitWidth: column.implicitWidth + 48
     implicitHeight: column.implicitHeight + 48
 
@@ -30,7 +27,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             name: root.icon
             size: root.iconSize
-            color: root.mutedColor
+            color: AppTheme.muted
         }
         Label {
             objectName: "emptyStateMessage"
@@ -39,7 +36,7 @@ Item {
             Layout.maximumWidth: root.width - 48
             text: root.message
             font: AppTheme.titleMedium
-            color: root.messageColor
+            color: AppTheme.muted
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

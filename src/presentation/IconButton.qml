@@ -20,11 +20,13 @@ Button {
         spacing: 8
         Item { Layout.fillWidth: true }
         AppIcon {
+            objectName: "buttonGlyph"
             name: button.iconName
             size: 20
             color: button.Material.foreground
         }
         Label {
+            objectName: "buttonLabel"
             text: button.text
             font: button.font
             color: button.Material.foreground
@@ -35,8 +37,8 @@ Button {
     background: Rectangle {
         implicitHeight: 44
         radius: 8
-        color: button.outlined ? (button.down ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12) : "transparent")
-                               : (button.down ? Qt.darker(AppTheme.buttonBackground, 1.15) : AppTheme.buttonBackground)
+        color: button.outlined ? (button.down ? AppTheme.outlinedPressed : "transparent")
+                               : (button.down ? AppTheme.buttonPressed : AppTheme.buttonBackground)
         border.width: button.outlined ? 1 : 0
         border.color: AppTheme.outline
     }

@@ -25,6 +25,8 @@ Item {
     // The empty view offers retry too (lists whose empty answer may be a passing fault).
     property bool retryWhenEmpty: false
     property bool pullToRefresh: false
+    // Reuse delegates while scrolling (long lists; a reused card stays in the tree, culled).
+    property bool reuseItems: false
     property Component delegate
     property real listBottomMargin: 8
     property real listSpacing: AppTheme.cardMarginV
@@ -107,7 +109,7 @@ Item {
                 spacing: screen.listSpacing
                 bottomMargin: screen.listBottomMargin
                 boundsBehavior: screen.pullToRefresh ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
-                reuseItems: true
+                reuseItems: screen.reuseItems
                 ScrollBar.vertical: ScrollBar {}
 
                 readonly property real pulled: Math.max(0, originY - contentY)

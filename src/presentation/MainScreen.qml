@@ -58,7 +58,9 @@ Page {
                     id: destination
                     required property var modelData
                     required property int index
+                    // qmllint disable unqualified
                     readonly property bool selected: index === mainScreen.selectedIndex
+                    // qmllint enable unqualified
                     readonly property string label: (AppLocalizations.revision, AppLocalizations.translate(modelData.key))
                     Layout.fillWidth: true
                     Layout.fillHeight: true

@@ -28,8 +28,9 @@ Page {
         Button {
             Layout.alignment: Qt.AlignHCenter
             visible: App.router.canPop
-            text: "←"
-            Accessible.name: "Back"
+            objectName: "placeholderBack"
+            text: qsTr("back")
+            Accessible.name: text
             onClicked: App.router.pop()
         }
     }

@@ -6,6 +6,7 @@ import Tallyvane
 
 // The page for locations that match no route.
 Page {
+    id: page
     property var routeParams: ({})
     title: "Error"
 
@@ -20,12 +21,12 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             name: "error"
             size: 64
-            color: "#F44336"
+            color: AppTheme.alert
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: routeParams.message ? routeParams.message + ": " + routeParams.path
-                                      : "Route not found: " + (routeParams.path || "")
+            text: page.routeParams.message ? page.routeParams.message + ": " + page.routeParams.path
+                                           : "Route not found: " + (page.routeParams.path || "")
             color: AppTheme.textPrimary
             font: AppTheme.bodyLarge
         }

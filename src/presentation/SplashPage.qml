@@ -29,13 +29,13 @@ Page {
                 verticalOffset: 10
                 radius: 20
                 samples: 41
-                color: Qt.rgba(0, 0, 0, 0.2)
+                color: AppTheme.logoShadow
             }
             Rectangle {
                 id: logoTile
                 anchors.fill: parent
                 radius: 24
-                color: "white"
+                color: AppTheme.onSplash
                 Image {
                     anchors.fill: parent
                     anchors.margins: 20
@@ -50,20 +50,20 @@ Page {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Tallyvane"
-            color: "white"
+            color: AppTheme.onSplash
             font: AppTheme.displayLarge
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "محاسب تاليفين"
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: AppTheme.onSplashSecondary
             font.family: AppTheme.fontFamily
             font.pixelSize: 24
         }
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: true
-            Material.accent: "white"
+            Material.accent: AppTheme.onSplash
         }
     }
 }

@@ -9,8 +9,10 @@ Rectangle {
     required property int type // StatusChipType.Success, Error, Warning, Info, Neutral
     property real fontSize: 0   // 0: the body-medium size of the theme
 
-    // Reading appColors makes the pair follow every change of look.
-    readonly property var colors: (AppTheme.appColors, AppTheme.surface, AppTheme.chipColors(type))
+    // The pair follows every change of look through the look's surface colour (a read whose
+    // value is unused would be dropped by the compiled binding).
+    readonly property color lookSurface: AppTheme.surface
+    readonly property var colors: lookSurface.valid ? AppTheme.chipColors(type) : AppTheme.chipColors(type)
 
     implicitWidth: text.implicitWidth + 32
     implicitHeight: text.implicitHeight + 12

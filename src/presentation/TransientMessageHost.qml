@@ -2,35 +2,53 @@ import QtQuick
 import QtQuick.Controls
 import Tallyvane
 
-// Shows one transient message at a time at the bottom of the window, dismissed after a while.
+// Shows transient messages at the bottom of the window, one at a time and in the order they
+// came, each for `timeout` ms. `hideCurrent` drops the one shown and those still waiting (a
+// message that replaces everything shows next).
 Item {
     id: host
     height: bar.visible ? bar.height + 24 : 0
     z: 1000
 
     property int timeout: 4000
+    property var pending: []
+    readonly property int pendingCount: pending.length
 
     Component.onCompleted: TransientMessenger.available = true
     Component.onDestruction: TransientMessenger.available = false
 
+    function showNext() {
+        if (pending.length === 0) {
+            bar.visible = false
+            return
+        }
+        const next = pending[0]
+        pending = pending.slice(1)
+        label.text = next.text
+        bar.color = next.background
+        bar.visible = true
+        dismiss.interval = next.durationMs > 0 ? next.durationMs : host.timeout
+        dismiss.restart()
+    }
+
     Connections {
         target: TransientMessenger
         function onShowRequested(text, background, durationMs) {
-            label.text = text
-            bar.color = background
-            bar.visible = true
-            dismiss.interval = durationMs > 0 ? durationMs : host.timeout
-            dismiss.restart()
+            host.pending = host.pending.concat([{ text: text, background: background, durationMs: durationMs }])
+            if (!bar.visible)
+                host.showNext()
         }
         function onHideRequested() {
-            bar.visible = false
             dismiss.stop()
+            host.pending = []
+            bar.visible = false
         }
     }
 
     Timer {
         id: dismiss
-        onTriggered: bar.visible = false
+        interval: host.timeout
+        onTriggered: host.showNext()
     }
 
     Rectangle {
@@ -43,7 +61,7 @@ Item {
         width: Math.min(parent.width - 32, 640)
         height: label.implicitHeight + 28
         radius: 6
-        color: "#323232"
+        color: AppTheme.snackbar
 
         Accessible.role: Accessible.AlertMessage
         Accessible.name: label.text
@@ -53,7 +71,8 @@ Item {
             objectName: "transientMessageText"
             anchors.fill: parent
             anchors.margins: 14
-            color: "white"
+            color: AppTheme.onSnackbar
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignVCenter
             horizontalAlignment: Text.AlignLeft // mirrored in right-to-left

@@ -11,14 +11,20 @@
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
 #include "memory_secret_store.h"
+#include "planned_screens.h"
+#include "presentation/transient_messenger.h"
+#include "quick_items.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+using TestSupport::findItem;
 
 class TestAppWindow : public QObject {
     Q_OBJECT
@@ -74,17 +80,6 @@ class TestAppWindow : public QObject {
             return bar && text && bar->isVisible() ? text->property("text").toString() : QString();
         }
     };
-
-    // Searches the visual tree, where the screens' items live.
-    static QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == objectName)
-                return child;
-            if (QQuickItem *found = findItem(child, objectName))
-                return found;
-        }
-        return nullptr;
-    }
 
     static QQuickItem *findByText(QQuickItem *root, const QString &text) {
         for (QQuickItem *child : root->childItems()) {
@@ -180,6 +175,46 @@ private slots:
         QTRY_COMPARE(r.messageText(), QStringLiteral("first"));
         r.events->notifySessionTermination(QStringLiteral("second"));
         QTRY_COMPARE(r.messageText(), QStringLiteral("second"));
+    }
+
+    // Messages wait for the one shown: the session's end, then the refused sign-in, each seen.
+    void transientMessagesShowInOrder() {
+        Running r(false);
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/login"));
+        QQuickItem *host = r.find(QStringLiteral("transientHost"));
+        QVERIFY(host);
+        host->setProperty("timeout", 300);
+        TransientMessenger::instance()->show(QStringLiteral("first"), Qt::red);
+        TransientMessenger::instance()->show(QStringLiteral("second"), Qt::blue);
+        QCOMPARE(r.messageText(), QStringLiteral("first"));
+        QTRY_COMPARE(r.messageText(), QStringLiteral("second"));
+        QTRY_COMPARE(r.messageText(), QString());
+    }
+
+    // A screen not built yet: the placeholder, whose Back button speaks the interface language.
+    void placeholderBackIsTranslated() {
+        if (kPlannedScreens.isEmpty())
+            QSKIP("every screen is built");
+        QString location;
+        for (const RouteDefinition &route : AppRouter::routes()) {
+            if (kPlannedScreens.contains(route.pageFile) && !route.inShell && location.isEmpty())
+                location = QString(route.pattern).replace(QLatin1String(":id"), "1");
+        }
+        if (location.isEmpty())
+            QSKIP("no planned screen outside the main screen");
+        AppLocalizations::instance()->setLanguage(QStringLiteral("ar"));
+        Running r(true);
+        QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));
+        r.app->router()->push(location);
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY((back = r.find(QStringLiteral("placeholderBack"))) && back->isVisible());
+        const QString expected =
+            AppLocalizations::lookup(QStringLiteral("ar"), QStringLiteral("back")).value();
+        QCOMPARE(back->property("text").toString(), expected);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(back);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), expected);
+        AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
     }
 
     void unmatchedPathShowsNotFoundAndGoesHome() {

@@ -11,6 +11,7 @@
 #include "features/auth/presentation/auth.h"
 #include "memory_preference_store.h"
 #include "memory_secret_store.h"
+#include "quick_items.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
 
@@ -20,34 +21,9 @@
 
 namespace {
 
-// Qt 6.4 has no keyClicks for a QWindow: one key at a time (ASCII is all the tests type).
-inline void typeText(QWindow *window, const QString &text) {
-    for (const QChar ch : text)
-        QTest::keyClick(window, ch.toLatin1());
-}
-
-inline QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-// Like findItem, but only through visible items (the screen on top of the stack).
-inline QQuickItem *findVisibleItem(QQuickItem *root, const QString &objectName) {
-    for (QQuickItem *child : root->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem *found = findVisibleItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
+using TestSupport::findItem;
+using TestSupport::findVisibleItem;
+using TestSupport::typeText;
 
 // The application on an in-memory store, its API client pointed at the development back end.
 struct Running {

@@ -1,5 +1,7 @@
 #include "auth_service.h"
 
+#include "core/errors/error_text.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
 #include "data/services/api_service.h"
@@ -33,6 +35,8 @@ QCoro::Task<> AuthService::performLogout(QPointer<QObject> screen) {
         co_await api->logout();
     } catch (...) {
         serverFailed = true;
+        qCWarning(lcAuth) << "the back end's logout failed; signing out locally:"
+                          << errorText(std::current_exception());
     }
     // Signing out never depends on the back end: the local credentials go in any case.
     if (serverFailed) {
@@ -45,6 +49,7 @@ QCoro::Task<> AuthService::performLogout(QPointer<QObject> screen) {
         co_await storage->clearAll();
     } catch (...) {
         // A store that cannot be cleared is treated as signed out by the router's redirect.
+        qCWarning(lcAuth) << "the secure store could not be cleared on sign-out";
     }
     if (!self || !self->m_router || !isShown(screen.data()))
         co_return;

@@ -34,6 +34,8 @@ ThemeLook ThemeLook::lerp(const ThemeLook &a, const ThemeLook &b, double t) {
     r.scheme.dark = t >= 0.5 ? y.dark : x.dark;
     r.scheme.primary = lerpColor(x.primary, y.primary, t);
     r.scheme.onPrimary = lerpColor(x.onPrimary, y.onPrimary, t);
+    r.scheme.primaryContainer = lerpColor(x.primaryContainer, y.primaryContainer, t);
+    r.scheme.onPrimaryContainer = lerpColor(x.onPrimaryContainer, y.onPrimaryContainer, t);
     r.scheme.secondary = lerpColor(x.secondary, y.secondary, t);
     r.scheme.tertiary = lerpColor(x.tertiary, y.tertiary, t);
     r.scheme.error = lerpColor(x.error, y.error, t);
@@ -120,11 +122,20 @@ const ThemeLook &AppTheme::darkTheme() {
     return look;
 }
 
-QFont AppTheme::textStyle(int pixelSize, QFont::Weight weight) {
+QFont AppTheme::textStyle(int pixelSize, QFont::Weight weight, bool italic) {
     QFont font(fontFamily());
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
+    font.setItalic(italic);
     return font;
+}
+
+QColor AppTheme::stockLevelColor(const QString &level) const {
+    if (level == QLatin1String("success"))
+        return success();
+    if (level == QLatin1String("warning"))
+        return warning();
+    return danger();
 }
 
 AppTheme::AppTheme(QObject *parent)

@@ -80,6 +80,39 @@ private:
     APP_THEME_COLOR(navigationBar, m_look.navigationBar)
     APP_THEME_COLOR(navigationIndicator, m_look.navigationIndicator)
     APP_THEME_COLOR(divider, m_look.divider)
+    APP_THEME_COLOR(primaryContainer, m_look.scheme.primaryContainer)
+    APP_THEME_COLOR(onPrimaryContainer, m_look.scheme.onPrimaryContainer)
+    APP_THEME_COLOR(onError, m_look.scheme.onError)
+    // Secondary texts and glyphs of cards and sheets.
+    APP_THEME_COLOR(muted, m_look.appColors ? m_look.appColors->muted : textSecondary())
+    // Status colours: positive amounts and stock, low stock, negative amounts and no stock.
+    APP_THEME_COLOR(success, m_look.appColors ? m_look.appColors->success : QColor(0xFF43A047))
+    APP_THEME_COLOR(warning, m_look.appColors ? m_look.appColors->warning : QColor(0xFFFF6F00))
+    APP_THEME_COLOR(danger, m_look.appColors ? m_look.appColors->error : m_look.scheme.error)
+    // The tile behind an item's picture and the attachment's file name.
+    APP_THEME_COLOR(tile, withAlpha(surfaceVariant(), 0.8))
+    // Pressed looks: a filled button darkens, an outlined one takes a primary tint.
+    APP_THEME_COLOR(buttonPressed, m_look.buttonBackground.darker(115))
+    APP_THEME_COLOR(errorPressed, m_look.scheme.error.darker(115))
+    APP_THEME_COLOR(outlinedPressed, withAlpha(primary(), 0.12))
+    // Text and marks on the splash screen's primary background.
+    APP_THEME_COLOR(onSplash, QColor(Qt::white))
+    APP_THEME_COLOR(onSplashSecondary, withAlpha(QColor(Qt::white), 0.7))
+    // The hairline between the lines of a table.
+    APP_THEME_COLOR(lineDivider, withAlpha(outline(), 0.3))
+    // The "page not found" glyph.
+    APP_THEME_COLOR(alert, QColor(0xFFF44336))
+    // The transient-message bar (the same in both looks).
+    APP_THEME_COLOR(snackbar, QColor(0xFF323232))
+    APP_THEME_COLOR(onSnackbar, QColor(Qt::white))
+    // Black tints: a card's hairline border (light look), a pressed or hovered row, the drop
+    // shadows, the dimmed window behind a dialog.
+    APP_THEME_COLOR(cardBorder, QColor(0, 0, 0, 15))
+    APP_THEME_COLOR(pressedOverlay, QColor(0, 0, 0, 15))
+    APP_THEME_COLOR(hoverOverlay, QColor(0, 0, 0, 8))
+    APP_THEME_COLOR(tagShadow, QColor(0, 0, 0, 26))
+    APP_THEME_COLOR(logoShadow, QColor(0, 0, 0, 51))
+    APP_THEME_COLOR(scrim, QColor(0, 0, 0, 128))
 #undef APP_THEME_COLOR
 
 #define APP_THEME_FONT(name, size, weight)                                                                   \
@@ -102,7 +135,15 @@ private:
     APP_THEME_FONT(bodyLarge, 16, QFont::Normal)
     APP_THEME_FONT(bodyMedium, 14, QFont::Normal)
     APP_THEME_FONT(bodySmall, 12, QFont::Normal)
+    // The bold and italic styles the cards and the statement use.
+    APP_THEME_FONT(titleLargeBold, 16, QFont::Bold)
+    APP_THEME_FONT(titleMediumBold, 14, QFont::Bold)
+    APP_THEME_FONT(titleSmallBold, 12, QFont::Bold)
+    APP_THEME_FONT(bodyLargeSemiBold, 16, QFont::DemiBold)
+    APP_THEME_FONT(bodyMediumBold, 14, QFont::Bold)
+    APP_THEME_FONT(bodySmallBold, 12, QFont::Bold)
 #undef APP_THEME_FONT
+    Q_PROPERTY(QFont bodySmallItalic READ bodySmallItalic CONSTANT)
 
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     // The nine extra colours of the look in force, or undefined when the look has none.
@@ -120,11 +161,18 @@ public:
     Q_ENUM(Mode)
 
     static AppTheme *instance();
+    static QColor withAlpha(QColor color, double alpha) {
+        color.setAlphaF(float(alpha));
+        return color;
+    }
     static AppTheme *create(QQmlEngine *, QJSEngine *);
 
     static const ThemeLook &lightTheme();
     static const ThemeLook &darkTheme();
-    static QFont textStyle(int pixelSize, QFont::Weight weight);
+    static QFont textStyle(int pixelSize, QFont::Weight weight, bool italic = false);
+    static QFont bodySmallItalic() {
+        return textStyle(12, QFont::Normal, true);
+    }
     static QString fontFamily() {
         return QStringLiteral("Cairo");
     }
@@ -168,6 +216,8 @@ public:
     Q_INVOKABLE void setDark(bool dark);
     // The status badge's colours for a StatusChipType: { background, foreground }.
     Q_INVOKABLE QVariantMap chipColors(int kind) const;
+    // The colour of a stock level ("success", "warning" or "error").
+    Q_INVOKABLE QColor stockLevelColor(const QString &level) const;
 
     // Reads the stored theme mode and starts following the desktop; the first frame does not wait.
     QCoro::Task<> load(PreferenceStore *store);

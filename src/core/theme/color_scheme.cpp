@@ -12,6 +12,8 @@ ColorScheme ColorScheme::lightScheme() {
     s.dark = false;
     s.primary = c(0xFF1976D2);
     s.onPrimary = c(0xFFFFFFFF);
+    s.primaryContainer = c(0xFFD1E4FF);
+    s.onPrimaryContainer = c(0xFF001D36);
     s.secondary = c(0xFF1565C0);
     s.tertiary = c(0xFF42A5F5);
     s.error = c(0xFFE53935);
@@ -32,6 +34,8 @@ ColorScheme ColorScheme::darkScheme() {
     s.dark = true;
     s.primary = c(0xFF42A5F5);
     s.onPrimary = c(0xFF003355);
+    s.primaryContainer = c(0xFF004A77);
+    s.onPrimaryContainer = c(0xFFCFE5FF);
     s.secondary = c(0xFF42A5F5);
     s.tertiary = c(0xFF42A5F5);
     s.error = c(0xFFE53935);

@@ -7,7 +7,7 @@
 // they do for schemes that lack them.
 struct ColorScheme {
     bool dark = false;
-    QColor primary, onPrimary, secondary, tertiary;
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer, secondary, tertiary;
     QColor error, onError;
     std::optional<QColor> errorContainer;
     QColor background, onBackground;

@@ -86,3 +86,12 @@ QByteArray encode(const QCborValue &value) {
 }
 
 } // namespace JsonText
+
+std::optional<QJsonValue> JsonText::decodeAny(const QByteArray &text) {
+    // Wrapped in a list so that a bare number, text or literal parses too.
+    QJsonParseError error;
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + text + ']', &error);
+    if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
+        return std::nullopt;
+    return wrapped.array().first();
+}

@@ -105,6 +105,30 @@ std::optional<QString> jsonText(const QJsonValue &value) {
     return std::nullopt;
 }
 
+// A decimal whole number written as text or as a JSON number; nothing otherwise. (A JSON
+// number has no textual form of its own after parsing: 4 and 4.0 read the same.)
+std::optional<qint64> wholeNumber(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        constexpr double limit = 9007199254740992.0; // 2^53: beyond it doubles skip integers
+        if (number != std::trunc(number) || std::fabs(number) > limit)
+            return std::nullopt;
+        return qint64(number);
+    }
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    qsizetype digitsFrom = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (digitsFrom >= text.size())
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
 QString fixed(double value, int decimals) {
     // Negative zero (a sum of opposite amounts, for instance) is shown as zero.
     return QString::number(value == 0 ? 0.0 : value, 'f', decimals);

@@ -19,6 +19,10 @@ std::optional<double> parseReal(QStringView text);
 // arrays and objects as compact JSON. Null and undefined give no value.
 std::optional<QString> jsonText(const QJsonValue &value);
 
+// A decimal whole number written as text ("+12", "-3"; digits only after the sign) or as a JSON
+// number without a fraction (within 2^53); nothing otherwise.
+std::optional<qint64> wholeNumber(const QJsonValue &value);
+
 // Exactly `decimals` digits after ".", no grouping, "-" for negative values (not for negative zero).
 QString fixed(double value, int decimals);
 

@@ -1,6 +1,8 @@
 #include "test_data_loader.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/csv_parser.h"
 #include "core/utils/number_text.h"
 
@@ -118,6 +120,7 @@ QCoro::Task<QList<CustomerModel>> TestDataLoader::loadCustomers() {
         clients = co_await api->getClients();
     } catch (...) {
         failed = true;
+        qCWarning(lcApi) << "loading the customers failed:" << errorText(std::current_exception());
     }
     if (failed)
         throw AppException(QStringLiteral("Failed to load customers from cloud"));
@@ -132,6 +135,7 @@ QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
         items = co_await api->getItems();
     } catch (...) {
         failed = true;
+        qCWarning(lcApi) << "loading the items failed:" << errorText(std::current_exception());
     }
     if (failed)
         throw AppException(QStringLiteral("Failed to load items from cloud"));

@@ -1,7 +1,7 @@
 #include "customer_model.h"
 
 #include "core/utils/iso8601.h"
-#include "record_text.h"
+#include "core/utils/record_text.h"
 
 #include <QJsonValue>
 

@@ -2,8 +2,8 @@
 
 #include "core/utils/iso8601.h"
 #include "core/utils/json_text.h"
-#include "data/models/invoice_fields.h"
 #include "data/models/json_fields.h"
+#include "features/invoices/domain/entities/invoice_fields.h"
 
 #include <QCborArray>
 #include <QHash>

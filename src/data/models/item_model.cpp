@@ -2,8 +2,8 @@
 
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
+#include "core/utils/record_text.h"
 #include "json_type_error.h"
-#include "record_text.h"
 
 #include <cmath>
 #include <limits>
@@ -15,7 +15,7 @@ qint64 integerOrZero(const QJsonObject &json, const char *key) {
     if (value.isNull() || value.isUndefined())
         return 0;
     if (!value.isDouble())
-        throw JsonTypeError(QLatin1String(key), QStringLiteral("num?"), value);
+        throw JsonTypeError::forField(QLatin1String(key), QStringLiteral("num?"), value);
     const double number = value.toDouble();
     // Truncated toward zero; out-of-range values saturate rather than overflow.
     if (std::isnan(number))
@@ -32,7 +32,7 @@ std::optional<QString> optionalText(const QJsonObject &json, const char *key) {
     if (value.isNull() || value.isUndefined())
         return std::nullopt;
     if (!value.isString())
-        throw JsonTypeError(QLatin1String(key), QStringLiteral("String?"), value);
+        throw JsonTypeError::forField(QLatin1String(key), QStringLiteral("String?"), value);
     return value.toString();
 }
 

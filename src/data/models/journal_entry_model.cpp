@@ -3,7 +3,7 @@
 #include "core/utils/iso8601.h"
 #include "core/utils/json_text.h"
 #include "data/models/json_fields.h"
-#include "data/models/record_text.h"
+#include "core/utils/record_text.h"
 
 #include <QCborArray>
 #include <QHashFunctions>

@@ -92,15 +92,4 @@ QJsonObject requireObject(const QJsonValue &value, QLatin1StringView what) {
     return value.toObject();
 }
 
-QString realText(double value) {
-    QString digits = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(value) && !digits.contains(u'.') && !digits.contains(u'e'))
-        digits += QStringLiteral(".0");
-    return digits;
-}
-
-QString optionalText(const std::optional<QString> &value) {
-    return value ? *value : QStringLiteral("null");
-}
-
 } // namespace JsonFields

@@ -1,26 +1,13 @@
 #pragma once
 
-#include "core/errors/app_exception.h"
+#include "core/utils/record_text.h"
+#include "json_type_error.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
-
-// A JSON value of the wrong type, or a missing one, where a record requires it.
-class JsonTypeError : public AppException {
-public:
-    using AppException::AppException;
-    QString toString() const override { return QStringLiteral("TypeError: ") + message(); }
-};
-
-// A JSON text that does not have the required format (a date that is not ISO-8601).
-class JsonFormatError : public AppException {
-public:
-    using AppException::AppException;
-    QString toString() const override { return QStringLiteral("FormatException: ") + message(); }
-};
 
 // The strict readers of the wire records: no value is converted from another JSON type.
 namespace JsonFields {
@@ -40,9 +27,8 @@ QJsonObject requireObject(const QJsonValue &value, QLatin1StringView what);
 
 // The name of a JSON value's type, for error messages ("null", "a number", "text", ...).
 QString typeName(const QJsonValue &value);
-// Reals in a record's textual form: always with a fraction ("100.0").
-QString realText(double value);
-// Optional texts in a record's textual form: "null" when absent.
-QString optionalText(const std::optional<QString> &value);
+// The records' textual forms (kept here for the readers' callers).
+using RecordText::optionalText;
+using RecordText::realText;
 
 } // namespace JsonFields

@@ -4,15 +4,21 @@
 
 #include <QJsonValue>
 
-// A JSON value of the wrong type for the record field that reads it (a number where a text is
-// expected, for instance). Readers raise it; the loaders decide whether to fall back.
+// A JSON value of the wrong type, or a missing one, where a record requires it. The one class
+// of this failure for every reader: "TypeError: " and the message.
 class JsonTypeError : public AppException {
 public:
-    JsonTypeError(const QString &key, const QString &expected, const QJsonValue &found)
-        : AppException(QStringLiteral("type '%1' is not a subtype of type '%2' of '%3'")
-                           .arg(typeName(found), expected, key)) {}
+    using AppException::AppException;
+    QString toString() const override { return QStringLiteral("TypeError: ") + message(); }
 
-    static QString typeName(const QJsonValue &value) {
+    // The desktop records' wording: "type 'num' is not a subtype of type 'String?' of 'ItmID'".
+    static JsonTypeError forField(const QString &key, const QString &expected, const QJsonValue &found) {
+        return JsonTypeError(QStringLiteral("type '%1' is not a subtype of type '%2' of '%3'")
+                                 .arg(desktopTypeName(found), expected, key));
+    }
+
+    // The type names of that wording.
+    static QString desktopTypeName(const QJsonValue &value) {
         switch (value.type()) {
         case QJsonValue::Null:
         case QJsonValue::Undefined:
@@ -30,4 +36,11 @@ public:
         }
         return QString();
     }
+};
+
+// A JSON text that does not have the required format (a date that is not ISO-8601).
+class JsonFormatError : public AppException {
+public:
+    using AppException::AppException;
+    QString toString() const override { return QStringLiteral("FormatException: ") + message(); }
 };

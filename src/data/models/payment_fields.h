@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/json_fields.h"
-#include "data/models/record_text.h"
+#include "core/utils/record_text.h"
 
 #include <QHashFunctions>
 #include <QLatin1StringView>

@@ -4,8 +4,10 @@
 
 #include "core/errors/error_text.h"
 #include "core/errors/session_taken_exception.h"
+#include "core/logging/log_categories.h"
 #include "core/security/jwt_helper.h"
 #include "core/utils/iso8601.h"
+#include "core/utils/json_text.h"
 
 #include <QCborArray>
 #include <QCoroSignal>
@@ -151,12 +153,7 @@ const QList<QPair<QString, QString>> kFirstPage{{QStringLiteral("page"), QString
 QJsonValue decodeBody(const QByteArray &raw) {
     if (raw.trimmed().isEmpty())
         return QJsonValue(QJsonValue::Null);
-    // Wrapped in a list so that any JSON value (not only objects and lists) is read.
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson('[' + raw + ']', &error);
-    if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1)
-        return doc.array().first();
-    return QString::fromUtf8(raw);
+    return JsonText::decodeAny(raw).value_or(QJsonValue(QString::fromUtf8(raw)));
 }
 
 QByteArray encodeBody(const QJsonValue &body) {
@@ -407,6 +404,7 @@ QCoro::Task<ApiService::Response> ApiService::errorStep(TransportRequest request
             co_await storage->clearAll();
             cleared = true;
         } catch (...) {
+            qCWarning(lcApi) << "the session ended but the secure store could not be cleared";
         }
         if (cleared && events)
             events->notifySessionTermination(trimmedMessage(data.toObject()));
@@ -419,12 +417,14 @@ QCoro::Task<ApiService::Response> ApiService::errorStep(TransportRequest request
             co_await refreshTokenIfNeeded();
             refreshed = true;
         } catch (...) {
+            qCWarning(lcApi) << "refresh after a 401 failed; the caller gets the 401";
         }
         if (refreshed && self) {
             std::optional<Response> retried;
             try {
                 retried = co_await retry(std::move(request));
             } catch (...) {
+                qCWarning(lcApi) << "retry after a refresh failed; the caller gets the first 401";
             }
             if (retried)
                 co_return *retried;

@@ -1,6 +1,10 @@
 #include "sync_service.h"
 
+#include "core/errors/error_text.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/iso8601.h"
+#include "core/utils/json_text.h"
+#include "core/utils/number_text.h"
 #include "data/services/api_service.h"
 
 #include <QCoroTimer>
@@ -31,36 +35,7 @@ QString statusName(SyncResultStatus status) {
 
 // The queued text as a JSON value of any kind, or the text itself when it is not JSON.
 QJsonValue decodeData(const QString &text) {
-    QJsonParseError error;
-    const QJsonDocument wrapped =
-        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
-    if (error.error == QJsonParseError::NoError && wrapped.isArray() && wrapped.array().size() == 1)
-        return wrapped.array().at(0);
-    return text;
-}
-
-// A decimal whole number written as text or as a JSON number; nothing otherwise. (A JSON
-// number has no textual form of its own after parsing: 4 and 4.0 read the same.)
-std::optional<qint64> wholeNumber(const QJsonValue &value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        constexpr double limit = 9007199254740992.0; // 2^53: beyond it doubles skip integers
-        if (number != std::trunc(number) || std::fabs(number) > limit)
-            return std::nullopt;
-        return qint64(number);
-    }
-    if (!value.isString())
-        return std::nullopt;
-    const QString text = value.toString();
-    qsizetype digitsFrom = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (digitsFrom >= text.size())
-        return std::nullopt;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i)
-        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
+    return JsonText::decodeAny(text.toUtf8()).value_or(QJsonValue(text));
 }
 
 // Long runs give the event loop a turn this often, so the window keeps drawing.
@@ -213,7 +188,7 @@ QCoro::Task<SyncResult> SyncService::doSync(QList<SyncQueueEntry> pending) {
         for (qsizetype i = 0; i < ids.size(); ++i) {
             if (i > 0 && i % kEntriesPerSlice == 0)
                 co_await yieldToEventLoop();
-            const std::optional<qint64> id = wholeNumber(ids[i]);
+            const std::optional<qint64> id = NumberText::wholeNumber(ids[i]);
             if (!id)
                 continue;
             const auto it = firstById.constFind(*id);
@@ -278,9 +253,13 @@ void SyncService::syncInBackground() {
 }
 
 QCoro::Task<> SyncService::backgroundRun() {
+    std::exception_ptr error;
     try {
         co_await syncNow();
     } catch (...) {
-        // Runs started by the timer or by a resume report to nobody; the entries stay pending.
+        error = std::current_exception();
     }
+    // Runs started by the timer or by a resume report to nobody; the entries stay pending.
+    if (error)
+        qCWarning(lcSync) << "background sync failed; the entries stay pending:" << errorText(error);
 }

@@ -4,6 +4,7 @@
 #include "core/utils/iso8601.h"
 #include "data/repositories/repositories_providers.h"
 #include "memory_secret_store.h"
+#include "planned_screens.h"
 #include "presentation/splash_controller.h"
 #include "test_support.h"
 
@@ -170,10 +171,20 @@ private slots:
         }
     }
 
+    // Every route shows its own screen, except the planned ones, which show the placeholder.
     void everyRouteHasAScreen() {
+        const QString placeholder = QStringLiteral("qrc:/Tallyvane/presentation/PlaceholderPage.qml");
         for (const RouteDefinition &route : AppRouter::routes()) {
             const RouteMatch m = AppRouter::match(QString(route.pattern).replace(QLatin1String(":id"), "1"));
-            QVERIFY2(QFile::exists(m.pageUrl.mid(3)), qPrintable(m.pageUrl));
+            QVERIFY2(m.found, qPrintable(route.pattern));
+            const bool built = QFile::exists(QStringLiteral(":/Tallyvane/") + route.pageFile);
+            if (kPlannedScreens.contains(route.pageFile)) {
+                QVERIFY2(!built, qPrintable(route.pageFile + u" is built: take it off kPlannedScreens"_qs));
+                QCOMPARE(m.pageUrl, placeholder);
+            } else {
+                QVERIFY2(built, qPrintable(route.pattern + u" has no screen: "_qs + route.pageFile));
+                QCOMPARE(m.pageUrl, QStringLiteral("qrc:/Tallyvane/") + route.pageFile);
+            }
         }
     }
 

@@ -59,6 +59,18 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, ItemModel::fromJson(object(json.toUtf8())));
     }
 
+    // One JsonTypeError for every reader: the desktop records and the invoices word it alike.
+    void oneTypeErrorClass() {
+        try {
+            ItemModel::fromJson(object(R"({"ItmID": 42})"));
+            QFAIL("no error");
+        } catch (const JsonTypeError &e) {
+            QCOMPARE(e.toString(), "TypeError: type 'num' is not a subtype of type 'String?' of 'ItmID'");
+        }
+        QCOMPARE(JsonTypeError("'id' must be text, got a number").toString(),
+                 "TypeError: 'id' must be text, got a number");
+    }
+
     void itemNumbersNeverRaise_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<double>("price");

@@ -156,19 +156,11 @@ private slots:
         TestSupport::saveScreenshot(r.window(), "login-en-light-revoked");
     }
 
-    void screenshots_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("ar light") << "ar" << false;
-        QTest::newRow("ar dark") << "ar" << true;
-        QTest::newRow("en light") << "en" << false;
-        QTest::newRow("en dark") << "en" << true;
-    }
+    void screenshots_data() { TestSupport::addLookRows(); }
     void screenshots() {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        AppLocalizations::instance()->setLanguage(language);
-        AppTheme::instance()->setDark(dark);
+        TestSupport::setLook(language, dark);
         Running r(m_server.baseUrl());
         r.waitForLogin();
         QQuickItem *user = r.find("usernameField");

@@ -14,6 +14,7 @@
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/state/invoices_list.h"
 #include "memory_secret_store.h"
+#include "quick_items.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
 
@@ -27,15 +28,7 @@
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
+using TestSupport::findItem;
 
 void findAll(QQuickItem *root, const QString &objectName, QList<QQuickItem *> &out) {
     for (QQuickItem *child : root->childItems()) {
@@ -107,7 +100,7 @@ class TestInvoicesListPage : public QObject {
             (void)QTest::qWaitFor(
                 [&] { return !app->router()->busy() && app->router()->location() == "/clients"; }, 5000);
             app->router()->go("/invoices");
-            if (!QTest::qWaitFor([&] { return list() && list()->status() == InvoicesList::Data; }, 10000))
+            if (!QTest::qWaitFor([&] { return list() && list()->phase() == ScreenState::Ready; }, 10000))
                 return false;
             return QTest::qWaitFor([&] { return !cards().isEmpty(); }, 5000);
         }
@@ -203,24 +196,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());
         r.typeSearch(search);
-        QTRY_COMPARE(r.list()->cards()->count(), shown);
+        QTRY_COMPARE(r.list()->shownCount(), shown);
         for (int row = 0; row < shown; ++row)
             QVERIFY(r.list()
-                        ->cards()
-                        ->data(r.list()->cards()->index(row), InvoiceCardsModel::InvoiceNumberRole)
+                        ->items()
+                        ->index(row, 0)
+                        .data(InvoiceCardsModel::InvoiceNumberRole)
                         .toString()
                         .contains(search, Qt::CaseInsensitive));
-        QQuickItem *empty = r.find("emptyView");
+        QQuickItem *empty = r.find("noResultsView");
         QCOMPARE(empty->isVisible(), shown == 0);
         QCOMPARE(r.find("invoiceList")->isVisible(), shown > 0);
         if (shown == 0) {
             QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(),
                      l10n("en", "no_results"));
             // The clear button empties the field and the whole list comes back.
-            QQuickItem *clear = r.find("clearSearchButton");
+            QQuickItem *clear = r.find("searchClearButton");
             QVERIFY(clear->isVisible());
             QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(clear).center().toPoint());
-            QTRY_COMPARE(r.list()->cards()->count(), 14);
+            QTRY_COMPARE(r.list()->shownCount(), 14);
             QVERIFY(!clear->isVisible());
             TestSupport::saveScreenshot(r.window(), "invoices-search-cleared");
         } else if (search == "-01") {
@@ -260,7 +254,7 @@ private slots:
 
         QTRY_VERIFY(r.list()->refreshing());
         // While the reload runs the previous cards stay on screen.
-        QCOMPARE(r.list()->view(), "data");
+        QCOMPARE(r.list()->phase(), ScreenState::Ready);
         QVERIFY(view->isVisible());
         QVERIFY(!r.cards().isEmpty());
         QVERIFY(r.find("refreshIndicator")->isVisible());
@@ -269,7 +263,7 @@ private slots:
         QVERIFY(r.list()->refreshing());
         TestSupport::saveScreenshot(r.window(), "invoices-refreshing-en");
         QTRY_VERIFY_WITH_TIMEOUT(!r.list()->refreshing(), 10000);
-        QCOMPARE(r.list()->status(), InvoicesList::Data);
+        QCOMPARE(r.list()->phase(), ScreenState::Ready);
         QTRY_VERIFY(!r.find("refreshIndicator")->isVisible());
         int listCalls = 0;
         for (const QJsonValue &request : m_server.requests())
@@ -284,24 +278,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         (void)QTest::qWaitFor([&] { return r.app->router()->location() == "/clients"; }, 5000);
         r.app->router()->go("/invoices");
-        QTRY_VERIFY(r.list() && r.list()->status() == InvoicesList::Error);
+        QTRY_VERIFY(r.list() && r.list()->phase() == ScreenState::Error);
         QQuickItem *error = r.find("errorView");
         QTRY_VERIFY(error->isVisible());
-        QCOMPARE(findItem(error, "emptyStateMessage")->property("text").toString(),
-                 l10n("ar", "error_occurred"));
+        QCOMPARE(findItem(error, "errorTitle")->property("text").toString(), l10n("ar", "error_occurred"));
         QTest::qWait(400);
         TestSupport::saveScreenshot(r.window(), "invoices-error-ar");
         QVERIFY(m_server.clearFaults());
         QQuickItem *retry = r.find("retryButton");
         QCOMPARE(retry->property("text").toString(), l10n("ar", "retry"));
         // The glyph sits at the start (right) of the label, clear of its text.
-        const QRectF glyph = sceneRect(findItem(retry, "retryGlyph"));
-        QQuickItem *label = retry->property("contentItem").value<QQuickItem *>();
+        const QRectF glyph = sceneRect(findItem(retry, "buttonGlyph"));
+        QQuickItem *label = findItem(retry, "buttonLabel");
         const qreal textRight = sceneRect(label).center().x() + label->property("contentWidth").toReal() / 2;
         QVERIFY2(glyph.left() >= textRight,
                  qPrintable(QStringLiteral("%1 < %2").arg(glyph.left()).arg(textRight)));
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(retry).center().toPoint());
-        QTRY_COMPARE(r.list()->status(), InvoicesList::Data);
+        QTRY_COMPARE(r.list()->phase(), ScreenState::Ready);
         QTRY_VERIFY(!r.cards().isEmpty());
     }
 
@@ -311,7 +304,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());
         QTest::qWait(400);
-        const QString id = r.list()->cards()->idAt(0);
+        const QString id = r.list()->items()->index(0, 0).data(InvoiceCardsModel::IdRole).toString();
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(r.cards().first()).center().toPoint());
         QTRY_COMPARE(r.app->router()->location(), "/invoice-details/" + id);
         r.app->router()->pop();
@@ -355,7 +348,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         (void)QTest::qWaitFor([&] { return r.app->router()->location() == "/clients"; }, 5000);
         r.app->router()->go("/invoices");
-        QTRY_VERIFY(r.list() && r.list()->status() == InvoicesList::Data);
+        QTRY_VERIFY(r.list() && r.list()->phase() == ScreenState::Empty);
         QQuickItem *empty = r.find("emptyView");
         QTRY_VERIFY(empty->isVisible());
         QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(),

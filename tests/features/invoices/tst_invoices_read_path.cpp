@@ -340,20 +340,19 @@ private slots:
         Fixture f;
         f.repository->next = InvoicesResult(QList<Invoice>{entity("a"), entity("b")});
         InvoicesList list;
-        QCOMPARE(list.view(), "loading");
-        TestSupport::finish(list.build());
-        QCOMPARE(list.status(), InvoicesList::Data);
+        QCOMPARE(list.phase(), ScreenState::Loading);
+        TestSupport::finish(list.reloadAndWait());
+        QCOMPARE(list.phase(), ScreenState::Ready);
         QCOMPARE(ids(list.invoices()), QStringList({"a", "b"}));
-        QCOMPARE(list.cards()->rowCount(), 2);
+        QCOMPARE(list.items()->rowCount(), 2);
     }
 
     void buildThenFailure() {
         Fixture f;
         f.repository->next = InvoicesResult(Failure::network());
         InvoicesList list;
-        TestSupport::finish(list.build());
-        QCOMPARE(list.status(), InvoicesList::Error);
-        QCOMPARE(list.view(), "error");
+        TestSupport::finish(list.reloadAndWait());
+        QCOMPARE(list.phase(), ScreenState::Error);
         QCOMPARE(list.failure(), Failure::network());
     }
 
@@ -361,30 +360,31 @@ private slots:
         Fixture f;
         f.repository->next = InvoicesResult(QList<Invoice>{entity("a")});
         InvoicesList list;
-        TestSupport::finish(list.build());
+        TestSupport::finish(list.reloadAndWait());
         f.repository->gated = true;
         f.repository->next = InvoicesResult(QList<Invoice>{entity("b"), entity("c")});
-        QSignalSpy refreshing(&list, &InvoicesList::refreshingChanged);
-        list.load();
-        QCOMPARE(list.status(), InvoicesList::Loading);
+        QSignalSpy refreshing(&list, &ScreenState::refreshingChanged);
+        list.reload();
+        QVERIFY(list.busy());
         QVERIFY(list.refreshing());
-        QCOMPARE(list.view(), "data");
+        QCOMPARE(list.phase(), ScreenState::Ready);
         QCOMPARE(ids(list.invoices()), QStringList({"a"}));
         f.repository->release();
         QTRY_VERIFY(!list.refreshing());
-        QCOMPARE(list.status(), InvoicesList::Data);
+        QVERIFY(!list.busy());
+        QCOMPARE(list.phase(), ScreenState::Ready);
         QCOMPARE(ids(list.invoices()), QStringList({"b", "c"}));
 
         // A reload after an error keeps showing the error view until it ends.
         f.repository->next = InvoicesResult(Failure::server("Server error", 500));
-        TestSupport::finish(list.reload());
-        QCOMPARE(list.view(), "error");
+        TestSupport::finish(list.reloadAndWait());
+        QCOMPARE(list.phase(), ScreenState::Error);
         f.repository->gated = true;
         f.repository->next = InvoicesResult(QList<Invoice>{entity("d")});
-        list.load();
-        QCOMPARE(list.view(), "error");
+        list.reload();
+        QCOMPARE(list.phase(), ScreenState::Error);
         f.repository->release();
-        QTRY_COMPARE(list.view(), "data");
+        QTRY_COMPARE(list.phase(), ScreenState::Ready);
     }
 
     void upsertInEachState_data() {
@@ -413,23 +413,23 @@ private slots:
                                  : InvoicesResult(QList<Invoice>{entity("a"), entity("b"), entity("c")});
         if (state == "loading") {
             f.repository->gated = true;
-            list.build();
+            list.reload();
         } else {
-            TestSupport::finish(list.build());
+            TestSupport::finish(list.reloadAndWait());
         }
         if (state == "refreshing") {
             f.repository->gated = true;
-            list.load();
+            list.reload();
         }
         const Invoice saved = entity(id, "SAVED");
         list.upsertInvoice(saved);
-        QCOMPARE(list.status(), InvoicesList::Data);
+        QCOMPARE(list.phase(), ScreenState::Ready);
         QCOMPARE(ids(list.invoices()), expected);
         QCOMPARE(list.invoices()[expected.indexOf(id)].invoiceNumber, "SAVED");
         // A reload under way overwrites it when it ends.
         if (f.repository->gated) {
             f.repository->release();
-            QTRY_VERIFY(!list.refreshing() && list.status() != InvoicesList::Loading);
+            QTRY_VERIFY(!list.busy());
             QCOMPARE(list.errorMessage(), QString());
             QTRY_COMPARE(ids(list.invoices()), QStringList({"a", "b", "c"}));
         }
@@ -443,12 +443,12 @@ private slots:
         registry.overrideWith<InvoicesRemoteDataSource>(invoicesRemoteDataSourceProvider, remote);
         registry.overrideWith<InvoicesLocalDataSource>(invoicesLocalDataSourceProvider, queue);
         InvoicesList list;
-        TestSupport::finish(list.build());
-        QCOMPARE(list.status(), InvoicesList::Error);
+        TestSupport::finish(list.reloadAndWait());
+        QCOMPARE(list.phase(), ScreenState::Error);
         QVERIFY(!list.failure());
         QCOMPARE(list.errorMessage(), "Exception: database is locked");
-        TestSupport::finish(list.reload());
-        QCOMPARE(list.status(), InvoicesList::Error);
+        TestSupport::finish(list.reloadAndWait());
+        QCOMPARE(list.phase(), ScreenState::Error);
         QVERIFY(!list.refreshing());
     }
 
@@ -479,20 +479,24 @@ private slots:
     void searchByNumberOnly() {
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
-        InvoiceCardsModel cards;
-        QAbstractItemModelTester tester(&cards, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Fixture f;
         QList<Invoice> all{entity("a", "INV-2026-001"), entity("b", "INV-2026-002"), entity("c", "X-9")};
         for (Invoice &i : all)
             i.customerName = QStringLiteral("Acme");
-        cards.setInvoices(all);
-        cards.setSearchText(search);
+        f.repository->next = InvoicesResult(all);
+        InvoicesList list;
+        QAbstractItemModelTester tester(list.items(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestSupport::finish(list.reloadAndWait());
+        list.setSearchText(search);
         QStringList shown;
-        for (int r = 0; r < cards.rowCount(); ++r)
-            shown << cards.idAt(r);
+        for (int r = 0; r < list.items()->rowCount(); ++r)
+            shown << list.items()->index(r, 0).data(InvoiceCardsModel::IdRole).toString();
         QCOMPARE(shown, expected);
-        QCOMPARE(cards.emptyMessageKey(), "no_results");
-        cards.setInvoices({});
-        QCOMPARE(cards.emptyMessageKey(), "no_invoices");
+        // Nothing matching is "no results"; nothing loaded at all is "empty".
+        QCOMPARE(list.phase(), expected.isEmpty() ? ScreenState::NoResults : ScreenState::Ready);
+        f.repository->next = InvoicesResult(QList<Invoice>{});
+        TestSupport::finish(list.reloadAndWait());
+        QCOMPARE(list.phase(), ScreenState::Empty);
     }
 
     void badgeKinds() {

@@ -5,6 +5,7 @@
 #include "features/mobile_point/presentation/state/customer_statement_state.h"
 #include "features/mobile_point/presentation/state/customers_list_state.h"
 #include "features/mobile_point/presentation/state/items_list_state.h"
+#include "features/mobile_point/presentation/state/point_clock.h"
 #include "test_support.h"
 
 #include <QAbstractItemModelTester>
@@ -82,6 +83,15 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
         QCOMPARE(ids(CustomersListState::filter(kCustomers, query)), expected);
+        // The screen's rows go through the same rule.
+        CustomersListState state;
+        state.customers()->setCustomers(kCustomers);
+        state.setSearchText(query);
+        state.applySearchNow();
+        QStringList shown;
+        for (int row = 0; row < state.items()->rowCount(); ++row)
+            shown << state.items()->index(row, 0).data(CustomerListModel::CustIdRole).toString();
+        QCOMPARE(shown, expected);
     }
 
     void itemFilter_data() {
@@ -100,29 +110,38 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
         QCOMPARE(ids(ItemsListState::filter(kItems, query)), expected);
+        ItemsListState state;
+        state.catalogue()->setItems(kItems);
+        state.setSearchText(query);
+        state.applySearchNow();
+        QStringList shown;
+        for (int row = 0; row < state.items()->rowCount(); ++row)
+            shown << state.items()->index(row, 0).data(ItemListModel::ItmIdRole).toString();
+        QCOMPARE(shown, expected);
     }
 
     // Typing quickly applies the search once, after the last keystroke; clearing applies at once.
     void debounce() {
         CustomersListState state;
-        QSignalSpy applied(&state, &SearchableListState::searchQueryChanged);
-        state.onSearchChanged("1");
-        state.onSearchChanged("12");
-        state.onSearchChanged("120");
-        QCOMPARE(state.searchQuery(), QString());
+        QSignalSpy applied(&state, &ListScreenState::appliedSearchChanged);
+        state.setSearchText("1");
+        state.setSearchText("12");
+        state.setSearchText("120");
+        QCOMPARE(state.appliedSearch(), QString());
         QElapsedTimer clock;
         clock.start();
         QVERIFY(applied.wait(2000));
-        QVERIFY(clock.elapsed() >= SearchableListState::kDebounceMs - 5);
-        QCOMPARE(state.searchQuery(), "120");
-        QTest::qWait(SearchableListState::kDebounceMs + 50);
+        QVERIFY(clock.elapsed() >= CustomersListState::kDebounceMs - 5);
+        QCOMPARE(state.appliedSearch(), "120");
+        QTest::qWait(CustomersListState::kDebounceMs + 50);
         QCOMPARE(applied.count(), 1);
 
-        state.onSearchChanged("1205");
-        state.clearSearch();
-        QCOMPARE(state.searchQuery(), QString());
+        state.setSearchText("1205");
+        state.setSearchText("");
+        state.applySearchNow();
+        QCOMPARE(state.appliedSearch(), QString());
         QCOMPARE(applied.count(), 2);
-        QTest::qWait(SearchableListState::kDebounceMs + 50);
+        QTest::qWait(CustomersListState::kDebounceMs + 50);
         QCOMPARE(applied.count(), 2); // the cancelled timer never fires
     }
 
@@ -267,10 +286,8 @@ private slots:
     }
 
     void clockText() {
-        QCOMPARE(SearchableListState::clockTextFor(QDateTime(QDate(2025, 3, 4), QTime(7, 5))),
-                 "04/03/2025 07:05");
-        QCOMPARE(SearchableListState::clockTextFor(QDateTime(QDate(2025, 12, 31), QTime(23, 59))),
-                 "31/12/2025 23:59");
+        QCOMPARE(pointClockText(QDateTime(QDate(2025, 3, 4), QTime(7, 5))), "04/03/2025 07:05");
+        QCOMPARE(pointClockText(QDateTime(QDate(2025, 12, 31), QTime(23, 59))), "31/12/2025 23:59");
     }
 };
 

@@ -7,6 +7,7 @@
 #include "features/mobile_point/presentation/state/customer_statement_state.h"
 #include "features/mobile_point/presentation/state/customers_list_state.h"
 #include "features/mobile_point/presentation/state/items_list_state.h"
+#include "quick_items.h"
 #include "signed_in_registry.h"
 #include "tallyvane_app.h"
 
@@ -19,6 +20,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 
+using TestSupport::findVisibleItem;
+
 class TestMobilePointWindow : public QObject {
     Q_OBJECT
 
@@ -30,35 +33,12 @@ class TestMobilePointWindow : public QObject {
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0)); }
     AppRouter *router() const { return m_app->router(); }
 
-    static QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == objectName && child->isVisible())
-                return child;
-            if (QQuickItem *found = findItem(child, objectName))
-                return found;
-        }
-        return nullptr;
-    }
     QQuickItem *find(const QString &objectName) const {
-        return findItem(window()->contentItem(), objectName);
+        return findVisibleItem(window()->contentItem(), objectName);
     }
 
-    // Visible buttons and text fields without an accessible name.
-    static void unnamedControls(QQuickItem *root, QStringList &out) {
-        for (QQuickItem *child : root->childItems()) {
-            if (!child->isVisible() || child->opacity() == 0)
-                continue;
-            if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput")) {
-                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
-                if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
-                    out << QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
-            }
-            unnamedControls(child, out);
-        }
-    }
     void verifyAccessibleNames() {
-        QStringList unnamed;
-        unnamedControls(window()->contentItem(), unnamed);
+        const QStringList unnamed = TestSupport::unnamedControls(window()->contentItem());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
 
@@ -96,6 +76,9 @@ class TestMobilePointWindow : public QObject {
         return stateIn<State>(window()->contentItem());
     }
 
+    static bool loading(ScreenState *state) { return state->phase() == ScreenState::Loading; }
+    static bool loading(CustomerStatementState *state) { return state->isLoading(); }
+
     // Goes to `location` and waits for the new page's state to finish loading (the page it
     // replaces is gone once the transition is over).
     template <typename State>
@@ -108,7 +91,7 @@ class TestMobilePointWindow : public QObject {
         router()->go(location);
         QTest::qWait(600);
         QPointer<State> state;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((state = stateOf<State>(pageName)) && !state->isLoading(), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((state = stateOf<State>(pageName)) && !loading(state), 10000); }();
         QTest::qWait(300); // the theme's colour animation
         return state ? stateOf<State>(pageName) : nullptr;
     }
@@ -128,18 +111,20 @@ private slots:
         {
             QQmlEngine engine;
             engine.addImportPath(QStringLiteral("qrc:/"));
-            const char *const files[] = {
-                "features/mobile_point/presentation/pages/CustomersListPage",
-                "features/mobile_point/presentation/pages/CustomerStatementPage",
-                "features/mobile_point/presentation/pages/ItemsListPage",
-                "features/mobile_point/presentation/widgets/PointInfoRow",
-                "features/mobile_point/presentation/widgets/PointTitleBar",
-                "presentation/ErrorView",
-                "presentation/IconButton",
-                "presentation/SearchField"};
+            const char *const files[] = {"features/mobile_point/presentation/pages/CustomersListPage",
+                                         "features/mobile_point/presentation/pages/CustomerStatementPage",
+                                         "features/mobile_point/presentation/pages/ItemsListPage",
+                                         "features/mobile_point/presentation/widgets/CustomerCard",
+                                         "features/mobile_point/presentation/widgets/ItemCard",
+                                         "features/mobile_point/presentation/widgets/PointInfoRow",
+                                         "features/mobile_point/presentation/widgets/PointTitleBar",
+                                         "presentation/ErrorView",
+                                         "presentation/IconButton",
+                                         "presentation/ListScreen",
+                                         "presentation/SearchField"};
             for (const char *file : files) {
-                QQmlComponent component(&engine,
-                                        QUrl(QStringLiteral("qrc:/Tallyvane/%1.qml").arg(QLatin1String(file))));
+                QQmlComponent component(
+                    &engine, QUrl(QStringLiteral("qrc:/Tallyvane/%1.qml").arg(QLatin1String(file))));
                 QVERIFY2(component.isReady(),
                          qPrintable(QString::number(component.status()) + component.errorString()));
             }
@@ -171,10 +156,10 @@ private slots:
         TestSupport::setLook(language, dark);
         auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
         QVERIFY(state);
-        QCOMPARE(state->contentState(), QStringLiteral("list"));
+        QCOMPARE(state->phase(), ScreenState::Ready);
         QQuickItem *first = find(QStringLiteral("customerCard_1001"));
         QVERIFY(first);
-        QQuickItem *search = find(QStringLiteral("customersSearch"));
+        QQuickItem *search = find(QStringLiteral("searchField"));
         QVERIFY(search);
         const QString hint = language == QLatin1String("en")
                                  ? QStringLiteral("Search by ID, Name, Remarks, Address")
@@ -182,7 +167,7 @@ private slots:
         QCOMPARE(search->property("placeholderText").toString(), hint);
         QVERIFY(hint.contains(QLatin1String(" ID, ")));
         // Right to left: the card's name column starts at the right.
-        QQuickItem *chip = findItem(first, QStringLiteral("balanceChip"));
+        QQuickItem *chip = findVisibleItem(first, QStringLiteral("balanceChip"));
         QVERIFY(chip);
         const qreal chipX = chip->mapToScene({0, 0}).x();
         if (language == QLatin1String("ar"))
@@ -190,7 +175,7 @@ private slots:
         else
             QVERIFY(chipX > first->mapToScene({0, 0}).x() + first->width() / 2);
         // An Arabic name in the English screen still starts where the screen's lines start.
-        QQuickItem *name = findItem(first, QStringLiteral("customerName"));
+        QQuickItem *name = findVisibleItem(first, QStringLiteral("customerName"));
         QVERIFY(name);
         QCOMPARE(name->property("effectiveHorizontalAlignment").toInt(),
                  int(language == QLatin1String("ar") ? Qt::AlignRight : Qt::AlignLeft));
@@ -201,22 +186,22 @@ private slots:
     void searchAppliesOnceAfterTheLastKeystroke() {
         auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
         QVERIFY(state);
-        QQuickItem *search = find(QStringLiteral("customersSearch"));
+        QQuickItem *search = find(QStringLiteral("searchField"));
         click(search);
-        QSignalSpy applied(state, &SearchableListState::searchQueryChanged);
+        QSignalSpy applied(state, &ListScreenState::appliedSearchChanged);
         QElapsedTimer sinceLast;
         type(QStringLiteral("1005"));
         sinceLast.start();
-        QCOMPARE(state->searchQuery(), QString());
-        QTRY_COMPARE(state->searchQuery(), QStringLiteral("1005"));
+        QCOMPARE(state->appliedSearch(), QString());
+        QTRY_COMPARE(state->appliedSearch(), QStringLiteral("1005"));
         QVERIFY2(sinceLast.elapsed() >= 230, qPrintable(QString::number(sinceLast.elapsed())));
         QCOMPARE(applied.count(), 1);
         QTRY_VERIFY(find(QStringLiteral("customerCard_1005")));
         QVERIFY(!find(QStringLiteral("customerCard_1001")));
 
         type(QStringLiteral("zz"));
-        QTRY_COMPARE(state->contentState(), QStringLiteral("noResults"));
-        QTRY_VERIFY(find(QStringLiteral("customersNoResults")));
+        QTRY_COMPARE(state->phase(), ScreenState::NoResults);
+        QTRY_VERIFY(find(QStringLiteral("noResultsView")));
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(), QStringLiteral("customers-no-results"));
 
@@ -224,23 +209,23 @@ private slots:
         applied.clear();
         click(find(QStringLiteral("searchClearButton")));
         QCOMPARE(applied.count(), 1);
-        QCOMPARE(state->searchQuery(), QString());
-        QCOMPARE(state->contentState(), QStringLiteral("list"));
+        QCOMPARE(state->appliedSearch(), QString());
+        QCOMPARE(state->phase(), ScreenState::Ready);
     }
 
     void loadFailureShowsErrorWithRetry() {
         answer("/v1/clients", R"({"error":"boom"})", 500);
         auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
         QVERIFY(state);
-        QCOMPARE(state->contentState(), QStringLiteral("error"));
-        QQuickItem *error = find(QStringLiteral("customersError"));
+        QCOMPARE(state->phase(), ScreenState::Error);
+        QQuickItem *error = find(QStringLiteral("errorView"));
         QVERIFY(error);
-        QCOMPARE(state->errorText(), QStringLiteral("Exception: Failed to load customers from cloud"));
+        QCOMPARE(state->errorMessage(), QStringLiteral("Exception: Failed to load customers from cloud"));
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(), QStringLiteral("customers-error-ar"));
         QVERIFY(m_server.clearFaults());
-        click(findItem(error, QStringLiteral("retryButton")));
-        QTRY_COMPARE(state->contentState(), QStringLiteral("list"));
+        click(findVisibleItem(error, QStringLiteral("retryButton")));
+        QTRY_COMPARE(state->phase(), ScreenState::Ready);
     }
 
     void emptyListShowsPlaceholderWithRetry() {
@@ -248,14 +233,14 @@ private slots:
         answer("/v1/clients", R"({"data":[]})");
         auto *state = open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
         QVERIFY(state);
-        QCOMPARE(state->contentState(), QStringLiteral("empty"));
-        QQuickItem *empty = find(QStringLiteral("customersEmpty"));
+        QCOMPARE(state->phase(), ScreenState::Empty);
+        QQuickItem *empty = find(QStringLiteral("emptyView"));
         QVERIFY(empty);
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(), QStringLiteral("customers-empty-en"));
         QVERIFY(m_server.clearFaults());
-        click(findItem(empty, QStringLiteral("retryButton")));
-        QTRY_COMPARE(state->contentState(), QStringLiteral("list"));
+        click(findVisibleItem(empty, QStringLiteral("retryButton")));
+        QTRY_COMPARE(state->phase(), ScreenState::Ready);
     }
 
     void statementFromTheListAndBack_data() { TestSupport::addLookRows(); }
@@ -266,7 +251,7 @@ private slots:
         QVERIFY(open<CustomersListState>(QStringLiteral("/clients"), "customersListPage"));
         QQuickItem *card = find(QStringLiteral("customerCard_1001"));
         QVERIFY(card);
-        click(findItem(card, QStringLiteral("statementButton")));
+        click(findVisibleItem(card, QStringLiteral("statementButton")));
         QTRY_COMPARE(router()->location(), QStringLiteral("/customer-statement/1001"));
         CustomerStatementState *state = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -277,10 +262,51 @@ private slots:
                  QString::number(CustomerStatementState::runningBalance(state->lines()->lines()), 'f', 2));
         QVERIFY(find(QStringLiteral("statementTotal")));
         QTest::qWait(400);
+        // The summary and the footer sit on the primary container; the total is in the primary colour.
+        AppTheme *theme = AppTheme::instance();
+        QCOMPARE(find(QStringLiteral("statementSummary"))->property("color").value<QColor>(),
+                 theme->primaryContainer());
+        QCOMPARE(find(QStringLiteral("statementFooter"))->property("color").value<QColor>(),
+                 theme->primaryContainer());
+        QCOMPARE(find(QStringLiteral("statementTotal"))->property("color").value<QColor>(), theme->primary());
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(), QStringLiteral("statement-") + QTest::currentDataTag());
         click(find(QStringLiteral("statementClose")));
         QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
+    }
+
+    // Back (the button or Escape) returns to the list as it was left, its search kept.
+    void statementBackKeepsTheList_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("back button") << false;
+        QTest::newRow("escape") << true;
+    }
+    void statementBackKeepsTheList() {
+        QFETCH(bool, escape);
+        QPointer<CustomersListState> list =
+            open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
+        QVERIFY(list);
+        list->setSearchText(QStringLiteral("1001"));
+        list->applySearchNow();
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = find(QStringLiteral("customerCard_1001"))));
+        const int shown = list->shownCount();
+        QVERIFY(shown < list->loadedCount());
+        click(findVisibleItem(card, QStringLiteral("statementButton")));
+        QTRY_COMPARE(router()->location(), QStringLiteral("/customer-statement/1001"));
+        QTest::qWait(600);
+        if (escape) {
+            // Shortcuts reach the active window only.
+            window()->requestActivate();
+            if (!QTest::qWaitForWindowActive(window(), 3000))
+                QSKIP("this display does not activate the window");
+            QTest::keyClick(window(), Qt::Key_Escape);
+        } else
+            click(find(QStringLiteral("backButton")));
+        QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
+        QVERIFY(list);
+        QCOMPARE(list->searchText(), QStringLiteral("1001"));
+        QCOMPARE(list->shownCount(), shown);
     }
 
     void statementNotFound_data() {
@@ -317,8 +343,8 @@ private slots:
         TestSupport::setLook(language, dark);
         auto *state = open<ItemsListState>(QStringLiteral("/items-list"), "itemsListPage");
         QVERIFY(state);
-        QCOMPARE(state->contentState(), QStringLiteral("list"));
-        QQuickItem *search = find(QStringLiteral("itemsSearch"));
+        QCOMPARE(state->phase(), ScreenState::Ready);
+        QQuickItem *search = find(QStringLiteral("searchField"));
         QVERIFY(search);
         if (language == QLatin1String("en"))
             QCOMPARE(search->property("placeholderText").toString(),
@@ -329,13 +355,13 @@ private slots:
         QVERIFY(card);
         const auto centre = [](QQuickItem *item) { return item->mapToScene({item->width() / 2, 0}).x(); };
         const bool rtl = language == QLatin1String("ar");
-        QQuickItem *name = findItem(card, QStringLiteral("itemName"));
-        QQuickItem *price = findItem(card, QStringLiteral("itemPrice"));
+        QQuickItem *name = findVisibleItem(card, QStringLiteral("itemName"));
+        QQuickItem *price = findVisibleItem(card, QStringLiteral("itemPrice"));
         QVERIFY(name && price);
         QCOMPARE(name->property("effectiveHorizontalAlignment").toInt(),
                  int(rtl ? Qt::AlignRight : Qt::AlignLeft));
         QCOMPARE(centre(price) > centre(card), rtl);
-        QQuickItem *vat = findItem(card, QStringLiteral("itemVatPrice"));
+        QQuickItem *vat = findVisibleItem(card, QStringLiteral("itemVatPrice"));
         QVERIFY(vat);
         QCOMPARE(centre(vat) < centre(card), rtl);
         verifyAccessibleNames();
@@ -363,13 +389,19 @@ private slots:
         QQuickItem *with = find(QStringLiteral("itemCard_ITM-A"));
         QQuickItem *without = find(QStringLiteral("itemCard_ITM-B"));
         QVERIFY(with && without);
-        QVERIFY(findItem(with, QStringLiteral("attachmentStar")));
-        QVERIFY(!findItem(without, QStringLiteral("attachmentStar")));
-        QCOMPARE(
-            findItem(with, QStringLiteral("itemVatPrice"))->property("text").toString().contains("115.00"),
-            true);
-        QVERIFY(!findItem(without, QStringLiteral("itemVatPrice")));
+        QVERIFY(findVisibleItem(with, QStringLiteral("attachmentStar")));
+        QVERIFY(!findVisibleItem(without, QStringLiteral("attachmentStar")));
+        QCOMPARE(findVisibleItem(with, QStringLiteral("itemVatPrice"))
+                     ->property("text")
+                     .toString()
+                     .contains("115.00"),
+                 true);
+        QVERIFY(!findVisibleItem(without, QStringLiteral("itemVatPrice")));
 
+        // Only a card with an attachment is a button; the sheet never slides in from the edge.
+        QVERIFY(findVisibleItem(with, QStringLiteral("attachmentsButton")));
+        QVERIFY(!findVisibleItem(without, QStringLiteral("attachmentsButton")));
+        QCOMPARE(sheet->property("dragMargin").toReal(), 0.0);
         click(without);
         QTest::qWait(300);
         QVERIFY(!sheet->property("visible").toBool());

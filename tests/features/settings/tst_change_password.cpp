@@ -131,6 +131,27 @@ private slots:
         QVERIFY(!text.contains("current-secret") && !text.contains("next-secret"));
         QVERIFY(!form.busy());
     }
+
+    // The dialog closed while the change ran: its outcome is shown to nobody and closes nothing,
+    // and the next opening can save at once.
+    void abandonedChangeReportsNothing() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        Context c(base);
+        ChangePasswordForm form;
+        QSignalSpy changed(&form, &ChangePasswordForm::changed);
+        QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
+        QCoro::Task<bool> running = form.submit("current-secret", "next-secret", "next-secret");
+        QVERIFY(form.busy());
+        form.abandon();
+        QVERIFY(!form.busy());
+        (void)TestSupport::finish(std::move(running), 15000);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(shown.count(), 0);
+        QVERIFY(!form.busy());
+    }
 };
 
 TALLYVANE_TEST_MAIN(TestChangePassword)

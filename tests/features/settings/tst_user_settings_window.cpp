@@ -193,14 +193,29 @@ private slots:
         QCOMPARE(shown.count(), 0); // no termination message for a sign-out
     }
 
-    void screenshots_data() {
-        QTest::addColumn<QString>("language");
+    // The cards' headings are bold; the sign-out button's text is on-error in both looks.
+    void headingsAndSignOutColours_data() {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("ar light") << "ar" << false;
-        QTest::newRow("ar dark") << "ar" << true;
-        QTest::newRow("en light") << "en" << false;
-        QTest::newRow("en dark") << "en" << true;
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
     }
+    void headingsAndSignOutColours() {
+        QFETCH(bool, dark);
+        AppTheme::instance()->setThemeMode(dark ? AppTheme::Dark : AppTheme::Light);
+        AppTheme::instance()->finishAnimation();
+        Running r(m_server.baseUrl(), "demo");
+        openSettings(r);
+        QCOMPARE(r.find("themeHeading")->property("font").value<QFont>().weight(), QFont::Bold);
+        r.clickCentre(r.find("logoutRow"));
+        QTRY_VERIFY(popupShown(r, "logoutConfirm"));
+        settle(r, "logoutConfirm");
+        QCOMPARE(popupItem(r, "logoutConfirmLabel")->property("color").value<QColor>(),
+                 AppTheme::instance()->onError());
+        clickIn(r, "logoutCancel");
+        QTRY_VERIFY(!popupShown(r, "logoutConfirm"));
+    }
+
+    void screenshots_data() { TestSupport::addLookRows(); }
     void screenshots() {
         QFETCH(QString, language);
         QFETCH(bool, dark);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/repositories/provider_registry.h"
+#include "core/registry/provider_registry.h"
 
 class InvoicesRemoteDataSource;
 class InvoicesLocalDataSource;

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "presentation/transient_messenger.h"
@@ -30,6 +31,11 @@ ChangePasswordForm::Checks ChangePasswordForm::check(const QString &current, con
     if (confirm != next)
         checks.confirm = QStringLiteral("passwords_not_match");
     return checks;
+}
+
+void ChangePasswordForm::abandon() {
+    ++m_opening;
+    setBusy(false);
 }
 
 void ChangePasswordForm::clear() {
@@ -63,6 +69,7 @@ QCoro::Task<bool> ChangePasswordForm::submit(QString current, QString next, QStr
 
     QPointer<ChangePasswordForm> self(this);
     ApiService *api = m_api;
+    const int opening = m_opening;
     setBusy(true);
     std::exception_ptr failure;
     try {
@@ -72,6 +79,11 @@ QCoro::Task<bool> ChangePasswordForm::submit(QString current, QString next, QStr
     }
     if (!self)
         co_return !failure; // the dialog is gone: nothing to show
+    if (self->m_opening != opening) {
+        // The dialog that asked was closed meanwhile.
+        qCWarning(lcUi) << "password change finished after its dialog closed; ok:" << !failure;
+        co_return !failure;
+    }
     self->setBusy(false);
     AppLocalizations *texts = AppLocalizations::instance();
     TransientMessenger *messenger = TransientMessenger::instance();

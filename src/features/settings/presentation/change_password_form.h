@@ -41,6 +41,9 @@ public:
 
     // Forgets the messages of an earlier opening.
     Q_INVOKABLE void clear();
+    // The dialog closed: a change still running reports nothing (no message, no `changed`), and
+    // the next opening may save at once.
+    Q_INVOKABLE void abandon();
     // Save: runs the checks and, when they pass, asks the back end to change the password.
     Q_INVOKABLE void save(const QString &current, const QString &next, const QString &confirm);
     // Finishes with true when the back end accepted the change.
@@ -58,4 +61,6 @@ private:
     ApiService *m_api;
     Checks m_checks;
     bool m_busy = false;
+    // Which opening of the dialog a running change belongs to.
+    int m_opening = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/errors/failure_mapper.h"
 #include "core/security/secure_storage_service.h"
 #include "core/utils/iso8601.h"
+#include "core/utils/number_text.h"
 #include "data/services/api_service.h"
 
 #include <QJsonArray>
@@ -13,25 +14,7 @@ namespace {
 
 // The textual form of a JSON member; empty when it is absent or null.
 QString textOf(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        double whole = 0;
-        if (std::modf(number, &whole) == 0.0 && std::abs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
+    return NumberText::jsonText(value).value_or(QString());
 }
 
 } // namespace

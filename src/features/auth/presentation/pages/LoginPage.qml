@@ -94,9 +94,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 text: qsTr("app_name")
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 24
-                font.weight: Font.Bold
+                font: AppTheme.displaySmall
                 color: AppTheme.textPrimary
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -168,9 +166,7 @@ Page {
                 bottomInset: 0
                 enabled: !auth.busy
                 text: qsTr("login")
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 16
-                font.weight: Font.DemiBold
+                font: AppTheme.titleLarge
                 contentItem: Item {
                     Label {
                         anchors.centerIn: parent

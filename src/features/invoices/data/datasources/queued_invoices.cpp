@@ -1,6 +1,8 @@
 #include "queued_invoices.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/iso8601.h"
+#include "core/utils/number_text.h"
 #include "data/models/json_fields.h"
 
 #include <QJsonDocument>
@@ -34,26 +36,7 @@ QJsonValue textOrNull(const QJsonObject &payload, const char *key) {
 namespace QueuedInvoices {
 
 QString _textOf(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (std::trunc(d) == d && std::abs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("null");
+    return NumberText::jsonText(value).value_or(QStringLiteral("null"));
 }
 
 double _asNum(const QJsonValue &value) {
@@ -141,8 +124,10 @@ QList<InvoiceModel> fromRows(const QList<QJsonObject> &rows, const QDateTime &no
             const QString recordId = _textOf(row.value(QLatin1String("record_id")));
             invoices.append(
                 InvoiceModel::fromJson(_normalizeInvoicePayload(decoded.object(), recordId, now)));
-        } catch (const AppException &) {
+        } catch (const AppException &e) {
             // A row that does not read as an invoice is left out.
+            qCWarning(lcDb) << "a queued invoice row does not read as an invoice and is left out:"
+                            << e.toString();
         }
     }
     return invoices;

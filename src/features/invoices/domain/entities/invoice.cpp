@@ -1,11 +1,11 @@
 #include "invoice.h"
 
-#include "data/models/invoice_fields.h"
-#include "data/models/json_fields.h"
+#include "core/utils/record_text.h"
+#include "features/invoices/domain/entities/invoice_fields.h"
 
 #include <QHash>
 
-using JsonFields::realText;
+using RecordText::realText;
 
 QString InvoiceLineItem::toString() const {
     return QStringLiteral("InvoiceLineItem(id: %1, description: %2, quantity: %3, unitPrice: %4, total: %5)")

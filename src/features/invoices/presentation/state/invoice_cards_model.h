@@ -6,18 +6,12 @@
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
-// The invoice cards of the list screen: the list state's invoices narrowed by the search text
-// (invoice number only, case-insensitive, untrimmed), in the list's order.
+// The invoice cards of the list screen: every loaded invoice, in the list's order. The screen
+// shows them through the list state's `items`, narrowed by the search.
 class InvoiceCardsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("InvoiceCardsModel belongs to an InvoicesList")
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY countChanged)
-    // The text key of the empty view: "no_invoices" when there are no invoices at all,
-    // "no_results" when the search leaves none.
-    Q_PROPERTY(QString emptyMessageKey READ emptyMessageKey NOTIFY countChanged)
 
 public:
     enum Role {
@@ -40,28 +34,16 @@ public:
 
     void setInvoices(QList<Invoice> invoices);
     const QList<Invoice> &invoices() const { return m_all; }
-    QString searchText() const { return m_search; }
-    void setSearchText(const QString &text);
-    int count() const { return int(m_shown.size()); }
-    int totalCount() const { return int(m_all.size()); }
-    QString emptyMessageKey() const;
-    Q_INVOKABLE QString idAt(int row) const;
+    // The lower-cased invoice number of `row` (kept so a keystroke does not lower-case them all).
+    QString lowerNumberAt(int row) const { return m_lowerNumbers.value(row); }
 
-    // Positions in `lowerNumbers` (lower-cased invoice numbers) that contain `search` lower-cased;
-    // all of them when `search` is empty.
-    static QList<qsizetype> filter(const QStringList &lowerNumbers, const QString &search);
+    // The search rule: the lower-cased invoice number contains `search` lower-cased; every
+    // number matches an empty search. Customer names are not searched; blanks are kept.
+    static bool matches(const QString &lowerNumber, const QString &search);
     // The badge kind of a status: "paid" success, "draft" neutral, anything else info.
     static int statusKind(const QString &status);
 
-signals:
-    void searchTextChanged();
-    void countChanged();
-
 private:
-    void refilter();
-
     QList<Invoice> m_all;
     QStringList m_lowerNumbers;
-    QList<qsizetype> m_shown;
-    QString m_search;
 };

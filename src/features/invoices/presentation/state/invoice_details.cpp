@@ -6,7 +6,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/share/share_request.h"
 #include "data/models/json_fields.h"
-#include "data/repositories/provider_registry.h"
+#include "core/registry/provider_registry.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "features/invoices/presentation/document/document_files.h"

@@ -5,7 +5,7 @@
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
-#include "data/repositories/provider_registry.h"
+#include "core/registry/provider_registry.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"

@@ -2,13 +2,14 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
-#include "data/repositories/provider_registry.h"
+#include "core/registry/provider_registry.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/domain/usecases/get_invoices_use_case.h"
 
 InvoicesList::InvoicesList(QObject *parent)
-    : QObject(parent)
+    : ListScreenState(parent)
     , m_cards(this) {
+    setSourceModel(&m_cards);
     if (ProviderRegistry::hasCurrent()) {
         ProviderRegistry &registry = ProviderRegistry::current();
         m_useCase = registry.read(getInvoicesUseCaseProvider);
@@ -19,44 +20,12 @@ InvoicesList::InvoicesList(QObject *parent)
 // The watch holds guarded pointers, so a list that goes away leaves it by itself.
 InvoicesList::~InvoicesList() = default;
 
-void InvoicesList::componentComplete() {
-    build();
+bool InvoicesList::acceptsRow(int sourceRow, const QString &search) const {
+    return InvoiceCardsModel::matches(m_cards.lowerNumberAt(sourceRow), search);
 }
 
-QString InvoicesList::view() const {
-    if (m_status == Error || (m_status == Loading && m_hasError))
-        return QStringLiteral("error");
-    if (m_status == Data || m_hasData)
-        return QStringLiteral("data");
-    return QStringLiteral("loading");
-}
-
-QCoro::Task<> InvoicesList::build() {
-    return fetch(false);
-}
-
-QCoro::Task<> InvoicesList::reload() {
-    return fetch(true);
-}
-
-void InvoicesList::load() {
-    reload();
-}
-
-QCoro::Task<> InvoicesList::fetch(bool keepPrevious) {
+QCoro::Task<> InvoicesList::load() {
     QPointer<InvoicesList> self(this);
-    m_status = Loading;
-    if (!keepPrevious) {
-        m_hasData = false;
-        m_hasError = false;
-        m_cards.setInvoices({});
-    }
-    if (keepPrevious) {
-        ++m_reloads;
-        emit refreshingChanged();
-    }
-    emit stateChanged();
-
     std::optional<InvoicesResult> result;
     std::exception_ptr error;
     try {
@@ -68,22 +37,19 @@ QCoro::Task<> InvoicesList::fetch(bool keepPrevious) {
     }
     if (!self)
         co_return;
-    if (keepPrevious) {
-        --m_reloads;
-        emit refreshingChanged();
-    }
     if (error) {
         // A failed read of the local queue: shown as an error like any other, with retry.
-        setError(std::nullopt, errorText(error));
+        setFailed(std::nullopt, errorText(error));
     } else if (result->isFailure()) {
-        setError(result->failure(), result->failure().toString());
+        setFailed(result->failure(), result->failure().toString());
     } else {
         setData(result->value());
     }
 }
 
 void InvoicesList::upsertInvoice(const Invoice &invoice) {
-    QList<Invoice> current = m_hasData ? m_cards.invoices() : QList<Invoice>();
+    // After an error there are no cards, so the saved invoice stands alone.
+    QList<Invoice> current = m_cards.invoices();
     const auto found = std::find_if(current.begin(), current.end(),
                                     [&](const Invoice &other) { return other.id == invoice.id; });
     if (found == current.end())
@@ -94,23 +60,15 @@ void InvoicesList::upsertInvoice(const Invoice &invoice) {
 }
 
 void InvoicesList::setData(QList<Invoice> invoices) {
-    m_status = Data;
-    m_hasData = true;
-    m_hasError = false;
     m_failure.reset();
-    m_errorMessage.clear();
     m_cards.setInvoices(std::move(invoices));
-    emit stateChanged();
+    finishLoad();
 }
 
-void InvoicesList::setError(std::optional<Failure> failure, QString message) {
-    m_status = Error;
-    m_hasError = true;
-    m_hasData = false;
+void InvoicesList::setFailed(std::optional<Failure> failure, QString message) {
     m_failure = std::move(failure);
-    m_errorMessage = std::move(message);
+    setError(std::move(message));
     m_cards.setInvoices({});
-    emit stateChanged();
 }
 
 InvoicesList *InvoicesListWatch::list() const {

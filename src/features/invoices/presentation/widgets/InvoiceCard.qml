@@ -18,7 +18,6 @@ Item {
     required property bool isDraft
     signal opened(string id)
 
-    readonly property color mutedColor: AppTheme.appColors ? AppTheme.appColors.muted : AppTheme.outline
 
     implicitHeight: frame.implicitHeight + 16 // 16 under each card
 
@@ -43,9 +42,7 @@ Item {
                     Layout.fillWidth: true
                     text: card.invoiceNumber
                     horizontalAlignment: Text.AlignLeft // the start side; mirrored in right to left
-                    font.family: AppTheme.titleMedium.family
-                    font.pixelSize: AppTheme.titleMedium.pixelSize
-                    font.weight: Font.Bold
+                    font: AppTheme.titleMediumBold
                     color: AppTheme.textPrimary
                     elide: Text.ElideRight
                 }
@@ -74,21 +71,19 @@ Item {
                 Layout.rightMargin: 16
                 Layout.bottomMargin: 16
                 spacing: 4
-                AppIcon { name: "calendar_today"; size: 16; color: card.mutedColor }
+                AppIcon { name: "calendar_today"; size: 16; color: AppTheme.muted }
                 Label {
                     Layout.fillWidth: true
                     text: Formatters.formatDate(card.date)
                     horizontalAlignment: Text.AlignLeft
                     font: AppTheme.bodySmall
-                    color: card.mutedColor
+                    color: AppTheme.muted
                     elide: Text.ElideRight
                 }
                 Label {
                     objectName: "totalLabel"
                     text: Formatters.formatCurrency(card.total) + " " + qsTr("currency")
-                    font.family: AppTheme.titleMedium.family
-                    font.pixelSize: AppTheme.titleMedium.pixelSize
-                    font.weight: Font.Bold
+                    font: AppTheme.titleMediumBold
                     color: AppTheme.primary
                 }
             }
@@ -102,7 +97,7 @@ Item {
         Accessible.name: card.invoiceNumber
         background: Rectangle {
             radius: AppTheme.radius
-            color: tap.down ? Qt.rgba(0, 0, 0, 0.06) : (tap.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent")
+            color: tap.down ? AppTheme.pressedOverlay : (tap.hovered ? AppTheme.hoverOverlay : "transparent")
         }
         onClicked: card.opened(card.invoiceId)
     }

@@ -32,7 +32,7 @@ Item {
             ctx.reset()
             const x0 = 6, y0 = 2, w = tag.width, h = tag.height
             ctx.save()
-            ctx.shadowColor = Qt.rgba(0, 0, 0, 0.1)
+            ctx.shadowColor = AppTheme.tagShadow
             ctx.shadowBlur = 4
             ctx.shadowOffsetX = -1
             ctx.shadowOffsetY = 1
@@ -58,9 +58,7 @@ Item {
         Label {
             objectName: "draftTagLabel"
             text: qsTr("draft")
-            font.family: AppTheme.bodySmall.family
-            font.pixelSize: 12
-            font.weight: Font.Bold
+            font: AppTheme.bodySmallBold
             color: tag.ink
         }
     }

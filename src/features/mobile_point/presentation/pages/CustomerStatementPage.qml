@@ -11,11 +11,8 @@ Page {
     objectName: "customerStatementPage"
     property var routeParams: ({})
 
-    readonly property color successColor: AppTheme.appColors ? AppTheme.appColors.success : "#43A047"
-    readonly property color errorColor: AppTheme.appColors ? AppTheme.appColors.error : "#E53935"
-    // The looks have no primary container: the primary colour stands in, with text on it.
-    readonly property color containerColor: AppTheme.primary
-    readonly property color containerTextColor: AppTheme.onPrimary
+    readonly property color containerColor: AppTheme.primaryContainer
+    readonly property color containerTextColor: AppTheme.onPrimaryContainer
     // "Right-aligned" amounts stay at the physical right in Arabic too (the window mirrors
     // AlignLeft/AlignRight).
     readonly property int amountAlignment: AppLocalizations.isRTL ? Text.AlignLeft : Text.AlignRight
@@ -28,24 +25,39 @@ Page {
         id: screenState
         customerId: page.routeParams && page.routeParams.id !== undefined ? page.routeParams.id : 0
     }
-    Component.onCompleted: screenState.loadData()
+
+    // Back to the list as it was left (its search kept); to a fresh list when the statement
+    // was opened on its own.
+    function back() {
+        if (App.router.canPop)
+            App.router.pop()
+        else
+            App.router.go("/clients")
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: page.visible
+        onActivated: page.back()
+    }
 
     header: PointTitleBar {
         title: qsTr("customer_statement")
-        clockText: !screenState.isLoading && screenState.found ? screenState.clockText : ""
+        showBack: true
+        onBack: page.back()
+        clockText: screenState.phase !== ScreenState.Loading && screenState.found ? screenState.clockText : ""
     }
 
     BusyIndicator {
         objectName: "statementLoading"
         anchors.centerIn: parent
-        visible: screenState.isLoading
+        visible: screenState.phase === ScreenState.Loading
         running: visible
     }
 
     Label {
         objectName: "customerNotFound"
         anchors.centerIn: parent
-        visible: !screenState.isLoading && !screenState.found
+        visible: screenState.phase !== ScreenState.Loading && !screenState.found
         text: qsTr("customer_not_found")
         font: AppTheme.titleMedium
         color: AppTheme.textSecondary
@@ -53,7 +65,7 @@ Page {
 
     ColumnLayout {
         anchors.fill: parent
-        visible: !screenState.isLoading && screenState.found
+        visible: screenState.phase !== ScreenState.Loading && screenState.found
         spacing: 0
 
         // Summary card.
@@ -79,9 +91,7 @@ Page {
                             objectName: "statementCustomerName"
                             Layout.fillWidth: true
                             text: screenState.custName
-                            font.family: AppTheme.titleLarge.family
-                            font.pixelSize: AppTheme.titleLarge.pixelSize
-                            font.weight: Font.Bold
+                            font: AppTheme.titleLargeBold
                             color: page.containerTextColor
                             horizontalAlignment: Text.AlignLeft
                             elide: Text.ElideRight
@@ -97,15 +107,13 @@ Page {
                         implicitWidth: badgeText.implicitWidth + 28
                         implicitHeight: badgeText.implicitHeight + 12
                         radius: 20
-                        color: screenState.balanceNegative ? page.errorColor : page.successColor
+                        color: screenState.balanceNegative ? AppTheme.danger : AppTheme.success
                         Label {
                             id: badgeText
                             objectName: "statementBalanceText"
                             anchors.centerIn: parent
                             text: BidiText.ltr(screenState.balanceText) + " " + qsTr("currency")
-                            font.family: AppTheme.bodyMedium.family
-                            font.pixelSize: AppTheme.bodyMedium.pixelSize
-                            font.weight: Font.Bold
+                            font: AppTheme.bodyMediumBold
                             color: AppTheme.onPrimary
                         }
                     }
@@ -122,9 +130,7 @@ Page {
                     Layout.fillWidth: true
                     visible: screenState.hasRemarks
                     text: screenState.custRemarks
-                    font.family: AppTheme.bodySmall.family
-                    font.pixelSize: AppTheme.bodySmall.pixelSize
-                    font.italic: true
+                    font: AppTheme.bodySmallItalic
                     color: page.containerTextColor
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
@@ -143,21 +149,37 @@ Page {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
                 spacing: 8
-                Repeater {
-                    model: [{ key: "date", share: 2 }, { key: "description", share: 3 },
-                            { key: "doc_number", share: 2 }, { key: "amount", share: 2 }]
-                    delegate: Label {
-                        required property var modelData
-                        required property int index
-                        Layout.preferredWidth: page.columnWidth(headings.width, modelData.share)
-                        text: qsTr(modelData.key)
-                        font.family: AppTheme.bodyMedium.family
-                        font.pixelSize: AppTheme.bodyMedium.pixelSize
-                        font.weight: Font.Bold
-                        color: AppTheme.textPrimary
-                        horizontalAlignment: index === 3 ? page.amountAlignment : Text.AlignLeft
-                        elide: Text.ElideRight
-                    }
+                Label {
+                    Layout.preferredWidth: page.columnWidth(headings.width, 2)
+                    text: qsTr("date")
+                    font: AppTheme.bodyMediumBold
+                    color: AppTheme.textPrimary
+                    horizontalAlignment: Text.AlignLeft
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.preferredWidth: page.columnWidth(headings.width, 3)
+                    text: qsTr("description")
+                    font: AppTheme.bodyMediumBold
+                    color: AppTheme.textPrimary
+                    horizontalAlignment: Text.AlignLeft
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.preferredWidth: page.columnWidth(headings.width, 2)
+                    text: qsTr("doc_number")
+                    font: AppTheme.bodyMediumBold
+                    color: AppTheme.textPrimary
+                    horizontalAlignment: Text.AlignLeft
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.preferredWidth: page.columnWidth(headings.width, 2)
+                    text: qsTr("amount")
+                    font: AppTheme.bodyMediumBold
+                    color: AppTheme.textPrimary
+                    horizontalAlignment: page.amountAlignment
+                    elide: Text.ElideRight
                 }
             }
         }
@@ -172,67 +194,7 @@ Page {
             model: screenState.lines
             reuseItems: true
             ScrollBar.vertical: ScrollBar {}
-            delegate: Item {
-                id: row
-                required property var jourDate
-                required property string jourDesc
-                required property string jourDoc
-                required property string amountText
-                required property bool amountNegative
-                width: lines.width
-                implicitHeight: Math.max(40, cells.implicitHeight + 16)
-                RowLayout {
-                    id: cells
-                    anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    spacing: 8
-                    Label {
-                        Layout.preferredWidth: page.columnWidth(cells.width, 2)
-                        text: Formatters.formatDate(row.jourDate)
-                        font: AppTheme.bodySmall
-                        color: AppTheme.textPrimary
-                        horizontalAlignment: Text.AlignLeft
-                        elide: Text.ElideRight
-                    }
-                    Label {
-                        Layout.preferredWidth: page.columnWidth(cells.width, 3)
-                        text: row.jourDesc
-                        font: AppTheme.bodySmall
-                        color: AppTheme.textPrimary
-                        horizontalAlignment: Text.AlignLeft
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                    }
-                    Label {
-                        Layout.preferredWidth: page.columnWidth(cells.width, 2)
-                        text: row.jourDoc
-                        font: AppTheme.bodySmall
-                        color: AppTheme.textPrimary
-                        horizontalAlignment: Text.AlignLeft
-                        elide: Text.ElideRight
-                    }
-                    Label {
-                        objectName: "lineAmount"
-                        Layout.preferredWidth: page.columnWidth(cells.width, 2)
-                        // Signed amounts read left to right in Arabic too.
-                        text: BidiText.ltr(row.amountText)
-                        font.family: AppTheme.bodySmall.family
-                        font.pixelSize: AppTheme.bodySmall.pixelSize
-                        font.weight: Font.Bold
-                        color: row.amountNegative ? page.errorColor : page.successColor
-                        horizontalAlignment: page.amountAlignment
-                    }
-                }
-                Rectangle {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: 1
-                    color: Qt.rgba(AppTheme.outline.r, AppTheme.outline.g, AppTheme.outline.b, 0.3)
-                }
-            }
+            delegate: StatementLine { width: ListView.view.width }
         }
 
         // Footer total.
@@ -255,18 +217,14 @@ Page {
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("total_balance")
-                    font.family: AppTheme.titleMedium.family
-                    font.pixelSize: AppTheme.titleMedium.pixelSize
-                    font.weight: Font.Bold
+                    font: AppTheme.titleMediumBold
                     color: page.containerTextColor
                 }
                 Label {
                     objectName: "statementTotal"
                     text: BidiText.ltr(screenState.totalText) + " " + qsTr("currency")
-                    font.family: AppTheme.titleLarge.family
-                    font.pixelSize: AppTheme.titleLarge.pixelSize
-                    font.weight: Font.Bold
-                    color: page.containerTextColor
+                    font: AppTheme.titleLargeBold
+                    color: AppTheme.primary
                 }
             }
         }
@@ -274,7 +232,7 @@ Page {
 
     // Close back to the list, also from the not-found state (the screen has no other way out).
     footer: Item {
-        visible: !screenState.isLoading
+        visible: screenState.phase !== ScreenState.Loading
         implicitHeight: closeButton.implicitHeight + 32
         IconButton {
             id: closeButton
@@ -283,7 +241,7 @@ Page {
             anchors.margins: 16
             iconName: "close"
             text: qsTr("close")
-            onClicked: App.router.go("/clients")
+            onClicked: page.back()
         }
     }
 }

@@ -1,10 +1,11 @@
 #include "customer_statement_state.h"
 
 #include "core/errors/app_exception.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
 #include "features/mobile_point/data/mobile_point_providers.h"
-#include "searchable_list_state.h"
+#include "point_clock.h"
 
 #include <QPointer>
 
@@ -48,11 +49,11 @@ void JournalLinesModel::setLines(QList<JournalModel> lines) {
 }
 
 CustomerStatementState::CustomerStatementState(QObject *parent)
-    : QObject(parent)
+    : ScreenState(parent)
     , m_journalPath(ProviderRegistry::hasCurrent()
                         ? *ProviderRegistry::current().read(statementJournalPathProvider)
                         : TestDataLoader::kJournalAsset) {
-    m_clockText = SearchableListState::clockTextFor(QDateTime::currentDateTime());
+    m_clockText = pointClockText(QDateTime::currentDateTime());
 }
 
 void CustomerStatementState::setCustomerId(int id) {
@@ -86,19 +87,15 @@ std::optional<CustomerModel> CustomerStatementState::find(const QList<CustomerMo
     return std::nullopt;
 }
 
-void CustomerStatementState::loadData() {
-    load();
-}
-
 QCoro::Task<> CustomerStatementState::load() {
     QPointer<CustomerStatementState> self(this);
-    m_isLoading = true;
     touch();
     QList<CustomerModel> customers;
     try {
         customers = co_await TestDataLoader::loadCustomers();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Shown as "customer not found"; this screen has no retry.
+        qCWarning(lcUi) << "the statement's customers could not be loaded:" << e.what();
     }
     if (!self)
         co_return;
@@ -110,11 +107,11 @@ QCoro::Task<> CustomerStatementState::load() {
         co_return;
     m_customer = std::move(customer);
     m_model.setLines(std::move(lines));
-    m_isLoading = false;
     touch();
+    setPhase(Ready);
 }
 
 void CustomerStatementState::touch() {
-    m_clockText = SearchableListState::clockTextFor(QDateTime::currentDateTime());
+    m_clockText = pointClockText(QDateTime::currentDateTime());
     emit changed();
 }

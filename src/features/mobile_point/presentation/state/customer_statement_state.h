@@ -2,6 +2,7 @@
 
 #include "data/models/customer_model.h"
 #include "data/models/journal_model.h"
+#include "presentation/screen_state.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -36,13 +37,13 @@ private:
     QList<JournalModel> m_lines;
 };
 
-// State of the customer statement screen: finds the customer by number (or code) among the
-// loaded customers and reads its lines from the statement file.
-class CustomerStatementState : public QObject {
+// State of the customer statement screen (a ScreenState: Loading, then Ready): finds the customer
+// by number (or code) among the loaded customers and reads its lines from the statement file.
+// A customer that cannot be found (or loaded) is Ready with `found` false.
+class CustomerStatementState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int customerId READ customerId WRITE setCustomerId NOTIFY customerIdChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(bool found READ found NOTIFY changed)
     Q_PROPERTY(QString custName READ custName NOTIFY changed)
     Q_PROPERTY(QString custPhones READ custPhones NOTIFY changed)
@@ -61,7 +62,7 @@ public:
 
     int customerId() const { return m_customerId; }
     void setCustomerId(int id);
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return phase() == Loading; }
     bool found() const { return m_customer.has_value(); }
     QString custName() const { return m_customer ? m_customer->custName() : QString(); }
     QString custPhones() const { return m_customer ? m_customer->custPhones() : QString(); }
@@ -77,14 +78,12 @@ public:
     QString clockText() const { return m_clockText; }
     JournalLinesModel *lines() { return &m_model; }
 
-    Q_INVOKABLE void loadData();
-
     // The statement's total: every amount, added from the last line to the first.
     static double runningBalance(const QList<JournalModel> &lines);
     // The first customer whose number is `id` or whose code is its decimal text.
     static std::optional<CustomerModel> find(const QList<CustomerModel> &customers, qint64 id);
     // The statement file: the registry's statementJournalPathProvider when the state is made;
-    // a test may point it elsewhere before loadData.
+    // a test may point it elsewhere before the load.
     void setJournalPath(const QString &path) { m_journalPath = path; }
     QString journalPath() const { return m_journalPath; }
 
@@ -92,12 +91,13 @@ signals:
     void customerIdChanged();
     void changed();
 
+protected:
+    QCoro::Task<> load() override;
+
 private:
-    QCoro::Task<> load();
     void touch();
 
     int m_customerId = 0;
-    bool m_isLoading = true;
     std::optional<CustomerModel> m_customer;
     JournalLinesModel m_model;
     QString m_clockText;

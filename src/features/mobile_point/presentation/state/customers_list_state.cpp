@@ -1,8 +1,9 @@
 #include "customers_list_state.h"
 
-#include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
+#include "point_clock.h"
 
 #include <QPointer>
 
@@ -31,16 +32,23 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const {
         return NumberText::fixed(c.custBalance(), 2);
     case BalanceNegativeRole:
         return c.custBalance() < 0;
+    case StatementLocationRole:
+        return QStringLiteral("/customer-statement/") + QString::number(c.custID());
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> CustomerListModel::roleNames() const {
-    return {{CustIdRole, "custId"},           {CustNameRole, "custName"},
-            {CustPhonesRole, "custPhones"},   {CustAddressRole, "custAddress"},
-            {CustRemarksRole, "custRemarks"}, {HasRemarksRole, "hasRemarks"},
-            {BalanceTextRole, "balanceText"}, {BalanceNegativeRole, "balanceNegative"}};
+    return {{CustIdRole, "custId"},
+            {CustNameRole, "custName"},
+            {CustPhonesRole, "custPhones"},
+            {CustAddressRole, "custAddress"},
+            {CustRemarksRole, "custRemarks"},
+            {HasRemarksRole, "hasRemarks"},
+            {BalanceTextRole, "balanceText"},
+            {BalanceNegativeRole, "balanceNegative"},
+            {StatementLocationRole, "statementLocation"}};
 }
 
 void CustomerListModel::setCustomers(QList<CustomerModel> customers) {
@@ -50,49 +58,58 @@ void CustomerListModel::setCustomers(QList<CustomerModel> customers) {
 }
 
 CustomersListState::CustomersListState(QObject *parent)
-    : SearchableListState(parent) {}
+    : ListScreenState(parent, kDebounceMs)
+    , m_model(this)
+    , m_clockText(pointClockText(QDateTime::currentDateTime())) {
+    setSourceModel(&m_model);
+    connect(this, &ScreenState::phaseChanged, this, &CustomersListState::touch);
+    connect(this, &ListScreenState::appliedSearchChanged, this, &CustomersListState::touch);
+}
+
+bool CustomersListState::matches(const CustomerModel &c, const QString &query) {
+    if (query.isEmpty())
+        return true;
+    return QString::number(c.custID()).contains(query, Qt::CaseInsensitive) ||
+           c.custName().contains(query, Qt::CaseInsensitive) ||
+           c.custAddress().contains(query, Qt::CaseInsensitive) ||
+           (c.custRemarks() && c.custRemarks()->contains(query, Qt::CaseInsensitive));
+}
 
 QList<CustomerModel> CustomersListState::filter(const QList<CustomerModel> &customers, const QString &query) {
-    if (query.isEmpty())
-        return customers;
-    const QString q = query.toLower();
     QList<CustomerModel> shown;
     for (const CustomerModel &c : customers) {
-        if (QString::number(c.custID()).contains(q) || c.custName().toLower().contains(q) ||
-            c.custAddress().toLower().contains(q) ||
-            (c.custRemarks() && c.custRemarks()->toLower().contains(q)))
+        if (matches(c, query))
             shown.append(c);
     }
     return shown;
 }
 
-void CustomersListState::applyFilter() {
-    m_model.setCustomers(filter(m_loaded, searchQuery()));
-}
-
-QString CustomersListState::statementLocation(int row) const {
-    if (row < 0 || row >= m_model.customers().size())
-        return QString();
-    return QStringLiteral("/customer-statement/") + QString::number(m_model.customers().at(row).custID());
-}
-
-void CustomersListState::loadCustomers() {
-    load();
+bool CustomersListState::acceptsRow(int sourceRow, const QString &search) const {
+    return matches(m_model.customers().at(sourceRow), search);
 }
 
 QCoro::Task<> CustomersListState::load() {
     QPointer<CustomersListState> self(this);
-    beginLoad();
     QList<CustomerModel> customers;
-    QString error;
+    std::exception_ptr error;
     try {
         customers = co_await TestDataLoader::loadCustomers();
     } catch (const std::exception &) {
-        error = loadErrorText(std::current_exception());
+        error = std::current_exception();
     }
     // The screen may have been closed while the back end answered.
     if (!self)
         co_return;
-    m_loaded = std::move(customers);
-    finishLoad(error);
+    if (error) {
+        setError(errorText(error));
+        m_model.setCustomers({});
+        co_return;
+    }
+    m_model.setCustomers(std::move(customers));
+    finishLoad();
+}
+
+void CustomersListState::touch() {
+    m_clockText = pointClockText(QDateTime::currentDateTime());
+    emit clockTextChanged();
 }

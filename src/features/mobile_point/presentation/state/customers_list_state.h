@@ -1,14 +1,14 @@
 #pragma once
 
 #include "data/models/customer_model.h"
-#include "searchable_list_state.h"
+#include "presentation/list_screen_state.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
-// The customer cards shown, in loaded order.
+// The loaded customer cards, in loaded order.
 class CustomerListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -21,8 +21,9 @@ public:
         CustAddressRole,
         CustRemarksRole,
         HasRemarksRole,
-        BalanceTextRole,     // two decimals, without the currency
-        BalanceNegativeRole, // red badge
+        BalanceTextRole,       // two decimals, without the currency
+        BalanceNegativeRole,   // red badge
+        StatementLocationRole, // the route of the customer's statement
     };
     Q_ENUM(Role)
 
@@ -38,35 +39,39 @@ private:
     QList<CustomerModel> m_customers;
 };
 
-// State of the customers list screen: loads the customers once (and on retry) and filters them
-// by the search text in force.
-class CustomersListState : public SearchableListState {
+// State of the customers list screen: loads the customers on the first show and on retry, and
+// shows those matching the search text (applied 250 ms after the last keystroke).
+class CustomersListState : public ListScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(CustomerListModel *customers READ customers CONSTANT)
-    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY changed)
+    // Local time of the last change, for the title bar.
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
 
 public:
+    static constexpr int kDebounceMs = 250;
+
     explicit CustomersListState(QObject *parent = nullptr);
 
+    QString clockText() const { return m_clockText; }
+    // The loaded customers, unfiltered (the source of `items`).
     CustomerListModel *customers() { return &m_model; }
 
-    Q_INVOKABLE void loadCustomers();
-    // The location of the statement of the customer at `row` of the shown list.
-    Q_INVOKABLE QString statementLocation(int row) const;
-
-    // Customers whose number, name, address or remarks contain `query` (case-insensitive, not
-    // trimmed); all of them for an empty query. Telephones and codes are not searched.
+    // Whether the customer's number, name, address or remarks contain `query` (case-insensitive,
+    // not trimmed); every customer matches an empty query. Telephones and codes are not searched.
+    static bool matches(const CustomerModel &customer, const QString &query);
+    // The customers that match `query`, in their order.
     static QList<CustomerModel> filter(const QList<CustomerModel> &customers, const QString &query);
 
+signals:
+    void clockTextChanged();
+
 protected:
-    void applyFilter() override;
-    int loadedCount() const override { return int(m_loaded.size()); }
-    int shownCount() const override { return m_model.rowCount(); }
+    QCoro::Task<> load() override;
+    bool acceptsRow(int sourceRow, const QString &search) const override;
 
 private:
-    QCoro::Task<> load();
+    void touch();
 
-    QList<CustomerModel> m_loaded;
     CustomerListModel m_model;
+    QString m_clockText;
 };

@@ -1,8 +1,9 @@
 #include "items_list_state.h"
 
-#include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
+#include "point_clock.h"
 
 #include <QPointer>
 
@@ -68,20 +69,34 @@ void ItemListModel::setItems(QList<ItemModel> items) {
 }
 
 ItemsListState::ItemsListState(QObject *parent)
-    : SearchableListState(parent) {}
+    : ListScreenState(parent, kDebounceMs)
+    , m_model(this)
+    , m_clockText(pointClockText(QDateTime::currentDateTime())) {
+    setSourceModel(&m_model);
+    connect(this, &ScreenState::phaseChanged, this, &ItemsListState::touch);
+    connect(this, &ListScreenState::appliedSearchChanged, this, &ItemsListState::touch);
+}
+
+bool ItemsListState::matches(const ItemModel &item, const QString &query) {
+    if (query.isEmpty())
+        return true;
+    return item.itmID().contains(query, Qt::CaseInsensitive) ||
+           item.itmBarcode().contains(query, Qt::CaseInsensitive) ||
+           item.itmName().contains(query, Qt::CaseInsensitive) ||
+           (item.itmRemarks() && item.itmRemarks()->contains(query, Qt::CaseInsensitive));
+}
 
 QList<ItemModel> ItemsListState::filter(const QList<ItemModel> &items, const QString &query) {
-    if (query.isEmpty())
-        return items;
-    const QString q = query.toLower();
     QList<ItemModel> shown;
     for (const ItemModel &item : items) {
-        if (item.itmID().toLower().contains(q) || item.itmBarcode().toLower().contains(q) ||
-            item.itmName().toLower().contains(q) ||
-            (item.itmRemarks() && item.itmRemarks()->toLower().contains(q)))
+        if (matches(item, query))
             shown.append(item);
     }
     return shown;
+}
+
+bool ItemsListState::acceptsRow(int sourceRow, const QString &search) const {
+    return matches(m_model.items().at(sourceRow), search);
 }
 
 QString ItemsListState::stockLevel(double quantity) {
@@ -98,26 +113,28 @@ std::optional<double> ItemsListState::priceWithVat(const ItemModel &item) {
     return item.itmPrice() * (1 + *item.itmVATPctg() / 100);
 }
 
-void ItemsListState::applyFilter() {
-    m_model.setItems(filter(m_loaded, searchQuery()));
-}
-
-void ItemsListState::loadItems() {
-    load();
-}
-
 QCoro::Task<> ItemsListState::load() {
     QPointer<ItemsListState> self(this);
-    beginLoad();
     QList<ItemModel> items;
-    QString error;
+    std::exception_ptr error;
     try {
         items = co_await TestDataLoader::loadItems();
     } catch (const std::exception &) {
-        error = loadErrorText(std::current_exception());
+        error = std::current_exception();
     }
+    // The screen may have been closed while the back end answered.
     if (!self)
         co_return;
-    m_loaded = std::move(items);
-    finishLoad(error);
+    if (error) {
+        setError(errorText(error));
+        m_model.setItems({});
+        co_return;
+    }
+    m_model.setItems(std::move(items));
+    finishLoad();
+}
+
+void ItemsListState::touch() {
+    m_clockText = pointClockText(QDateTime::currentDateTime());
+    emit clockTextChanged();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/item_model.h"
-#include "searchable_list_state.h"
+#include "presentation/list_screen_state.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-// The item cards shown, in loaded order.
+// The loaded item cards, in loaded order.
 class ItemListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -43,36 +43,42 @@ private:
     QList<ItemModel> m_items;
 };
 
-// State of the items list screen: loads the catalogue once (and on retry) and filters it by the
-// search text in force.
-class ItemsListState : public SearchableListState {
+// State of the items list screen: loads the catalogue on the first show and on retry, and shows
+// the items matching the search text (applied 250 ms after the last keystroke).
+class ItemsListState : public ListScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ItemListModel *items READ items CONSTANT)
-    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY changed)
+    // Local time of the last change, for the title bar.
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
 
 public:
+    static constexpr int kDebounceMs = 250;
+
     explicit ItemsListState(QObject *parent = nullptr);
 
-    ItemListModel *items() { return &m_model; }
+    QString clockText() const { return m_clockText; }
+    // The loaded items, unfiltered (the source of `items`).
+    ItemListModel *catalogue() { return &m_model; }
 
-    Q_INVOKABLE void loadItems();
-
-    // Items whose code, bar code, name or remarks contain `query` (case-insensitive, not
-    // trimmed); all of them for an empty query.
+    // Whether the item's code, bar code, name or remarks contain `query` (case-insensitive, not
+    // trimmed); every item matches an empty query.
+    static bool matches(const ItemModel &item, const QString &query);
+    // The items that match `query`, in their order.
     static QList<ItemModel> filter(const QList<ItemModel> &items, const QString &query);
     static QString stockLevel(double quantity);
     // The price including VAT, only for a VAT rate above 0.
     static std::optional<double> priceWithVat(const ItemModel &item);
 
+signals:
+    void clockTextChanged();
+
 protected:
-    void applyFilter() override;
-    int loadedCount() const override { return int(m_loaded.size()); }
-    int shownCount() const override { return m_model.rowCount(); }
+    QCoro::Task<> load() override;
+    bool acceptsRow(int sourceRow, const QString &search) const override;
 
 private:
-    QCoro::Task<> load();
+    void touch();
 
-    QList<ItemModel> m_loaded;
     ItemListModel m_model;
+    QString m_clockText;
 };

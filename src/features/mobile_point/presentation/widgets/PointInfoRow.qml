@@ -9,7 +9,7 @@ RowLayout {
     id: row
     property string glyph: ""
     property string text: ""
-    property color color: AppTheme.textSecondary
+    property color color: AppTheme.muted
     property bool physical: false
 
     Layout.fillWidth: true
@@ -22,6 +22,7 @@ RowLayout {
     Label {
         Layout.fillWidth: true
         text: row.physical ? BidiText.ltr(row.text) : row.text
+        textFormat: Text.PlainText
         font: AppTheme.bodyMedium
         color: row.color
         // At the start beside the glyph, whatever the script of the text.

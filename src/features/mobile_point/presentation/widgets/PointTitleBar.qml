@@ -4,11 +4,14 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The sales point's title bar: the title at the start, the time of the last redraw at the end.
+// The sales point's title bar: an optional back button and the title at the start, the time of
+// the last redraw at the end.
 ToolBar {
     id: bar
     property string title: ""
     property string clockText: ""
+    property bool showBack: false
+    signal back()
 
     Material.background: AppTheme.appBarBackground
     Material.foreground: AppTheme.appBarForeground
@@ -19,6 +22,21 @@ ToolBar {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         spacing: 12
+        ToolButton {
+            objectName: "backButton"
+            visible: bar.showBack
+            Layout.leftMargin: -8
+            Layout.rightMargin: -8
+            Accessible.name: qsTr("back")
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("back")
+            // The arrow points to the start side.
+            contentItem: AppIcon {
+                name: AppLocalizations.isRTL ? "arrow_forward" : "arrow_back"
+                color: AppTheme.appBarForeground
+            }
+            onClicked: bar.back()
+        }
         Label {
             objectName: "titleBarTitle"
             Layout.fillWidth: true

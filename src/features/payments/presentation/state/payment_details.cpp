@@ -1,7 +1,7 @@
 #include "payment_details.h"
 
 #include "core/errors/error_text.h"
-#include "data/repositories/provider_registry.h"
+#include "core/registry/provider_registry.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "features/payments/data/payments_providers.h"

@@ -1,7 +1,7 @@
 #include "payments_list.h"
 
 #include "core/errors/app_exception.h"
-#include "data/repositories/provider_registry.h"
+#include "core/registry/provider_registry.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/domain/usecases/get_payments_use_case.h"
 

@@ -36,7 +36,7 @@ Page {
         Accessible.name: text
         background: Rectangle {
             radius: 8
-            color: row.down ? Qt.rgba(0, 0, 0, 0.08) : row.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+            color: row.down ? AppTheme.pressedOverlay : row.hovered ? AppTheme.hoverOverlay : "transparent"
         }
         contentItem: RowLayout {
             spacing: 16
@@ -104,7 +104,7 @@ Page {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     spacing: 8
-                    Label { text: qsTr("theme_mode"); font: AppTheme.titleMedium; color: AppTheme.textPrimary }
+                    Label { objectName: "themeHeading"; text: qsTr("theme_mode"); font: AppTheme.titleMediumBold; color: AppTheme.textPrimary }
                     SettingsRow {
                         objectName: "themeModeRow"
                         glyph: "dark_mode"
@@ -121,7 +121,7 @@ Page {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     spacing: 8
-                    Label { text: qsTr("security"); font: AppTheme.titleMedium; color: AppTheme.textPrimary }
+                    Label { text: qsTr("security"); font: AppTheme.titleMediumBold; color: AppTheme.textPrimary }
                     SettingsRow {
                         objectName: "changePasswordRow"
                         glyph: "lock"
@@ -160,7 +160,7 @@ Page {
         }
         edge: Qt.BottomEdge
         modal: true
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+        Overlay.modal: Rectangle { color: AppTheme.scrim }
         width: page.width
         height: sheetColumn.implicitHeight + 32
         parent: Overlay.overlay
@@ -217,9 +217,11 @@ Page {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 440)
         modal: true
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+        Overlay.modal: Rectangle { color: AppTheme.scrim }
         title: qsTr("change_password")
         closePolicy: Popup.CloseOnEscape
+        // A change still running when the dialog closes is no longer this dialog's business.
+        onClosed: passwordForm.abandon()
         Material.background: AppTheme.surface
 
         function openEmpty() {
@@ -281,7 +283,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 400)
         modal: true
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+        Overlay.modal: Rectangle { color: AppTheme.scrim }
         title: qsTr("logout")
         Material.background: AppTheme.surface
 
@@ -308,9 +310,10 @@ Page {
                 text: qsTr("logout")
                 Accessible.name: text
                 contentItem: Label {
+                    objectName: "logoutConfirmLabel"
                     text: confirmLogout.text
                     font: confirmLogout.font
-                    color: "white"
+                    color: AppTheme.onError
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -318,7 +321,7 @@ Page {
                     implicitHeight: 40
                     implicitWidth: 88
                     radius: 8
-                    color: confirmLogout.down ? Qt.darker(AppTheme.error, 1.15) : AppTheme.error
+                    color: confirmLogout.down ? AppTheme.errorPressed : AppTheme.error
                 }
                 onClicked: {
                     logoutDialog.close()

@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 #include <QLocale>
 #include <QString>
+#include <cmath>
 #include <optional>
 
 // Helpers shared by the records' textual forms ("Name(field: value, ...)") and hashes.
@@ -34,6 +35,18 @@ void append(QString &out, const char *name, const T &field) {
     if (!out.endsWith(u'('))
         out += QStringLiteral(", ");
     out += QLatin1String(name) + QStringLiteral(": ") + value(field);
+}
+
+// Reals in a record's textual form: always with a fraction ("100.0").
+inline QString realText(double value) {
+    QString digits = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !digits.contains(u'.') && !digits.contains(u'e'))
+        digits += QStringLiteral(".0");
+    return digits;
+}
+// Optional texts in a record's textual form: "null" when absent.
+inline QString optionalText(const std::optional<QString> &value) {
+    return value ? *value : QStringLiteral("null");
 }
 
 template <typename T>

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/utils/iso8601.h"
-#include "data/models/json_fields.h"
-#include "data/models/record_text.h"
+#include "core/utils/record_text.h"
 
 #include <QHashFunctions>
 #include <QLatin1StringView>
@@ -15,8 +14,8 @@ namespace InvoiceFields {
 
 template <typename Invoice>
 QString text(QLatin1StringView name, const Invoice &m) {
-    using JsonFields::optionalText;
-    using JsonFields::realText;
+    using RecordText::optionalText;
+    using RecordText::realText;
     QStringList lines;
     for (const auto &item : m.items)
         lines.append(item.toString());

@@ -1,0 +1,58 @@
+#pragma once
+
+// Finding, typing into and checking the items of a window under test.
+#include <QAccessible>
+#include <QQuickItem>
+#include <QStringList>
+#include <QTest>
+#include <QWindow>
+
+namespace TestSupport {
+
+// The first item named `objectName` under `root` (depth first), visible or not.
+inline QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// Like findItem, but only through visible items (the screen on top of the stack).
+inline QQuickItem *findVisibleItem(QQuickItem *root, const QString &objectName) {
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findVisibleItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// Qt 6.4 has no keyClicks for a QWindow: one key at a time (ASCII is all the tests type).
+inline void typeText(QWindow *window, const QString &text) {
+    for (const QChar ch : text)
+        QTest::keyClick(window, ch.toLatin1());
+}
+
+// Visible buttons and text fields under `root` without an accessible name ("Class/objectName").
+inline QStringList unnamedControls(QQuickItem *root) {
+    QStringList out;
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible() || child->opacity() == 0)
+            continue;
+        if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput")) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
+            if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+                out << QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
+        }
+        out << unnamedControls(child);
+    }
+    return out;
+}
+
+} // namespace TestSupport
