@@ -93,6 +93,7 @@ int main(int argc, char *argv[]) {
     std::printf("one page: first render %.1f ms, median of %d %.1f ms (min %.1f, max %.1f)\n", firstMs, runs,
                 times[times.size() / 2], times.front(), times.back());
     std::printf("size: %.1f KB\n", bytes.size() / 1024.0);
-    std::printf("UI thread, 5 saves: longest gap between turns %.1f ms (idle: %.1f ms)\n", longestGap, idleGap);
+    std::printf("UI thread, 5 saves: longest gap between turns %.1f ms (idle: %.1f ms)\n", longestGap,
+                idleGap);
     return 0;
 }

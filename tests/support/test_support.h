@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QApplication>
+#include <QCoroTask>
 #include <QString>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -40,7 +40,7 @@ void setLook(const QString &language, bool dark);
 #define TALLYVANE_TEST_MAIN(TestClass)                                                                       \
     Q_IMPORT_QML_PLUGIN(TallyvanePlugin)                                                                     \
     int main(int argc, char *argv[]) {                                                                       \
-        QApplication app(argc, argv);                                                                     \
+        QApplication app(argc, argv);                                                                        \
         TestSupport::prepareApplication();                                                                   \
         TestClass test;                                                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \

@@ -2,8 +2,8 @@
 
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
-#include "data/models/json_fields.h"
 #include "core/utils/record_text.h"
+#include "data/models/json_fields.h"
 
 #include <QHashFunctions>
 

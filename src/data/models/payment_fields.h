@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/json_fields.h"
 #include "core/utils/record_text.h"
+#include "data/models/json_fields.h"
 
 #include <QHashFunctions>
 #include <QLatin1StringView>

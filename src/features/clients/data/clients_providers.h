@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/utils/url_launcher.h"
 #include "core/registry/provider_registry.h"
+#include "core/utils/url_launcher.h"
 
 // Registry entries of the client details screen.
 

@@ -1,11 +1,11 @@
 #include "invoice_editor.h"
 
 #include "core/localization/app_localizations.h"
+#include "core/registry/provider_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
-#include "core/registry/provider_registry.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"

@@ -2,11 +2,11 @@
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/registry/provider_registry.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
 #include "data/models/json_fields.h"
-#include "core/registry/provider_registry.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"
