@@ -103,10 +103,10 @@ private slots:
         const Pdf pdf(InvoiceDocument::render(sample(), InvoiceDocument::a4Layout()));
         QCOMPARE(pdf.pages(), 1);
         const QString text = pdf.text();
-        // (Qt 6.4's font subsetter leaves the capital A and the blank of these fonts out of the text
-        // map, so words are checked without them.)
+        // Every letter maps back to its character (a capital A once came out of the shipped fonts
+        // as a glyph with no character behind it).
         for (const char *expected : {"Tallyvane",
-                                     "ccounting",
+                                     "Accounting System",
                                      "P.O.",
                                      "12345",
                                      "INVOICE",
@@ -120,7 +120,7 @@ private slots:
                                      "Qty",
                                      "Unit Price",
                                      "Total",
-                                     "udit",
+                                     "Audit",
                                      "37.50",
                                      "12.50",
                                      "Subtotal:",
