@@ -93,6 +93,8 @@ class TestInvoicesListPage : public QObject {
             QList<QQuickItem *> out;
             if (QQuickItem *view = find("invoiceList"))
                 findAll(view, "invoiceCard", out);
+            // Cards the list keeps in its reuse pool are hidden and detached: not on screen.
+            out.removeIf([](QQuickItem *card) { return !card->isVisible() || !card->parentItem(); });
             return out;
         }
         // Opens the invoices tab and waits for the back end's list.
@@ -309,7 +311,11 @@ private slots:
         QTRY_COMPARE(r.app->router()->location(), "/invoice-details/" + id);
         r.app->router()->pop();
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/invoices"));
-        QTest::qWait(400);
+        // The pop's transition ends before the button is where it will stay.
+        QQuickItem *stack = r.find("rootStack");
+        QVERIFY(stack);
+        QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 5000);
+        QTest::qWait(100);
         QQuickItem *add = r.find("addInvoiceButton");
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(add).center().toPoint());
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/add-invoice"));
