@@ -70,7 +70,7 @@ class TestInvoiceEditorWindow : public QObject {
                 return false;
             if (r.location() != QLatin1String("/invoices")) {
                 r.app->router()->go(QStringLiteral("/invoices"));
-                if (!step(QTest::qWaitFor([&] { return list() && list()->status() == InvoicesList::Data; },
+                if (!step(QTest::qWaitFor([&] { return list() && list()->phase() == ScreenState::Ready; },
                                           10000),
                           "the invoices list"))
                     return false;
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(s.r.location(), QStringLiteral("/invoices"));
         // The list reloads because the editor closed with true, and the new draft leads it.
         QTRY_VERIFY_WITH_TIMEOUT(invoiceListReads(m_server) >= 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(s.list()->status() == InvoicesList::Data && !s.list()->refreshing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->phase() == ScreenState::Ready && !s.list()->refreshing(), 10000);
         QJsonObject created;
         for (const QJsonValue &r : m_server.requests()) {
             const QJsonObject o = r.toObject();
