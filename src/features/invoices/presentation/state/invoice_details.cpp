@@ -246,6 +246,18 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
     emit deleted();
 }
 
+QCoro::Task<InvoiceDetails::Written> InvoiceDetails::writeDocument(InvoiceModel invoice, QString folder) {
+    Written result;
+    try {
+        result.path = co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder);
+    } catch (const AppException &e) {
+        result.error = e.message();
+    } catch (const std::exception &e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    co_return result;
+}
+
 QCoro::Task<> InvoiceDetails::handleDownload() {
     if (!m_invoice)
         co_return;
@@ -253,21 +265,14 @@ QCoro::Task<> InvoiceDetails::handleDownload() {
     const InvoiceModel invoice = *m_invoice;
     const QString folder = downloadFolder();
     showMessage(text("downloading"), kNeutral, kProgressMessageMs);
-    QString written;
-    QString error;
-    try {
-        written = co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder);
-    } catch (const AppException &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
+    const Written result = co_await writeDocument(invoice, folder);
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        showMessage(QStringLiteral("Download error: ") + error, kRed);
+    if (!result.error.isEmpty()) {
+        showMessage(QStringLiteral("Download error: ") + result.error, kRed);
         co_return;
     }
+    const QString written = result.path;
     m_lastWrittenFile = written;
     // "downloaded" has no text of its own: the key shows.
     showMessage(text("downloaded"), kGreen);
@@ -280,21 +285,14 @@ QCoro::Task<> InvoiceDetails::handleShare() {
     const InvoiceModel invoice = *m_invoice;
     const QString folder = temporaryFolder();
     showMessage(text("sharing"), kNeutral, kProgressMessageMs);
-    QString written;
-    QString error;
-    try {
-        written = co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder);
-    } catch (const AppException &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
+    const Written result = co_await writeDocument(invoice, folder);
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        showMessage(QStringLiteral("Share error: ") + error, kRed);
+    if (!result.error.isEmpty()) {
+        showMessage(QStringLiteral("Share error: ") + result.error, kRed);
         co_return;
     }
+    const QString written = result.path;
     m_lastWrittenFile = written;
     // The request lives in this frame until the dialog closes it (or the page goes with it).
     ShareRequest request(written, QStringLiteral("Invoice ") + invoice.invoiceNumber);

@@ -126,6 +126,12 @@ private:
     void setInvoice(std::optional<InvoiceModel> invoice);
     QString downloadFolder() const;
     QString temporaryFolder() const;
+    // Renders `invoice` and writes it into `folder`: the file's path, or the failure's text.
+    struct Written {
+        QString path;
+        QString error;
+    };
+    static QCoro::Task<Written> writeDocument(InvoiceModel invoice, QString folder);
 
     QString m_invoiceId;
     std::optional<InvoiceModel> m_invoice;
