@@ -3,8 +3,8 @@
 
 namespace AppLocalizationsTable {
 
-const std::array<Entry, kExtraKeyCount> &extraEntries() {
-    static const std::array<Entry, kExtraKeyCount> table = {{
+std::span<const Entry> extraEntries() {
+    static const Entry table[] = {
         {u"customer_not_found", u"Customer not found",
          u"\u0627\u0644\u0639\u0645\u064a\u0644 \u063a\u064a\u0631 \u0645\u0648\u062c\u0648\u062f"},
         {u"back", u"Back", u"\u0631\u062c\u0648\u0639"},
@@ -27,7 +27,7 @@ const std::array<Entry, kExtraKeyCount> &extraEntries() {
          u"\u0646\u0633\u062e \u0645\u0633\u0627\u0631 \u0627\u0644\u0645\u0644\u0641"},
         {u"share_show_in_folder", u"Show in folder",
          u"\u0625\u0638\u0647\u0627\u0631 \u0641\u064a \u0627\u0644\u0645\u062c\u0644\u062f"},
-    }};
+    };
     return table;
 }
 

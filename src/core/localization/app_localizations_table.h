@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 // The built-in table of interface texts: every key with its English and Arabic text, in the
 // table's order. Both languages hold exactly the same keys.
@@ -17,9 +18,8 @@ inline constexpr std::size_t kKeyCount = 264;
 
 const std::array<Entry, kKeyCount> &entries();
 
-// Texts of screens whose keys the table above does not hold; consulted after it.
-inline constexpr std::size_t kExtraKeyCount = 11;
-
-const std::array<Entry, kExtraKeyCount> &extraEntries();
+// Texts of screens whose keys the table above does not hold; consulted after it. New keys are
+// appended at its end.
+std::span<const Entry> extraEntries();
 
 } // namespace AppLocalizationsTable
