@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -99,7 +101,7 @@ Dialog {
     bottomPadding: 8
     width: Math.min(360, parent ? parent.width - 32 : 360)
 
-    readonly property var calendarLocale: AppLocalizations.locale
+    readonly property var calendarLocale: AppLocalizations.locale // qmllint disable type
 
     contentItem: ColumnLayout {
         id: content
@@ -194,7 +196,7 @@ Dialog {
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            locale: dialog.calendarLocale
+            locale: dialog.calendarLocale // qmllint disable type
             delegate: Label {
                 required property string shortName
                 text: shortName
@@ -216,7 +218,7 @@ Dialog {
             implicitHeight: 6 * 44
             month: dialog.shownMonth
             year: dialog.shownYear
-            locale: dialog.calendarLocale
+            locale: dialog.calendarLocale // qmllint disable type
             focus: true
             Accessible.role: Accessible.Table
             Accessible.name: dialog.calendarLocale.standaloneMonthName(dialog.shownMonth) + " " + dialog.shownYear

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -54,16 +56,17 @@ Dialog {
             ]
             delegate: ItemDelegate {
                 required property var modelData
-                objectName: modelData.name
+                id: entry
+                objectName: entry.modelData.name
                 Layout.fillWidth: true
-                text: qsTr(modelData.key)
+                text: qsTr(entry.modelData.key)
                 Accessible.name: text
                 contentItem: RowLayout {
                     spacing: 16
-                    AppIcon { name: modelData.icon; size: 22; color: AppTheme.primary }
+                    AppIcon { name: entry.modelData.icon; size: 22; color: AppTheme.primary }
                     Label {
                         Layout.fillWidth: true
-                        text: qsTr(modelData.key)
+                        text: qsTr(entry.modelData.key)
                         font: AppTheme.bodyLarge
                         color: AppTheme.textPrimary
                         horizontalAlignment: Text.AlignLeft
@@ -73,11 +76,11 @@ Dialog {
                 onClicked: {
                     if (!dialog.request)
                         return
-                    if (modelData.name === "shareOpen")
+                    if (entry.modelData.name === "shareOpen")
                         dialog.request.openWithDefault()
-                    else if (modelData.name === "shareMail")
+                    else if (entry.modelData.name === "shareMail")
                         dialog.request.composeMail()
-                    else if (modelData.name === "shareCopyPath")
+                    else if (entry.modelData.name === "shareCopyPath")
                         dialog.request.copyPath()
                     else
                         dialog.request.showInFolder()

@@ -125,6 +125,7 @@ private slots:
         QVERIFY(clients && settings);
         // Right to left: the first destination sits at the right.
         QTRY_VERIFY(clients->mapToScene({0, 0}).x() > settings->mapToScene({0, 0}).x());
+        TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
         TestSupport::saveScreenshot(r.window(), QStringLiteral("main-ar-light"));
         QTest::mouseClick(
             r.window(), Qt::LeftButton, {},

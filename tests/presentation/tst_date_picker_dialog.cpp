@@ -3,6 +3,7 @@
 // navigation stopping at the ends of the range, days outside the range refused, and the look in
 // Arabic and English, light and dark.
 #include "core/localization/app_localizations.h"
+#include "quick_items.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
 
@@ -227,6 +228,7 @@ private slots:
         QQuickItem *title = findItem(s.overlay(), QStringLiteral("datePickerMonthTitle"));
         QVERIFY(title);
         QVERIFY(title->property("text").toString().endsWith(QStringLiteral("2026")));
+        TALLYVANE_VERIFY_CONTROLS_NAMED(s.window->contentItem());
         TestSupport::saveScreenshot(s.window, QStringLiteral("date-picker-") + QTest::currentDataTag());
     }
 };

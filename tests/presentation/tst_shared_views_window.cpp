@@ -2,6 +2,7 @@
 // and dark: texts come from the table, the layout mirrors, nothing is clipped, fonts are Cairo.
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
+#include "quick_items.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
 
@@ -141,6 +142,7 @@ private slots:
         QCOMPARE(paid->property("color").value<QColor>(),
                  dark ? AppThemeColors::dark().successContainer : AppThemeColors::light().successContainer);
         verifyNothingClipped(root);
+        TALLYVANE_VERIFY_CONTROLS_NAMED(window->contentItem());
         TestSupport::saveScreenshot(window, QStringLiteral("shared-views-") + QTest::currentDataTag());
     }
 

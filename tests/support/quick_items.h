@@ -45,7 +45,8 @@ inline QStringList unnamedControls(QQuickItem *root) {
     for (QQuickItem *child : root->childItems()) {
         if (!child->isVisible() || child->opacity() == 0)
             continue;
-        if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput")) {
+        if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput") ||
+            child->inherits("QQuickTextEdit")) {
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
             if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
                 out << QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
@@ -56,3 +57,10 @@ inline QStringList unnamedControls(QQuickItem *root) {
 }
 
 } // namespace TestSupport
+
+// Fails the running test when a visible control under `item` has no accessible name.
+#define TALLYVANE_VERIFY_CONTROLS_NAMED(item)                                                                \
+    do {                                                                                                     \
+        const QStringList unnamedControls_ = TestSupport::unnamedControls(item);                             \
+        QVERIFY2(unnamedControls_.isEmpty(), qPrintable(unnamedControls_.join(u", ")));                      \
+    } while (0)

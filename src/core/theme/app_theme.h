@@ -89,6 +89,16 @@ private:
     APP_THEME_COLOR(success, m_look.appColors ? m_look.appColors->success : QColor(0xFF43A047))
     APP_THEME_COLOR(warning, m_look.appColors ? m_look.appColors->warning : QColor(0xFFFF6F00))
     APP_THEME_COLOR(danger, m_look.appColors ? m_look.appColors->error : m_look.scheme.error)
+    // Neutral information, such as money paid out.
+    APP_THEME_COLOR(info, m_look.appColors ? m_look.appColors->info : QColor(0xFF1976D2))
+    // Fixed colours with a meaning, the same in every look: balanced and debit amounts (green),
+    // unbalanced and destructive actions (red), credits and purchases (blue), outstanding
+    // balances (orange), captions of details cards (grey).
+    APP_THEME_COLOR(fixedGreen, QColor(0xFF4CAF50))
+    APP_THEME_COLOR(fixedRed, QColor(0xFFF44336))
+    APP_THEME_COLOR(fixedBlue, QColor(0xFF2196F3))
+    APP_THEME_COLOR(fixedOrange, QColor(0xFFFF9800))
+    APP_THEME_COLOR(fixedGrey, QColor(0xFF757575))
     // The tile behind an item's picture and the attachment's file name.
     APP_THEME_COLOR(tile, withAlpha(surfaceVariant(), 0.8))
     // Pressed looks: a filled button darkens, an outlined one takes a primary tint.

@@ -171,6 +171,7 @@ private slots:
         r.clickCentre(r.find("loginButton"));
         QTRY_VERIFY(!user->property("errorText").toString().isEmpty());
         QTest::qWait(300);
+        TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
         TestSupport::saveScreenshot(r.window(), "login-" + language + (dark ? "-dark" : "-light"));
     }
 };

@@ -204,6 +204,7 @@ private slots:
         QQuickItem *address = s.visible(QStringLiteral("addressField"));
         QVERIFY(phone && address);
         QCOMPARE(sceneRect(phone).x() > sceneRect(address).x(), language == QLatin1String("ar"));
+        TALLYVANE_VERIFY_CONTROLS_NAMED(s.r.window()->contentItem());
         TestSupport::saveScreenshot(s.r.window(),
                                     QStringLiteral("invoice-editor-") + QTest::currentDataTag());
         QQuickItem *form = s.visible(QStringLiteral("invoiceForm"));

@@ -178,6 +178,7 @@ private slots:
                     .endsWith(" " + l10n(language, "currency")));
         QCOMPARE(r.find("addInvoiceButton")->property("text").toString(), l10n(language, "add_invoice"));
         QVERIFY(r.find("logoutButton"));
+        TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
         TestSupport::saveScreenshot(r.window(),
                                     QStringLiteral("invoices-%1-%2").arg(language, dark ? "dark" : "light"));
     }

@@ -12,6 +12,7 @@
 #include "features/journal_entries/presentation/state/journal_entry_details_state.h"
 #include "features/journal_entries/presentation/state/journal_entry_editor.h"
 #include "presentation/transient_messenger.h"
+#include "quick_items.h"
 #include "signed_in_registry.h"
 #include "tallyvane_app.h"
 
@@ -239,22 +240,8 @@ class TestJournalClientsWindow : public QObject {
             QTest::keyClick(window(), c.toLatin1());
     }
 
-    static void unnamedControls(QQuickItem *root, QStringList &out) {
-        for (QQuickItem *child : root->childItems()) {
-            if (!child->isVisible() || child->opacity() == 0)
-                continue;
-            if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput") ||
-                child->inherits("QQuickTextEdit")) {
-                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
-                if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
-                    out << QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
-            }
-            unnamedControls(child, out);
-        }
-    }
     void verifyAccessibleNames() {
-        QStringList unnamed;
-        unnamedControls(window()->contentItem(), unnamed);
+        const QStringList unnamed = TestSupport::unnamedControls(window()->contentItem());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
 

@@ -18,20 +18,6 @@
 
 namespace {
 
-// Visible buttons and text fields without an accessible name.
-void unnamedControls(QQuickItem *root, QStringList &out) {
-    for (QQuickItem *child : root->childItems()) {
-        if (!child->isVisible() || child->opacity() == 0)
-            continue;
-        if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput")) {
-            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
-            if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
-                out << QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
-        }
-        unnamedControls(child, out);
-    }
-}
-
 void findAll(QQuickItem *root, const QString &objectName, QList<QQuickItem *> &out) {
     for (QQuickItem *child : root->childItems()) {
         if (child->objectName() == objectName && child->isVisible())
@@ -72,8 +58,7 @@ class TestPaymentsWindow : public QObject {
         return QTest::qWaitFor([&] { return list(r) && list(r)->phase() != ScreenState::Loading; }, 15000);
     }
     void verifyAccessibleNames(Running &r) {
-        QStringList unnamed;
-        unnamedControls(r.window()->contentItem(), unnamed);
+        const QStringList unnamed = TestSupport::unnamedControls(r.window()->contentItem());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
 

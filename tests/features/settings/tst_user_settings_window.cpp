@@ -224,10 +224,12 @@ private slots:
         Running r(m_server.baseUrl(), "demo");
         openSettings(r);
         const QString suffix = language + (dark ? "-dark" : "-light");
+        TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
         TestSupport::saveScreenshot(r.window(), "settings-" + suffix);
         r.clickCentre(r.find("themeModeRow"));
         QTRY_VERIFY(popupShown(r, "themeMode_dark"));
         settle(r, "themeMode_dark");
+        TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
         TestSupport::saveScreenshot(r.window(), "settings-sheet-" + suffix);
         QTest::mouseClick(r.window(), Qt::LeftButton, {},
                           QPoint(r.window()->width() / 2, 20)); // outside the sheet

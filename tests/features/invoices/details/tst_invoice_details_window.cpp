@@ -148,6 +148,7 @@ private slots:
         const QRectF number = sceneRect(visible(r, "invoiceNumber"));
         const QRectF total = sceneRect(visible(r, "totalBox"));
         QCOMPARE(number.center().x() > total.center().x(), language == "ar");
+        TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
         TestSupport::saveScreenshot(
             r.window(), QStringLiteral("invoice-details-%1-%2").arg(language, dark ? "dark" : "light"));
         // The lower cards, scrolled into view.

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -11,9 +13,9 @@ Page {
     objectName: "clientDetailsPage"
     property var routeParams: ({})
 
-    readonly property color greyText: "#757575"
-    readonly property color blueAmount: "#2196F3"
-    readonly property color orangeAmount: "#FF9800"
+    readonly property color greyText: AppTheme.fixedGrey
+    readonly property color blueAmount: AppTheme.fixedBlue
+    readonly property color orangeAmount: AppTheme.fixedOrange
     // The looks have no primary container: the primary colour stands in.
     readonly property color containerColor: AppTheme.primary
     readonly property var client: screenState.client
@@ -27,7 +29,7 @@ Page {
 
     header: AppTitleBar {
         title: qsTr("client_details")
-        scrolledUnder: !scroller.atYBeginning
+        scrolledUnder: !page.scroller.atYBeginning
         leading: BackButton {}
     }
 
@@ -131,7 +133,7 @@ Page {
         anchors.fill: parent
         visible: screenState.phase === ScreenState.Ready
         contentWidth: availableWidth
-        readonly property Flickable scroller: contentItem
+        readonly property Flickable scroller: contentItem as Flickable
 
         ColumnLayout {
             width: scrollView.availableWidth
@@ -189,7 +191,7 @@ Page {
                         textFormat: Text.PlainText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Qt.rgba(AppTheme.onPrimary.r, AppTheme.onPrimary.g, AppTheme.onPrimary.b, 0.7)
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                     }

@@ -4,6 +4,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
+// The list's header and footer reach the page's ids. Qt 6.4 cannot create a ListView header or
+// footer of a bound component, so this file stays unbound and tells qmllint so.
+// qmllint disable unqualified
+
 // The invoice editor ("/add-invoice"): customer, dates, lines from the catalogue, tax rate,
 // discount and notes, with the sums following every change; saved as a draft or as sent. Back and
 // close leave at once without a result; a save closes it with the result true.

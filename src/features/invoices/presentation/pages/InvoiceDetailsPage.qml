@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,7 +12,7 @@ import Tallyvane
 Page {
     id: page
     property var routeParams: ({})
-    readonly property color greyText: "#757575"
+    readonly property color greyText: AppTheme.fixedGrey
     readonly property string currencyText: qsTr("currency")
 
     background: Rectangle { color: AppTheme.background }
@@ -68,7 +70,7 @@ Page {
                         id: entry
                         required property var modelData
                         objectName: "menu_" + modelData.value
-                        readonly property color entryColor: modelData.value === "delete" ? "#F44336" : AppTheme.textPrimary
+                        readonly property color entryColor: modelData.value === "delete" ? AppTheme.fixedRed : AppTheme.textPrimary
                         text: qsTr(modelData.key)
                         Accessible.name: text
                         contentItem: RowLayout {
@@ -226,20 +228,21 @@ Page {
                             ]
                             delegate: ColumnLayout {
                                 required property var modelData
+                                id: dateEntry
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 spacing: 2
                                 Label {
                                     Layout.fillWidth: true
-                                    text: qsTr(modelData.key)
+                                    text: qsTr(dateEntry.modelData.key)
                                     font: AppTheme.bodySmall
                                     color: page.greyText
                                     horizontalAlignment: Text.AlignLeft
                                 }
                                 Label {
-                                    objectName: modelData.name
+                                    objectName: dateEntry.modelData.name
                                     Layout.fillWidth: true
-                                    text: modelData.name === "invoiceDate" ? screenState.dateText : screenState.dueDateText
+                                    text: dateEntry.modelData.name === "invoiceDate" ? screenState.dateText : screenState.dueDateText
                                     textFormat: Text.PlainText
                                     font.family: AppTheme.titleMedium.family
                                     font.pixelSize: AppTheme.titleMedium.pixelSize
@@ -276,13 +279,14 @@ Page {
                         ]
                         delegate: RowLayout {
                             required property var modelData
+                            id: contactEntry
                             Layout.fillWidth: true
                             spacing: 12
-                            AppIcon { name: modelData.icon; size: 20; color: page.greyText }
+                            AppIcon { name: contactEntry.modelData.icon; size: 20; color: page.greyText }
                             Label {
-                                objectName: modelData.name
+                                objectName: contactEntry.modelData.name
                                 Layout.fillWidth: true
-                                text: screenState[modelData.name]
+                                text: screenState[contactEntry.modelData.name]
                                 textFormat: Text.PlainText
                                 font: AppTheme.bodyMedium
                                 color: AppTheme.textPrimary
@@ -314,6 +318,7 @@ Page {
                         model: screenState.items
                         delegate: Rectangle {
                             required property var modelData
+                            id: lineEntry
                             objectName: "itemRow"
                             Layout.fillWidth: true
                             radius: 8
@@ -327,7 +332,7 @@ Page {
                                 Label {
                                     objectName: "itemDescription"
                                     Layout.fillWidth: true
-                                    text: modelData.description
+                                    text: lineEntry.modelData.description
                                     textFormat: Text.PlainText
                                     font.family: AppTheme.titleSmall.family
                                     font.pixelSize: AppTheme.titleSmall.pixelSize
@@ -342,7 +347,7 @@ Page {
                                     Label {
                                         objectName: "itemQuantity"
                                         Layout.fillWidth: true
-                                        text: modelData.quantity + " × " + screenState.amount(modelData.unitPrice)
+                                        text: lineEntry.modelData.quantity + " × " + screenState.amount(lineEntry.modelData.unitPrice)
                                         textFormat: Text.PlainText
                                         font: AppTheme.bodyMedium
                                         color: page.greyText
@@ -350,7 +355,7 @@ Page {
                                     }
                                     Label {
                                         objectName: "itemTotal"
-                                        text: page.money(modelData.total)
+                                        text: page.money(lineEntry.modelData.total)
                                         textFormat: Text.PlainText
                                         font.family: AppTheme.titleSmall.family
                                         font.pixelSize: AppTheme.titleSmall.pixelSize
@@ -500,15 +505,15 @@ Page {
                 text: qsTr("cancel")
                 flat: true
                 Accessible.name: text
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: deleteDialog.reject()
             }
             Button {
                 objectName: "deleteConfirmButton"
                 text: qsTr("delete")
                 flat: true
                 Accessible.name: text
-                Material.foreground: "#F44336"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Material.foreground: AppTheme.fixedRed
+                onClicked: deleteDialog.accept()
             }
         }
         onAccepted: screenState.deleteInvoice()

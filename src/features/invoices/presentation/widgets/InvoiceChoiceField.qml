@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -18,6 +20,11 @@ ColumnLayout {
     property var textOf: (entry) => String(entry)
     signal activated(int index)
 
+    function entryText(entry) {
+        const format = field.textOf
+        return format(entry)
+    }
+
     spacing: 4
 
     Label {
@@ -37,7 +44,7 @@ ColumnLayout {
         // A new model makes the box pick its first entry by itself: the state's choice stands.
         onCountChanged: currentIndex = Qt.binding(() => field.currentIndex)
         readonly property bool chosen: field.currentIndex >= 0 && field.currentIndex < field.model.length
-        displayText: chosen ? field.textOf(field.model[field.currentIndex]) : field.hint
+        displayText: chosen ? field.entryText(field.model[field.currentIndex]) : field.hint
         Accessible.name: field.label
         Accessible.description: field.errorText
         leftPadding: !mirrored && field.glyph ? 44 : 12
@@ -64,14 +71,15 @@ ColumnLayout {
             elide: Text.ElideRight
         }
         delegate: ItemDelegate {
+            id: entry
             required property var modelData
             required property int index
             width: ListView.view ? ListView.view.width : implicitWidth
-            text: field.textOf(modelData)
+            text: field.entryText(modelData)
             Accessible.name: text
             highlighted: combo.highlightedIndex === index
             contentItem: Label {
-                text: parent.text
+                text: entry.text
                 textFormat: Text.PlainText
                 font: AppTheme.bodyLarge
                 color: AppTheme.textPrimary

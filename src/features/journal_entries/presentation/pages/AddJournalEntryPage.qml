@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -12,8 +14,8 @@ Page {
     objectName: "addJournalEntryPage"
     property var routeParams: ({})
 
-    readonly property color green: "#4CAF50"
-    readonly property color red: "#F44336"
+    readonly property color green: AppTheme.fixedGreen
+    readonly property color red: AppTheme.fixedRed
     // The looks have no primary container: the primary colour stands in, with text on it.
     readonly property color containerColor: AppTheme.primary
     readonly property color onContainerColor: AppTheme.onPrimary
@@ -237,6 +239,7 @@ Page {
                 implicitHeight: summaryColumn.implicitHeight + 32
                 radius: AppTheme.radius
                 color: editor.balanced ? page.containerColor : AppTheme.errorContainer
+                id: summaryCard
                 readonly property color textColor: editor.balanced ? page.onContainerColor : AppTheme.textPrimary
                 ColumnLayout {
                     id: summaryColumn
@@ -250,32 +253,33 @@ Page {
                         ]
                         delegate: RowLayout {
                             required property var modelData
+                            id: entry
                             Layout.fillWidth: true
                             Label {
                                 Layout.fillWidth: true
-                                text: qsTr(modelData.key)
+                                text: qsTr(entry.modelData.key)
                                 font: AppTheme.bodyMedium
-                                color: summaryColumn.parent.textColor
+                                color: summaryCard.textColor
                             }
                             Label {
-                                objectName: modelData.name
-                                text: page.amount(modelData.value)
+                                objectName: entry.modelData.name
+                                text: page.amount(entry.modelData.value)
                                 textFormat: Text.PlainText
                                 font.family: AppTheme.fontFamily
                                 font.pixelSize: AppTheme.titleSmall.pixelSize
                                 font.bold: true
-                                color: summaryColumn.parent.textColor
+                                color: summaryCard.textColor
                             }
                         }
                     }
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0, 0, 0, 0.15) }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.divider }
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
                             Layout.fillWidth: true
                             text: qsTr("difference")
                             font: AppTheme.titleSmall
-                            color: summaryColumn.parent.textColor
+                            color: summaryCard.textColor
                         }
                         Label {
                             objectName: "differenceText"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -11,10 +13,10 @@ Page {
     objectName: "journalEntryDetailsPage"
     property var routeParams: ({})
 
-    readonly property color green: "#4CAF50"
-    readonly property color red: "#F44336"
-    readonly property color blue: "#2196F3"
-    readonly property color grey: "#757575"
+    readonly property color green: AppTheme.fixedGreen
+    readonly property color red: AppTheme.fixedRed
+    readonly property color blue: AppTheme.fixedBlue
+    readonly property color grey: AppTheme.fixedGrey
     // The looks have no primary container: the primary colour stands in, with text on it.
     readonly property color containerColor: AppTheme.primary
     readonly property color onContainerColor: AppTheme.onPrimary
@@ -101,7 +103,7 @@ Page {
                 text: qsTr("cancel")
                 flat: true
                 Accessible.name: text
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: confirmDialog.reject()
             }
             Button {
                 objectName: "confirmDelete"
@@ -109,7 +111,7 @@ Page {
                 flat: true
                 Accessible.name: text
                 Material.foreground: page.red
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: confirmDialog.accept()
             }
         }
         onAccepted: screenState.deleteEntry()
@@ -191,7 +193,7 @@ Page {
         anchors.fill: parent
         visible: screenState.phase === ScreenState.Ready
         contentWidth: availableWidth
-        readonly property bool atTop: contentItem.atYBeginning !== undefined ? contentItem.atYBeginning : true
+        readonly property bool atTop: (contentItem as Flickable)?.atYBeginning ?? true
 
         ColumnLayout {
             width: scrollView.availableWidth
@@ -199,6 +201,7 @@ Page {
 
             // Balanced banner.
             Rectangle {
+                id: balanceBanner
                 objectName: "balanceBanner"
                 Layout.fillWidth: true
                 implicitHeight: bannerRow.implicitHeight + 24
@@ -211,12 +214,12 @@ Page {
                     AppIcon {
                         objectName: "balanceGlyph"
                         name: screenState.balanced ? "check_circle" : "warning"
-                        color: parent.parent.tone
+                        color: balanceBanner.tone
                     }
                     Label {
                         objectName: "balanceText"
                         text: screenState.balanced ? qsTr("balanced") : qsTr("unbalanced")
-                        color: parent.parent.tone
+                        color: balanceBanner.tone
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 16
                         font.bold: true
@@ -310,6 +313,7 @@ Page {
                             delegate: Rectangle {
                                 objectName: "lineCard_" + index
                                 required property var modelData
+                                id: entry
                                 required property int index
                                 Layout.fillWidth: true
                                 implicitHeight: lineColumn.implicitHeight + 24
@@ -325,7 +329,7 @@ Page {
                                         objectName: "accountCode"
                                         Layout.fillWidth: true
                                         horizontalAlignment: Text.AlignLeft
-                                        text: modelData.accountCode
+                                        text: entry.modelData.accountCode
                                         textFormat: Text.PlainText
                                         font.family: AppTheme.fontFamily
                                         font.pixelSize: 11
@@ -335,7 +339,7 @@ Page {
                                         objectName: "accountName"
                                         Layout.fillWidth: true
                                         horizontalAlignment: Text.AlignLeft
-                                        text: modelData.accountName
+                                        text: entry.modelData.accountName
                                         textFormat: Text.PlainText
                                         font.family: AppTheme.fontFamily
                                         font.pixelSize: AppTheme.titleSmall.pixelSize
@@ -345,11 +349,11 @@ Page {
                                     }
                                     RowLayout {
                                         spacing: 16
-                                        visible: modelData.debit > 0 || modelData.credit > 0
+                                        visible: entry.modelData.debit > 0 || entry.modelData.credit > 0
                                         Label {
                                             objectName: "lineDebit"
-                                            visible: modelData.debit > 0
-                                            text: qsTr("debit") + ": " + page.amount(modelData.debitText)
+                                            visible: entry.modelData.debit > 0
+                                            text: qsTr("debit") + ": " + page.amount(entry.modelData.debitText)
                                             textFormat: Text.PlainText
                                             color: page.green
                                             font.family: AppTheme.fontFamily
@@ -358,8 +362,8 @@ Page {
                                         }
                                         Label {
                                             objectName: "lineCredit"
-                                            visible: modelData.credit > 0
-                                            text: qsTr("credit") + ": " + page.amount(modelData.creditText)
+                                            visible: entry.modelData.credit > 0
+                                            text: qsTr("credit") + ": " + page.amount(entry.modelData.creditText)
                                             textFormat: Text.PlainText
                                             color: page.blue
                                             font.family: AppTheme.fontFamily
@@ -395,7 +399,7 @@ Page {
                             label: qsTr("total_credit")
                             value: page.amount(screenState.totalCreditText)
                         }
-                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0, 0, 0, 0.15) }
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.divider }
                         TotalRow {
                             objectName: "differenceRow"
                             strong: true

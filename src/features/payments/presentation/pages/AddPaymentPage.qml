@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,7 +12,7 @@ Page {
     id: page
     objectName: "addPaymentPage"
     property var routeParams: ({})
-    readonly property color successColor: AppTheme.appColors ? AppTheme.appColors.success : "#43A047"
+    readonly property color successColor: AppTheme.success
     // Set once the payment was saved: the screen leaves after the next frame.
     property bool leaving: false
 
@@ -115,8 +117,8 @@ Page {
                 errorText: editor.amountMissing && editor.amountText.length === 0 ? qsTr("field_required") : ""
                 // The currency prefix sits at the start; padding is physical.
                 readonly property real startInset: currencyPrefix.implicitWidth + 20
-                leftPadding: mirrored ? 16 : startInset
-                rightPadding: mirrored ? startInset : 16
+                leftPadding: page.mirrored ? 16 : startInset
+                rightPadding: page.mirrored ? startInset : 16
                 Label {
                     id: currencyPrefix
                     objectName: "currencyPrefix"
@@ -188,13 +190,14 @@ Page {
                     border.color: customerBox.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder
                 }
                 delegate: ItemDelegate {
+                    id: customerEntry
                     required property string modelData
                     required property int index
                     width: customerBox.width
                     text: modelData
                     highlighted: customerBox.highlightedIndex === index
                     contentItem: Label {
-                        text: modelData
+                        text: customerEntry.modelData
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,14 +12,13 @@ Page {
     id: page
     objectName: "paymentDetailsPage"
     property var routeParams: ({})
+    readonly property var payment: details.payment
 
-    readonly property bool received: details.hasPayment && details.payment.received === true
-    // Fixed fall-backs when the look has no extra colours.
-    readonly property color accent: received ? (AppTheme.appColors ? AppTheme.appColors.success : "#43A047")
-                                             : (AppTheme.appColors ? AppTheme.appColors.info : "#1976D2")
+    readonly property bool received: details.hasPayment && page.payment.received === true
+    readonly property color accent: received ? AppTheme.success : AppTheme.info
     readonly property color accentFill: Qt.rgba(accent.r, accent.g, accent.b, 0.12)
-    readonly property color mutedColor: AppTheme.appColors ? AppTheme.appColors.muted : AppTheme.outline
-    readonly property color successColor: AppTheme.appColors ? AppTheme.appColors.success : "#43A047"
+    readonly property color mutedColor: AppTheme.muted
+    readonly property color successColor: AppTheme.success
     // Set once the deletion succeeded: the screen leaves after the next frame.
     property bool leaving: false
 
@@ -197,7 +198,7 @@ Page {
                             Label {
                                 objectName: "paymentNumberValue"
                                 Layout.fillWidth: true
-                                text: details.hasPayment ? details.payment.paymentNumber : ""
+                                text: details.hasPayment ? page.payment.paymentNumber : ""
                                 textFormat: Text.PlainText
                                 horizontalAlignment: Text.AlignLeft
                                 elide: Text.ElideRight
@@ -217,7 +218,7 @@ Page {
                                 id: amountLabel
                                 objectName: "amountValue"
                                 anchors.centerIn: parent
-                                text: details.hasPayment ? details.payment.amountText + " " + qsTr("currency") : ""
+                                text: details.hasPayment ? page.payment.amountText + " " + qsTr("currency") : ""
                                 textFormat: Text.PlainText
                                 color: page.accent
                                 font.family: AppTheme.fontFamily
@@ -231,7 +232,7 @@ Page {
                         objectName: "dateRow"
                         Layout.fillWidth: true
                         label: qsTr("date")
-                        value: details.hasPayment ? details.payment.dateText : ""
+                        value: details.hasPayment ? page.payment.dateText : ""
                     }
                 }
             }
@@ -257,7 +258,7 @@ Page {
                         objectName: "methodRow"
                         Layout.fillWidth: true
                         label: qsTr("payment_method")
-                        value: details.hasPayment ? qsTr(details.payment.paymentMethod) : ""
+                        value: details.hasPayment ? qsTr(page.payment.paymentMethod) : ""
                     }
                     Repeater {
                         model: [
@@ -280,7 +281,7 @@ Page {
                         objectName: "statusRow"
                         Layout.fillWidth: true
                         label: qsTr("status")
-                        value: details.hasPayment ? qsTr(details.payment.status) : ""
+                        value: details.hasPayment ? qsTr(page.payment.status) : ""
                     }
                 }
             }
@@ -290,7 +291,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.cardMarginH
                 Layout.rightMargin: AppTheme.cardMarginH
-                visible: details.hasPayment && details.payment.notes !== undefined
+                visible: details.hasPayment && page.payment.notes !== undefined
                 contentItem: ColumnLayout {
                     spacing: 8
                     Label {
@@ -305,7 +306,7 @@ Page {
                     Label {
                         objectName: "notesText"
                         Layout.fillWidth: true
-                        text: details.hasPayment && details.payment.notes !== undefined ? details.payment.notes : ""
+                        text: details.hasPayment && page.payment.notes !== undefined ? page.payment.notes : ""
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
@@ -324,7 +325,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 400)
         modal: true
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+        Overlay.modal: Rectangle { color: AppTheme.scrim }
         title: qsTr("delete_payment")
         Material.background: AppTheme.surface
 
@@ -342,7 +343,7 @@ Page {
                 text: qsTr("cancel")
                 Accessible.name: text
                 font.capitalization: Font.MixedCase
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: confirmDialog.reject()
             }
             Button {
                 objectName: "deleteConfirm"
@@ -351,7 +352,7 @@ Page {
                 Accessible.name: text
                 font.capitalization: Font.MixedCase
                 Material.foreground: AppTheme.error
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: confirmDialog.accept()
             }
         }
         onAccepted: details.deletePayment()

@@ -17,9 +17,8 @@ Item {
     signal opened(string id)
 
     // Fixed fall-backs when the look has no extra colours.
-    readonly property color accent: card.received ? (AppTheme.appColors ? AppTheme.appColors.success : "#43A047")
-                                                  : (AppTheme.appColors ? AppTheme.appColors.info : "#1976D2")
-    readonly property color mutedColor: AppTheme.appColors ? AppTheme.appColors.muted : AppTheme.outline
+    readonly property color accent: card.received ? AppTheme.success : AppTheme.info
+    readonly property color mutedColor: AppTheme.muted
 
     implicitHeight: frame.implicitHeight + AppTheme.cardMarginV
 
@@ -117,7 +116,7 @@ Item {
         Accessible.name: card.paymentNumber
         background: Rectangle {
             radius: AppTheme.radius
-            color: tap.down ? Qt.rgba(0, 0, 0, 0.06) : (tap.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent")
+            color: tap.down ? AppTheme.pressedOverlay : (tap.hovered ? AppTheme.hoverOverlay : "transparent")
         }
         onClicked: card.opened(card.paymentId)
     }

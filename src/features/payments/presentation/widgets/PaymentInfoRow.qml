@@ -8,7 +8,7 @@ RowLayout {
     id: row
     property string label: ""
     property string value: ""
-    property color mutedColor: AppTheme.appColors ? AppTheme.appColors.muted : AppTheme.outline
+    property color mutedColor: AppTheme.muted
 
     spacing: 16
     Label {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -42,7 +44,7 @@ Rectangle {
                 background: Rectangle {
                     radius: 23
                     color: segment.selected ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.16)
-                                            : (segment.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent")
+                                            : (segment.hovered ? AppTheme.hoverOverlay : "transparent")
                 }
                 contentItem: RowLayout {
                     spacing: 6
