@@ -3,6 +3,7 @@
 #include "tallyvane_app.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
@@ -15,6 +16,9 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Tallyvane"));
     QGuiApplication::setApplicationName(QStringLiteral("Tallyvane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyvane"));
+    // The installed desktop entry and icon carry the application's id (see packaging/).
+    QGuiApplication::setDesktopFileName(QStringLiteral(TALLYVANE_APP_ID));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/tallyvane_logo.png")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     registerPlatformServices(defaultPlatformServices());
