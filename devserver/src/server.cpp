@@ -3,6 +3,7 @@
 #include "records.h"
 #include "seed.h"
 #include "tls.h"
+#include "transport.h"
 
 #include <httplib.h>
 
@@ -13,11 +14,8 @@
 #include <QJsonDocument>
 #include <QStringList>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,10 +55,18 @@ QString defaultErrorCode(int status) {
         return "not_found";
     case 405:
         return "method_not_allowed";
+    case 403:
+        return "forbidden";
+    case 408:
+        return "request_timeout";
     case 409:
         return "conflict";
     case 413:
         return "payload_too_large";
+    case 415:
+        return "unsupported_media_type";
+    case 431:
+        return "request_header_too_large";
     case 503:
         return "service_unavailable";
     default:
@@ -173,18 +179,18 @@ bool DevServer::prepare(std::string &err) {
         if (!ensureSelfSignedCertificate(dir, files, err))
             return false;
         log("devserver: TLS certificate %s", files.certificate.c_str());
-        m_http = std::make_unique<httplib::SSLServer>(files.certificate.c_str(), files.key.c_str());
+        m_http = std::make_unique<GuardedTlsServer>(TransportLimits{}, files.certificate.c_str(),
+                                                    files.key.c_str());
     } else {
-        m_http = std::make_unique<httplib::Server>();
+        m_http = std::make_unique<GuardedServer>(TransportLimits{});
     }
     if (!m_http->is_valid()) {
         err = "cannot set up the HTTP server (certificate or key unusable?)";
         return false;
     }
 
-    m_http->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Connections are served with the deadlines, header cap and bounded pool of transport.h.
     m_http->set_payload_max_length(kTransportLimit);
-    m_http->set_keep_alive_timeout(30);
     auto route = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
     const std::string any = "/.*";
     m_http->Get(any, route);
@@ -199,6 +205,11 @@ bool DevServer::prepare(std::string &err) {
                                                                       httplib::Response &res) {
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
+        // A request cut short by the header cap or deadline reads as malformed to the transport.
+        if (res.status == 400 && currentRequestFault() == RequestFault::HeadersTooLarge)
+            res.status = 431;
+        else if (res.status == 400 && currentRequestFault() == RequestFault::HeadersTooSlow)
+            res.status = 408;
         const QString code = defaultErrorCode(res.status);
         writeJson(res, res.status,
                   error(res.status, code, "The request could not be handled (" + code + ").").body);
@@ -231,6 +242,10 @@ bool DevServer::prepare(std::string &err) {
         }
         m_port = m_options.port;
     }
+    if (auto *plain = dynamic_cast<GuardedServer *>(m_http.get()))
+        plain->widenBacklog();
+    else if (auto *tls = dynamic_cast<GuardedTlsServer *>(m_http.get()))
+        tls->widenBacklog();
     return true;
 }
 
@@ -248,24 +263,6 @@ void DevServer::stop() {
         m_http->stop();
 }
 
-void DevServer::dropConnection(const httplib::Request &req) {
-    // The transport does not hand out the connection's socket, so find it: the one socket
-    // whose local port is ours and whose peer port is the requester's.
-    for (int fd = 3; fd < 4096; ++fd) {
-        sockaddr_in local{}, peer{};
-        socklen_t len = sizeof(local);
-        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) != 0 || local.sin_family != AF_INET ||
-            ntohs(local.sin_port) != m_port)
-            continue;
-        len = sizeof(peer);
-        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) != 0 ||
-            ntohs(peer.sin_port) != req.remote_port)
-            continue;
-        ::shutdown(fd, SHUT_RDWR);
-        return;
-    }
-}
-
 void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
     const auto started = std::chrono::steady_clock::now();
     const std::string &path = req.path;
@@ -280,7 +277,7 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
             if (fault->drop) {
                 log("%s %s -> dropped (fault %d)", req.method.c_str(), path.c_str(), fault->id);
-                dropConnection(req);
+                dropCurrentConnection();
                 res.status = 500;
                 res.set_header("Connection", "close");
                 return;

@@ -46,7 +46,6 @@ private:
     Reply handle(const httplib::Request &req, const std::string &path);
     Reply handleAdmin(const httplib::Request &req, const std::string &path);
     Reply handleSync(const Caller &caller, const QJsonObject &body);
-    void dropConnection(const httplib::Request &req);
 
     Options m_options;
     Store m_store;
