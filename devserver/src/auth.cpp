@@ -40,7 +40,7 @@ qint64 nowSeconds() {
 }
 
 Rejection unauthorized(const QString &error, const QString &message) {
-    return Rejection{error, 401, message};
+    return Rejection{error, 401, message, {}};
 }
 
 Rejection sessionRevoked() {
@@ -124,9 +124,10 @@ Auth::Answer Auth::login(const QString &identifier, const QString &password) {
         Session &old = m_sessions[live->second];
         if (isLive(old, now)) {
             if (m_policy == SessionPolicy::Refuse)
-                return Rejection{
-                    "session_taken", 409,
-                    "This account is already signed in on another device. Sign out there first."};
+                return Rejection{"session_taken",
+                                 409,
+                                 "This account is already signed in on another device. Sign out there first.",
+                                 {}};
             old.revoked = true;
         }
     }

@@ -13,11 +13,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 namespace devserver {
 
@@ -31,7 +35,21 @@ Reply error(int status, const QString &code, const QString &message) {
 }
 
 Reply rejected(const Rejection &r) {
-    return error(r.status, r.error, r.message);
+    Reply reply = error(r.status, r.error, r.message);
+    if (!r.field.isEmpty()) {
+        QJsonObject body = reply.body.toObject();
+        body["field"] = r.field;
+        reply.body = body;
+    }
+    return reply;
+}
+
+// A JSON number used as an identifier: whole and small enough to be exact.
+std::optional<qint64> wholeId(const QJsonValue &value) {
+    const double number = value.toDouble();
+    if (!value.isDouble() || !(std::fabs(number) < 9.0e15) || number != std::trunc(number))
+        return std::nullopt;
+    return qint64(number);
 }
 
 QString nowIso() {
@@ -92,6 +110,38 @@ std::optional<QStringList> apiSegments(const std::string &path) {
     if (parts.isEmpty() || parts.contains(QString()))
         return std::nullopt;
     return parts;
+}
+
+// Browsers send Origin on cross-site requests; only pages served from this computer may call.
+bool isLoopbackOrigin(const std::string &origin) {
+    const QUrl url(QString::fromStdString(origin), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || !url.path().isEmpty() ||
+        url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
+        return false;
+    const QString host = url.host().toLower();
+    if (host == "localhost" || host.endsWith(".localhost"))
+        return true;
+    const QByteArray latin = host.toLatin1();
+    in_addr v4{};
+    in6_addr v6{};
+    if (::inet_pton(AF_INET, latin.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    return ::inet_pton(AF_INET6, latin.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+bool isJsonContentType(const std::string &value) {
+    const QString type = QString::fromStdString(value).section(';', 0, 0).trimmed().toLower();
+    return type == "application/json";
+}
+
+// Refuses what a web page could send on a visitor's behalf: a request from another origin,
+// or a body that is not declared JSON (a "simple" cross-site form or text/plain post).
+std::optional<Reply> refuseForeignRequest(const httplib::Request &req) {
+    if (req.has_header("Origin") && !isLoopbackOrigin(req.get_header_value("Origin")))
+        return error(403, "forbidden_origin", "Requests from other sites are not accepted.");
+    if (!req.body.empty() && !isJsonContentType(req.get_header_value("Content-Type")))
+        return error(415, "unsupported_media_type", "The request body must be sent as application/json.");
+    return std::nullopt;
 }
 
 struct Paging {
@@ -170,7 +220,14 @@ bool DevServer::prepare(std::string &err) {
         std::string dir = m_options.tlsDir;
         if (dir.empty()) {
             if (m_options.dbPath == ":memory:") {
-                dir = QDir::temp().filePath(QString("tallyvane-devserver-%1").arg(::getpid())).toStdString();
+                // A new private folder (0700, unpredictable name) removed when the server ends.
+                m_tlsFolder =
+                    std::make_unique<QTemporaryDir>(QDir::temp().filePath("tallyvane-devserver-XXXXXX"));
+                if (!m_tlsFolder->isValid()) {
+                    err = "cannot create a private temporary folder for the TLS files";
+                    return false;
+                }
+                dir = m_tlsFolder->path().toStdString();
             } else {
                 dir = QFileInfo(QString::fromStdString(m_options.dbPath)).absolutePath().toStdString();
             }
@@ -300,6 +357,8 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
     Reply reply;
     if (adminPath && !m_options.admin)
         reply = error(404, "not_found", "No such path.");
+    else if (std::optional<Reply> refused = refuseForeignRequest(req))
+        reply = *refused;
     else if (req.body.size() > kMaxBody)
         reply = error(413, "payload_too_large", "The request body is larger than 1 MiB.");
     else
@@ -555,9 +614,10 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body) {
         const QJsonObject op = value.toObject();
         const QJsonValue rawId = op.value("id");
         bool numeric = false;
+        const std::optional<qint64> numberId = wholeId(rawId);
         const qint64 opId =
-            rawId.isDouble() ? qint64(rawId.toDouble()) : rawId.toString().trimmed().toLongLong(&numeric);
-        if (!value.isObject() || (rawId.isDouble() ? rawId.toDouble() != double(opId) : !numeric)) {
+            rawId.isDouble() ? numberId.value_or(0) : rawId.toString().trimmed().toLongLong(&numeric);
+        if (!value.isObject() || (rawId.isDouble() ? !numberId : !numeric)) {
             refuse(rawId, "invalid_operation", "Each operation needs a numeric 'id'.");
             continue;
         }
@@ -570,7 +630,9 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body) {
         const QString operation = op.value("operation").toString();
         const QJsonValue recordValue = op.value("record_id");
         const QString recordId =
-            recordValue.isDouble() ? QString::number(qint64(recordValue.toDouble())) : recordValue.toString();
+            recordValue.isDouble()
+                ? (wholeId(recordValue) ? QString::number(*wholeId(recordValue)) : QString())
+                : recordValue.toString();
         if (table != "invoices" && table != "payments" && table != "journal_entries") {
             refuse(opId, "invalid_operation", "Unknown table '" + table + "'.");
             continue;

@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<Auth> m_auth;
     Faults m_faults;
     Journal m_journal;
+    std::unique_ptr<QTemporaryDir> m_tlsFolder; // for TLS files of a :memory: server
     std::unique_ptr<httplib::Server> m_http;
     int m_port = 0;
 };
