@@ -312,12 +312,24 @@ int DevServer::run() {
     log("devserver: admin endpoints %s, single-session policy %s, token lifetime %d s",
         m_options.admin ? "on" : "off",
         m_options.sessionPolicy == SessionPolicy::Refuse ? "refuse" : "replace", m_options.tokenLifetime);
-    return m_http->listen_after_bind() ? 0 : 1;
+    m_listening = true;
+    if (m_stopRequested)
+        return 0;
+    const bool ok = m_http->listen_after_bind();
+    m_listening = false;
+    return ok ? 0 : 1;
 }
 
 void DevServer::stop() {
-    if (m_http)
-        m_http->stop();
+    // The transport ignores a stop that comes before its loop runs, so wait for the loop.
+    m_stopRequested = true;
+    while (m_listening) {
+        if (m_http->is_running()) {
+            m_http->stop();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {

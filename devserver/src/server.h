@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_tlsFolder; // for TLS files of a :memory: server
     std::unique_ptr<httplib::Server> m_http;
     int m_port = 0;
+    std::atomic<bool> m_listening = false;
+    std::atomic<bool> m_stopRequested = false;
 };
 
 } // namespace devserver
