@@ -56,11 +56,30 @@ QString nowIso() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
+// Control characters (a path may hold a decoded line break or terminal escape) are written
+// as \xNN, so that one request is always one line and cannot forge another.
+std::string escapedControls(const char *text) {
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 void log(const char *format, auto... args) {
     const QByteArray stamp = QDateTime::currentDateTime().toString("HH:mm:ss.zzz").toLatin1();
-    std::fprintf(stderr, "%s ", stamp.constData());
-    std::fprintf(stderr, format, args...);
-    std::fputc('\n', stderr);
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    std::string line(size_t(std::max(size, 0)) + 1, '\0');
+    std::snprintf(line.data(), line.size(), format, args...);
+    const std::string safe = escapedControls(line.c_str());
+    std::fprintf(stderr, "%s %s\n", stamp.constData(), safe.c_str());
 }
 
 QString defaultErrorCode(int status) {
@@ -518,8 +537,11 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
             return error(400, "invalid_current_password", "The current password is not correct.");
         if (next.toString().size() < 8)
             return error(400, "weak_password", "The new password must be at least 8 characters long.");
+        if (next.toString().trimmed().isEmpty())
+            return error(400, "weak_password", "The new password must not be only blanks.");
         setUserPassword(*user, next.toString());
         m_store.setPassword(user->id, user->salt, user->hash, user->iterations);
+        m_auth->endOtherSessions(caller);
         return Reply{200, QJsonObject{{"message", "Password changed."}}};
     }
     if (s[0] == "sync")
