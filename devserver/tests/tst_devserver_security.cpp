@@ -3,6 +3,7 @@
 // requests, its TLS files, sessions and logs.
 #include "devserver_process.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -524,6 +525,134 @@ private slots:
         QFile check(victim);
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("keep me"));
+    }
+
+    void passwordChange() {
+        DevServerProcess server;
+        QVERIFY2(server.start({"--single-session-policy", "replace"}), qPrintable(server.errorString()));
+        auto login = [&](const QString &password) {
+            return rawCall(server.port(), "POST", "/v1/auth/login", compact(loginBody("demo", password)),
+                           {kJson});
+        };
+        auto change = [&](const QString &token, const QString &next) {
+            return rawCall(server.port(), "POST", "/v1/auth/change-password",
+                           compact(QJsonObject{{"current_password", "demo1234"}, {"new_password", next}}),
+                           {kJson, "Authorization: Bearer " + token.toUtf8()});
+        };
+        const RawAnswer older = login("demo1234");
+        const RawAnswer current = login("demo1234");
+        QCOMPARE(current.status, 200);
+        const QString token = current.json["access_token"].toString();
+        for (const QString &blank : {QString(12, ' '), QString("\t\t\t\t    ")}) {
+            const RawAnswer refused = change(token, blank);
+            QCOMPARE(refused.status, 400);
+            QCOMPARE(refused.json["error"].toString(), QString("weak_password"));
+        }
+        QCOMPARE(change(token, "a new secret").status, 200);
+        // The session that changed it goes on; every other one has ended.
+        QCOMPARE(rawCall(server.port(), "GET", "/v1/items", {}, {"Authorization: Bearer " + token.toUtf8()})
+                     .status,
+                 200);
+        const RawAnswer stale =
+            rawCall(server.port(), "POST", "/v1/auth/refresh",
+                    compact(QJsonObject{{"refresh_token", older.json["refresh_token"]}}), {kJson});
+        QCOMPARE(stale.status, 401);
+        QCOMPARE(login("demo1234").status, 401);
+    }
+
+    // Failed sign-ins lock the account for a while, and an unknown name is answered exactly
+    // like a known one.
+    void signInThrottle_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::newRow("known account") << "demo2";
+        QTest::newRow("same account by e-mail") << "DEMO2@tallyvane.test";
+        QTest::newRow("unknown name") << "nobody";
+    }
+    void signInThrottle() {
+        QFETCH(QString, identifier);
+        DevServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        auto login = [&](const QString &who, const QString &password) {
+            return rawCall(server.port(), "POST", "/v1/auth/login", compact(loginBody(who, password)),
+                           {kJson});
+        };
+        // A success in between starts the count again.
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(login("demo", "wrong-" + QString::number(i)).status, 401);
+        const RawAnswer success = login("demo", "demo1234");
+        QCOMPARE(success.status, 200);
+        QCOMPARE(login("demo", "wrong-again").status, 401);
+
+        QList<int> statuses;
+        for (int i = 0; i < 6; ++i)
+            statuses << login(identifier, "wrong-" + QString::number(i)).status;
+        QCOMPARE(statuses, (QList<int>{401, 401, 401, 401, 401, 429}));
+        const RawAnswer locked = login(identifier, "demo1234");
+        QCOMPARE(locked.status, 429);
+        QCOMPARE(locked.json["error"].toString(), QString("too_many_attempts"));
+        // Other accounts are not affected.
+        QCOMPARE(login("demo", "wrong-once-more").status, 401);
+    }
+
+    void logLinesEscaped() {
+        DevServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        const QByteArray forged = "/v1/nothing%0A12:00:00.000%20POST%20/v1/auth/login%20-%3E%20200%1B[2J";
+        QCOMPARE(rawCall(server.port(), "GET", forged, {}, {kJson}).status, 404);
+        QCOMPARE(rawCall(server.port(), "GET", "/v1/clients", {}, {kJson}).status, 401); // a line after it
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log = server.log()).contains("GET /v1/clients -> 401"), 10000);
+        QVERIFY2(log.contains("\\x0a12:00:00.000 POST"), log.constData());
+        for (const QByteArray &line : log.split('\n')) {
+            QVERIFY2(!line.startsWith("12:00:00.000 POST"), log.constData());
+            QVERIFY(!line.contains('\x1b'));
+        }
+    }
+
+    void journalMasksSecrets() {
+        QVERIFY(m_server.clearRequests());
+        const QJsonObject body{
+            {"operations", QJsonArray()},
+            {"PassWord", "first secret"},
+            {"Refresh_TOKEN", "second secret"},
+            {"nested", QJsonObject{{"Client_Secret", "third secret"}, {"AUTHORIZATION", "fourth secret"}}},
+            {"api_token", 12345678},
+            {"plain", "visible"}};
+        QCOMPARE(call("POST", "/v1/sync", body, m_token).status, 200);
+        const QJsonArray seen = m_server.requests();
+        QCOMPARE(seen.size(), 1);
+        const QJsonObject stored = seen[0]["body"].toObject();
+        QCOMPARE(stored["PassWord"].toString(), DevServerProcess::fingerprint("first secret"));
+        QCOMPARE(stored["Refresh_TOKEN"].toString(), DevServerProcess::fingerprint("second secret"));
+        QCOMPARE(stored["nested"]["Client_Secret"].toString(), DevServerProcess::fingerprint("third secret"));
+        QCOMPARE(stored["plain"].toString(), QString("visible"));
+        const QByteArray all = QJsonDocument(seen).toJson();
+        for (const QByteArray secret :
+             {"first secret", "second secret", "third secret", "fourth secret", "12345678"})
+            QVERIFY2(!all.contains(secret), all.constData());
+        // Salted: not the plain hash of the value.
+        QVERIFY(!all.contains(QCryptographicHash::hash("first secret", QCryptographicHash::Sha256).toHex()));
+    }
+
+    void databaseFilePrivate() {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QString path = temp.filePath("devserver.db");
+        DevServerProcess server;
+        QVERIFY2(server.start({"--db", path}), qPrintable(server.errorString()));
+        QCOMPARE(
+            rawCall(server.port(), "POST", "/v1/auth/login", compact(loginBody("demo", "demo1234")), {kJson})
+                .status,
+            200);
+        int checked = 0;
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path + suffix).constData(), &st) != 0)
+                continue;
+            QCOMPARE(st.st_mode & 0777, 0600u);
+            ++checked;
+        }
+        QVERIFY(checked >= 2); // the database and its write-ahead log
     }
 };
 
