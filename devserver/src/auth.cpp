@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace devserver {
@@ -16,6 +17,8 @@ namespace devserver {
 namespace {
 
 constexpr int kPasswordIterations = 100000;
+constexpr int kFreeFailures = 5;         // failed sign-ins before an account is locked
+constexpr qint64 kFirstLockSeconds = 30; // doubled with each further failure, up to 16 times
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations) {
@@ -40,7 +43,7 @@ qint64 nowSeconds() {
 }
 
 Rejection unauthorized(const QString &error, const QString &message) {
-    return Rejection{error, 401, message};
+    return Rejection{error, 401, message, {}};
 }
 
 Rejection sessionRevoked() {
@@ -113,20 +116,54 @@ QJsonObject Auth::issueTokens(const QString &sessionId, Session &session, qint64
     };
 }
 
+std::optional<Rejection> Auth::lockedOut(const QString &key, qint64 now) {
+    std::lock_guard guard(m_mutex);
+    const auto it = m_attempts.find(key);
+    if (it == m_attempts.end() || it->second.lockedUntil <= now)
+        return std::nullopt;
+    return Rejection{
+        "too_many_attempts",
+        429,
+        QString("Too many failed sign-ins. Try again in %1 seconds.").arg(it->second.lockedUntil - now),
+        {}};
+}
+
+void Auth::recordFailure(const QString &key, qint64 now) {
+    std::lock_guard guard(m_mutex);
+    Attempts &attempts = m_attempts[key];
+    ++attempts.failures;
+    if (attempts.failures >= kFreeFailures)
+        attempts.lockedUntil = now + (kFirstLockSeconds << std::min(attempts.failures - kFreeFailures, 4));
+}
+
 Auth::Answer Auth::login(const QString &identifier, const QString &password) {
     const std::optional<User> user = m_store.findUser(identifier.trimmed());
-    if (!user || !checkUserPassword(*user, password))
+    // Unknown names cost the same work and are throttled the same way as accounts.
+    const QString key = user ? "user:" + QString::number(user->id) : "name:" + identifier.trimmed().toLower();
+    if (std::optional<Rejection> locked = lockedOut(key, nowSeconds()))
+        return *locked;
+    static const User nobody = [] {
+        User u;
+        setUserPassword(u, QString::fromLatin1(randomBytes(16).toHex()));
+        return u;
+    }();
+    const bool matches = checkUserPassword(user ? *user : nobody, password) && user;
+    if (!matches) {
+        recordFailure(key, nowSeconds());
         return unauthorized("invalid_credentials", "Invalid username or password.");
+    }
 
     std::lock_guard guard(m_mutex);
     const qint64 now = nowSeconds();
+    m_attempts.erase(key);
     if (auto live = m_liveSessionByUser.find(user->id); live != m_liveSessionByUser.end()) {
         Session &old = m_sessions[live->second];
         if (isLive(old, now)) {
             if (m_policy == SessionPolicy::Refuse)
-                return Rejection{
-                    "session_taken", 409,
-                    "This account is already signed in on another device. Sign out there first."};
+                return Rejection{"session_taken",
+                                 409,
+                                 "This account is already signed in on another device. Sign out there first.",
+                                 {}};
             old.revoked = true;
         }
     }
@@ -154,10 +191,13 @@ Auth::Answer Auth::refresh(const QString &refreshToken) {
     const qint64 now = nowSeconds();
     if (session.ended || session.refreshExpiresAt <= now)
         return unauthorized("invalid_refresh_token", "The session has ended. Please sign in again.");
-    // A rotated token fails without ending the session: two parts of one client may refresh
-    // with the same token at once, and the session must survive the loser.
-    if (!sameBytes(session.currentRefreshHash, hash))
-        return unauthorized("invalid_refresh_token", "The refresh token has already been used.");
+    // A rotated token used again means it was copied: the session ends, so whoever holds
+    // the copy (or the newer token) has to sign in again.
+    if (!sameBytes(session.currentRefreshHash, hash)) {
+        endSession(known->second, session);
+        return unauthorized("invalid_refresh_token",
+                            "The refresh token has already been used; the session has ended.");
+    }
     return issueTokens(known->second, session, now);
 }
 
@@ -193,12 +233,28 @@ std::variant<Caller, Rejection> Auth::authenticate(const std::string &header) {
     return Caller{it->second.userId, sessionId};
 }
 
+void Auth::endSession(const QString &sessionId, Session &session) {
+    session.ended = true;
+    if (auto live = m_liveSessionByUser.find(session.userId);
+        live != m_liveSessionByUser.end() && live->second == sessionId)
+        m_liveSessionByUser.erase(live);
+}
+
 void Auth::logout(const Caller &caller) {
     std::lock_guard guard(m_mutex);
-    m_sessions[caller.sessionId].ended = true;
-    if (auto live = m_liveSessionByUser.find(caller.userId);
-        live != m_liveSessionByUser.end() && live->second == caller.sessionId)
-        m_liveSessionByUser.erase(live);
+    endSession(caller.sessionId, m_sessions[caller.sessionId]);
+}
+
+void Auth::endOtherSessions(const Caller &caller) {
+    std::lock_guard guard(m_mutex);
+    for (auto &[id, session] : m_sessions) {
+        if (session.userId != caller.userId || id == caller.sessionId || session.ended)
+            continue;
+        session.revoked = true;
+        if (auto live = m_liveSessionByUser.find(caller.userId);
+            live != m_liveSessionByUser.end() && live->second == id)
+            m_liveSessionByUser.erase(live);
+    }
 }
 
 bool Auth::revokeUser(const QString &username) {

@@ -36,6 +36,8 @@ public:
     Answer refresh(const QString &refreshToken);
     std::variant<Caller, Rejection> authenticate(const std::string &authorizationHeader);
     void logout(const Caller &caller);
+    // After a password change: every other session of the account ends.
+    void endOtherSessions(const Caller &caller);
     // Ends the user's live session so that its next request gets session_revoked.
     bool revokeUser(const QString &username);
 
@@ -51,6 +53,16 @@ private:
         bool ended = false;   // signed out
     };
     bool isLive(const Session &session, qint64 now) const;
+    void endSession(const QString &sessionId, Session &session);
+
+    // Failed sign-ins per account (or per unknown name, so both look alike): after a few,
+    // the account is locked for a while that doubles with each further failure.
+    struct Attempts {
+        int failures = 0;
+        qint64 lockedUntil = 0;
+    };
+    std::optional<Rejection> lockedOut(const QString &key, qint64 now);
+    void recordFailure(const QString &key, qint64 now);
     QJsonObject issueTokens(const QString &sessionId, Session &session, qint64 now);
     QString signToken(const QJsonObject &claims) const;
 
@@ -64,6 +76,7 @@ private:
     std::map<QString, Session> m_sessions;         // by session id
     std::map<QByteArray, QString> m_refreshTokens; // hash of every refresh token issued -> session id
     std::map<qint64, QString> m_liveSessionByUser;
+    std::map<QString, Attempts> m_attempts; // by account key
 };
 
 } // namespace devserver

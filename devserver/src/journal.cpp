@@ -1,7 +1,10 @@
 #include "journal.h"
 
+#include "auth.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 
 namespace devserver {
 
@@ -10,17 +13,36 @@ namespace {
 constexpr size_t kMaxEntries = 1000;
 
 bool isSecretMember(const QString &key) {
-    return key.contains("password") || key.contains("token");
+    const QString name = key.toCaseFolded();
+    for (const char *secret : {"password", "token", "secret", "authorization"})
+        if (name.contains(QLatin1String(secret)))
+            return true;
+    return false;
 }
 
-QJsonValue masked(const QJsonValue &value) {
+} // namespace
+
+Journal::Journal() {
+    m_salt = QByteArray::fromHex(qgetenv("TALLYVANE_DEVSERVER_FINGERPRINT_SALT"));
+    if (m_salt.size() < 16)
+        m_salt = randomBytes(32);
+}
+
+QJsonValue Journal::masked(const QJsonValue &value) const {
     if (value.isObject()) {
         QJsonObject out;
         const QJsonObject in = value.toObject();
-        for (auto it = in.begin(); it != in.end(); ++it)
-            out.insert(it.key(), isSecretMember(it.key()) && it.value().isString()
-                                     ? QJsonValue(Journal::fingerprint(it.value().toString().toUtf8()))
-                                     : masked(it.value()));
+        for (auto it = in.begin(); it != in.end(); ++it) {
+            if (!isSecretMember(it.key()))
+                out.insert(it.key(), masked(it.value()));
+            else if (it.value().isString())
+                out.insert(it.key(), fingerprint(it.value().toString().toUtf8()));
+            else if (it.value().isNull())
+                out.insert(it.key(), QJsonValue());
+            else // a number, list or object under a secret name: its JSON text, fingerprinted
+                out.insert(it.key(),
+                           fingerprint(QJsonDocument(QJsonArray{it.value()}).toJson(QJsonDocument::Compact)));
+        }
         return out;
     }
     if (value.isArray()) {
@@ -32,11 +54,10 @@ QJsonValue masked(const QJsonValue &value) {
     return value;
 }
 
-} // namespace
-
-QString Journal::fingerprint(const QByteArray &secret) {
+QString Journal::fingerprint(const QByteArray &secret) const {
     return "sha256:" +
-           QString::fromLatin1(QCryptographicHash::hash(secret, QCryptographicHash::Sha256).toHex());
+           QString::fromLatin1(
+               QMessageAuthenticationCode::hash(secret, m_salt, QCryptographicHash::Sha256).toHex());
 }
 
 void Journal::record(const std::string &method, const std::string &target, const std::string &path,

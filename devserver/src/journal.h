@@ -12,10 +12,14 @@ namespace devserver {
 
 // The last requests the server received (outside /__admin), so client tests can check what
 // was actually sent. Secrets never appear in clear: the Authorization header and members
-// such as "password" or "refresh_token" are kept as SHA-256 fingerprints ("sha256:<hex>").
+// whose name holds "password", "token", "secret" or "authorization" in any case are kept as
+// salted fingerprints ("sha256:<hex>" of HMAC-SHA256 with the journal's salt).
 class Journal {
 public:
-    static QString fingerprint(const QByteArray &secret);
+    // The salt comes from TALLYVANE_DEVSERVER_FINGERPRINT_SALT (hex, set by the test helper so
+    // it can compute the same fingerprints), else it is random.
+    Journal();
+    QString fingerprint(const QByteArray &secret) const;
 
     void record(const std::string &method, const std::string &target, const std::string &path,
                 const std::string &authorization, bool hasAuthorization, const std::string &body);
@@ -23,6 +27,9 @@ public:
     int clear();
 
 private:
+    QJsonValue masked(const QJsonValue &value) const;
+
+    QByteArray m_salt;
     mutable std::mutex m_mutex;
     std::deque<QJsonObject> m_entries;
 };

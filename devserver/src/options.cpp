@@ -90,8 +90,9 @@ std::optional<Options> parseOptions(const std::vector<std::string> &args, int &e
                 return std::nullopt;
             }
         } else if (arg == "--demo-password") {
-            if (!value(options.demoPassword) || options.demoPassword.empty()) {
-                message = "--demo-password needs a non-empty text";
+            if (!value(options.demoPassword) ||
+                options.demoPassword.find_first_not_of(" \t\r\n") == std::string::npos) {
+                message = "--demo-password needs a text that is not only blanks";
                 exitCode = 2;
                 return std::nullopt;
             }

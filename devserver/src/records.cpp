@@ -1,10 +1,13 @@
 #include "records.h"
 
+#include "iso8601.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace devserver {
@@ -15,28 +18,30 @@ const QSet<QString> kInvoiceStatuses = {"draft", "sent", "paid", "overdue", "can
 const QSet<QString> kPaymentTypes = {"received", "issued"};
 const QSet<QString> kPaymentMethods = {"cash", "bank_transfer", "check", "credit_card"};
 
-QDateTime parseIso(const QString &text) {
-    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!dt.isValid()) {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        if (date.isValid())
-            dt = date.startOfDay();
-    }
-    return dt;
+std::optional<QDateTime> parseIso(const QString &text) {
+    return Iso8601::parse(text);
 }
+
+constexpr double kIntMin = double(std::numeric_limits<int>::min());
+constexpr double kIntMax = double(std::numeric_limits<int>::max());
 
 // Reads members of one JSON object, remembering the first problem found.
 class Reader {
 public:
-    Reader(const QJsonObject &object, QString where)
+    Reader(const QJsonObject &object, QString where, QString path = {})
         : m_object(object)
-        , m_where(std::move(where)) {}
+        , m_where(std::move(where))
+        , m_path(std::move(path)) {}
 
     bool failed() const { return m_failed.has_value(); }
     Rejection rejection() const { return *m_failed; }
-    void fail(const QString &error, const QString &message, int status = 400) {
+    void fail(const QString &error, const QString &message, int status = 400, const QString &field = {}) {
         if (!m_failed)
-            m_failed = Rejection{error, status, message};
+            m_failed = Rejection{error, status, message, field};
+    }
+    void fail(const Rejection &r) { fail(r.error, r.message, r.status, r.field); }
+    void invalid(const QString &key, const QString &message) {
+        fail("validation_error", name(key) + message, 400, m_path + key);
     }
 
     bool present(const QString &key) const { return m_object.contains(key) && !m_object.value(key).isNull(); }
@@ -45,15 +50,15 @@ public:
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull()) {
             if (required)
-                fail("validation_error", name(key) + " is required.");
+                invalid(key, " is required.");
             return fallback;
         }
         if (!v.isString()) {
-            fail("validation_error", name(key) + " must be a text.");
+            invalid(key, " must be a text.");
             return fallback;
         }
         if (required && v.toString().trimmed().isEmpty())
-            fail("validation_error", name(key) + " must not be empty.");
+            invalid(key, " must not be empty.");
         return v.toString();
     }
 
@@ -62,7 +67,7 @@ public:
         if (v.isUndefined() || v.isNull())
             return QJsonValue::Null;
         if (!v.isString()) {
-            fail("validation_error", name(key) + " must be a text or null.");
+            invalid(key, " must be a text or null.");
             return QJsonValue::Null;
         }
         return v;
@@ -72,28 +77,38 @@ public:
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull()) {
             if (required)
-                fail("validation_error", name(key) + " is required.");
+                invalid(key, " is required.");
             return std::nullopt;
         }
         if (!v.isDouble() || !std::isfinite(v.toDouble())) {
-            fail("validation_error", name(key) + " must be a number.");
+            invalid(key, " must be a finite number.");
             return std::nullopt;
         }
         return v.toDouble();
     }
 
+    // A number without a fraction that the client holds in an int.
+    std::optional<double> whole(const QString &key, bool required) {
+        const std::optional<double> value = number(key, required);
+        if (value && (*value != std::trunc(*value) || *value < kIntMin || *value > kIntMax)) {
+            invalid(key, " must be a whole number from -2147483648 to 2147483647.");
+            return std::nullopt;
+        }
+        return value;
+    }
+
     QString date(const QString &key, bool required) {
         const QString t = text(key, required);
         if (!t.isEmpty() && !isIsoDateTime(t))
-            fail("validation_error", name(key) + " must be an ISO-8601 date or date-time.");
+            invalid(key, " must be an ISO-8601 date or date-time the client can read "
+                         "(year up to 9999, valid day, time and offset).");
         return t;
     }
 
     QJsonArray list(const QString &key) {
         const QJsonValue v = m_object.value(key);
         if (!v.isArray()) {
-            fail("validation_error",
-                 name(key) + (v.isUndefined() || v.isNull() ? " is required." : " must be a list."));
+            invalid(key, v.isUndefined() || v.isNull() ? " is required." : " must be a list.");
             return {};
         }
         return v.toArray();
@@ -104,6 +119,7 @@ public:
 private:
     const QJsonObject &m_object;
     QString m_where;
+    QString m_path;
     std::optional<Rejection> m_failed;
 };
 
@@ -117,9 +133,110 @@ QJsonObject merged(const QJsonObject &existing, const QJsonObject &changes) {
 QString lineId(const QJsonValue &value, qsizetype index) {
     if (value.isString() && !value.toString().isEmpty())
         return value.toString();
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+    const double number = value.toDouble();
+    if (value.isDouble() && std::fabs(number) < 9.0e15) // exact in a double and in range
+        return QString::number(qint64(number));
     return QString::number(index + 1);
+}
+
+// The client's strict readers, member by member: what each stored record must hold.
+enum class Rule { Text, OptionalText, Real, Whole, Date, List };
+struct Member {
+    const char *key;
+    Rule rule;
+};
+constexpr Member kInvoiceMembers[] = {{"id", Rule::Text},
+                                      {"invoice_number", Rule::Text},
+                                      {"customer_name", Rule::Text},
+                                      {"customer_phone", Rule::OptionalText},
+                                      {"customer_email", Rule::OptionalText},
+                                      {"date", Rule::Date},
+                                      {"due_date", Rule::Date},
+                                      {"items", Rule::List},
+                                      {"subtotal", Rule::Real},
+                                      {"tax_rate", Rule::Real},
+                                      {"tax_amount", Rule::Real},
+                                      {"discount", Rule::Real},
+                                      {"total", Rule::Real},
+                                      {"status", Rule::Text},
+                                      {"notes", Rule::OptionalText},
+                                      {"payment_terms", Rule::OptionalText}};
+constexpr Member kInvoiceLineMembers[] = {{"id", Rule::Text},
+                                          {"description", Rule::Text},
+                                          {"quantity", Rule::Whole},
+                                          {"unit_price", Rule::Real},
+                                          {"total", Rule::Real}};
+constexpr Member kPaymentMembers[] = {{"id", Rule::Text},
+                                      {"payment_number", Rule::Text},
+                                      {"type", Rule::Text},
+                                      {"amount", Rule::Real},
+                                      {"date", Rule::Date},
+                                      {"customer_name", Rule::OptionalText},
+                                      {"supplier_name", Rule::OptionalText},
+                                      {"reference", Rule::OptionalText},
+                                      {"payment_method", Rule::Text},
+                                      {"bank_account", Rule::OptionalText},
+                                      {"check_number", Rule::OptionalText},
+                                      {"notes", Rule::OptionalText},
+                                      {"status", Rule::Text},
+                                      {"invoice_id", Rule::OptionalText}};
+constexpr Member kJournalMembers[] = {{"id", Rule::Text},           {"entry_number", Rule::Text},
+                                      {"date", Rule::Date},         {"description", Rule::Text},
+                                      {"lines", Rule::List},        {"total_debit", Rule::Real},
+                                      {"total_credit", Rule::Real}, {"reference", Rule::OptionalText},
+                                      {"status", Rule::Text},       {"notes", Rule::OptionalText}};
+constexpr Member kJournalLineMembers[] = {{"id", Rule::Text},           {"account_code", Rule::Text},
+                                          {"account_name", Rule::Text}, {"debit", Rule::Real},
+                                          {"credit", Rule::Real},       {"description", Rule::OptionalText}};
+
+template <size_t N>
+std::optional<Rejection> unreadable(const QJsonObject &object, const Member (&members)[N],
+                                    const QString &where, const QString &path) {
+    for (const Member &member : members) {
+        const QJsonValue v = object.value(QLatin1String(member.key));
+        bool ok = false;
+        switch (member.rule) {
+        case Rule::Text:
+            ok = v.isString();
+            break;
+        case Rule::OptionalText:
+            ok = v.isString() || v.isNull() || v.isUndefined();
+            break;
+        case Rule::Real:
+            ok = v.isDouble() && std::isfinite(v.toDouble());
+            break;
+        case Rule::Whole:
+            ok = v.isDouble() && v.toDouble() == std::trunc(v.toDouble()) && v.toDouble() >= kIntMin &&
+                 v.toDouble() <= kIntMax;
+            break;
+        case Rule::Date:
+            ok = v.isString() && isIsoDateTime(v.toString());
+            break;
+        case Rule::List:
+            ok = v.isArray();
+            break;
+        }
+        if (!ok)
+            return Rejection{"validation_error", 400,
+                             QString("%1'%2' would not be readable (out of range or not finite).")
+                                 .arg(where, QLatin1String(member.key)),
+                             path + QLatin1String(member.key)};
+    }
+    return std::nullopt;
+}
+
+template <size_t N, size_t L>
+std::optional<Rejection> unreadableRecord(const QJsonObject &record, const Member (&members)[N],
+                                          const char *linesKey, const Member (&lineMembers)[L],
+                                          const QString &where, const QString &lineWhere) {
+    if (auto problem = unreadable(record, members, where, {}))
+        return problem;
+    const QJsonArray lines = record.value(QLatin1String(linesKey)).toArray();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (auto problem = unreadable(lines[i].toObject(), lineMembers, lineWhere.arg(i + 1),
+                                      QString("%1[%2].").arg(QLatin1String(linesKey)).arg(i)))
+            return problem;
+    return std::nullopt;
 }
 
 bool nearlyEqual(double a, double b) {
@@ -129,11 +246,12 @@ bool nearlyEqual(double a, double b) {
 } // namespace
 
 bool isIsoDateTime(const QString &text) {
-    return parseIso(text).isValid();
+    return parseIso(text).has_value();
 }
 
 QString orderKeyForDate(const QString &isoDate) {
-    return parseIso(isoDate).toUTC().toString(Qt::ISODateWithMs);
+    const std::optional<QDateTime> date = parseIso(isoDate);
+    return date ? date->toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
 Checked buildInvoice(const QJsonObject &existing, const QJsonObject &changes, const QString &id,
@@ -150,7 +268,7 @@ Checked buildInvoice(const QJsonObject &existing, const QJsonObject &changes, co
     out["date"] = date;
     QString due = r.date("due_date", false);
     if (due.isEmpty() && isIsoDateTime(date))
-        due = parseIso(date).toUTC().addDays(30).toString(Qt::ISODateWithMs);
+        due = Iso8601::format(parseIso(date)->toUTC().addDays(30));
     out["due_date"] = due;
 
     QJsonArray items;
@@ -158,24 +276,24 @@ Checked buildInvoice(const QJsonObject &existing, const QJsonObject &changes, co
     const QJsonArray inItems = r.list("items");
     for (qsizetype i = 0; i < inItems.size() && !r.failed(); ++i) {
         if (!inItems[i].isObject()) {
-            r.fail("validation_error", QString("Invoice line %1 must be an object.").arg(i + 1));
+            r.fail("validation_error", QString("Invoice line %1 must be an object.").arg(i + 1), 400,
+                   QString("items[%1]").arg(i));
             break;
         }
         const QJsonObject line = inItems[i].toObject();
-        Reader lr(line, QString("Invoice line %1 field ").arg(i + 1));
+        Reader lr(line, QString("Invoice line %1 field ").arg(i + 1), QString("items[%1].").arg(i));
         const QString description = lr.text("description", false);
-        const double quantity = lr.number("quantity", true).value_or(0);
+        const double quantity = lr.whole("quantity", true).value_or(0);
         const double unitPrice = lr.number("unit_price", true).value_or(0);
-        const double total = lr.number("total", false).value_or(std::trunc(quantity) * unitPrice);
+        const double total = lr.number("total", false).value_or(quantity * unitPrice);
         if (lr.failed()) {
-            const Rejection rej = lr.rejection();
-            r.fail(rej.error, rej.message, rej.status);
+            r.fail(lr.rejection());
             break;
         }
         lineSum += total;
         items.append(QJsonObject{{"id", lineId(line.value("id"), i)},
                                  {"description", description},
-                                 {"quantity", qint64(std::trunc(quantity))},
+                                 {"quantity", quantity},
                                  {"unit_price", unitPrice},
                                  {"total", total}});
     }
@@ -192,10 +310,14 @@ Checked buildInvoice(const QJsonObject &existing, const QJsonObject &changes, co
     out["total"] = total;
     const QString status = r.present("status") ? r.text("status", true) : QStringLiteral("draft");
     if (!r.failed() && !kInvoiceStatuses.contains(status))
-        r.fail("validation_error", "Invoice status must be one of draft, sent, paid, overdue or cancelled.");
+        r.fail("validation_error", "Invoice status must be one of draft, sent, paid, overdue or cancelled.",
+               400, "status");
     out["status"] = status;
     if (r.failed())
         return r.rejection();
+    if (auto problem = unreadableRecord(out, kInvoiceMembers, "items", kInvoiceLineMembers, "Invoice field ",
+                                        "Invoice line %1 field "))
+        return *problem;
     return out;
 }
 
@@ -206,16 +328,17 @@ Checked buildPayment(const QJsonObject &in, const QString &id, const QString &pa
     out["payment_number"] = r.present("payment_number") ? r.text("payment_number", true) : paymentNumber;
     const QString type = r.text("type", true);
     if (!r.failed() && !kPaymentTypes.contains(type))
-        r.fail("validation_error", "Payment type must be received or issued.");
+        r.fail("validation_error", "Payment type must be received or issued.", 400, "type");
     out["type"] = type;
     const double amount = r.number("amount", true).value_or(0);
     if (!r.failed() && amount <= 0)
-        r.fail("validation_error", "The payment amount must be greater than zero.");
+        r.fail("validation_error", "The payment amount must be greater than zero.", 400, "amount");
     out["amount"] = amount;
     out["date"] = r.date("date", true);
     const QString method = r.text("payment_method", true);
     if (!r.failed() && !kPaymentMethods.contains(method))
-        r.fail("validation_error", "Payment method must be cash, bank_transfer, check or credit_card.");
+        r.fail("validation_error", "Payment method must be cash, bank_transfer, check or credit_card.", 400,
+               "payment_method");
     out["payment_method"] = method;
     out["status"] = r.present("status") ? r.text("status", true) : QStringLiteral("completed");
     for (const char *key : {"customer_name", "supplier_name", "reference", "bank_account", "check_number",
@@ -223,6 +346,8 @@ Checked buildPayment(const QJsonObject &in, const QString &id, const QString &pa
         out[key] = r.optionalText(key);
     if (r.failed())
         return r.rejection();
+    if (auto problem = unreadable(out, kPaymentMembers, "Payment field ", {}))
+        return *problem;
     return out;
 }
 
@@ -245,19 +370,19 @@ Checked buildJournalEntry(const QJsonObject &existing, const QJsonObject &change
     const QJsonArray inLines = r.list("lines");
     for (qsizetype i = 0; i < inLines.size() && !r.failed(); ++i) {
         if (!inLines[i].isObject()) {
-            r.fail("validation_error", QString("Journal line %1 must be an object.").arg(i + 1));
+            r.fail("validation_error", QString("Journal line %1 must be an object.").arg(i + 1), 400,
+                   QString("lines[%1]").arg(i));
             break;
         }
         const QJsonObject line = inLines[i].toObject();
-        Reader lr(line, QString("Journal line %1 field ").arg(i + 1));
+        Reader lr(line, QString("Journal line %1 field ").arg(i + 1), QString("lines[%1].").arg(i));
         const QString code = lr.text("account_code", true);
         const QString name = lr.text("account_name", true);
         const double debit = lr.number("debit", false).value_or(0);
         const double credit = lr.number("credit", false).value_or(0);
         const QJsonValue description = lr.optionalText("description");
         if (lr.failed()) {
-            const Rejection rej = lr.rejection();
-            r.fail(rej.error, rej.message, rej.status);
+            r.fail(lr.rejection());
             break;
         }
         debits += debit;
@@ -281,6 +406,9 @@ Checked buildJournalEntry(const QJsonObject &existing, const QJsonObject &change
     out["total_credit"] = totalCredit;
     if (r.failed())
         return r.rejection();
+    if (auto problem = unreadableRecord(out, kJournalMembers, "lines", kJournalLineMembers,
+                                        "Journal entry field ", "Journal line %1 field "))
+        return *problem;
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "records.h"
 #include "seed.h"
 #include "tls.h"
+#include "transport.h"
 
 #include <httplib.h>
 
@@ -12,14 +13,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
+#include <QUrl>
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <cstdio>
 #include <netinet/in.h>
-#include <sys/socket.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 namespace devserver {
 
@@ -33,18 +35,51 @@ Reply error(int status, const QString &code, const QString &message) {
 }
 
 Reply rejected(const Rejection &r) {
-    return error(r.status, r.error, r.message);
+    Reply reply = error(r.status, r.error, r.message);
+    if (!r.field.isEmpty()) {
+        QJsonObject body = reply.body.toObject();
+        body["field"] = r.field;
+        reply.body = body;
+    }
+    return reply;
+}
+
+// A JSON number used as an identifier: whole and small enough to be exact.
+std::optional<qint64> wholeId(const QJsonValue &value) {
+    const double number = value.toDouble();
+    if (!value.isDouble() || !(std::fabs(number) < 9.0e15) || number != std::trunc(number))
+        return std::nullopt;
+    return qint64(number);
 }
 
 QString nowIso() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
+// Control characters (a path may hold a decoded line break or terminal escape) are written
+// as \xNN, so that one request is always one line and cannot forge another.
+std::string escapedControls(const char *text) {
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 void log(const char *format, auto... args) {
     const QByteArray stamp = QDateTime::currentDateTime().toString("HH:mm:ss.zzz").toLatin1();
-    std::fprintf(stderr, "%s ", stamp.constData());
-    std::fprintf(stderr, format, args...);
-    std::fputc('\n', stderr);
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    std::string line(size_t(std::max(size, 0)) + 1, '\0');
+    std::snprintf(line.data(), line.size(), format, args...);
+    const std::string safe = escapedControls(line.c_str());
+    std::fprintf(stderr, "%s %s\n", stamp.constData(), safe.c_str());
 }
 
 QString defaultErrorCode(int status) {
@@ -57,10 +92,18 @@ QString defaultErrorCode(int status) {
         return "not_found";
     case 405:
         return "method_not_allowed";
+    case 403:
+        return "forbidden";
+    case 408:
+        return "request_timeout";
     case 409:
         return "conflict";
     case 413:
         return "payload_too_large";
+    case 415:
+        return "unsupported_media_type";
+    case 431:
+        return "request_header_too_large";
     case 503:
         return "service_unavailable";
     default:
@@ -86,6 +129,38 @@ std::optional<QStringList> apiSegments(const std::string &path) {
     if (parts.isEmpty() || parts.contains(QString()))
         return std::nullopt;
     return parts;
+}
+
+// Browsers send Origin on cross-site requests; only pages served from this computer may call.
+bool isLoopbackOrigin(const std::string &origin) {
+    const QUrl url(QString::fromStdString(origin), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || !url.path().isEmpty() ||
+        url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
+        return false;
+    const QString host = url.host().toLower();
+    if (host == "localhost" || host.endsWith(".localhost"))
+        return true;
+    const QByteArray latin = host.toLatin1();
+    in_addr v4{};
+    in6_addr v6{};
+    if (::inet_pton(AF_INET, latin.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    return ::inet_pton(AF_INET6, latin.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+bool isJsonContentType(const std::string &value) {
+    const QString type = QString::fromStdString(value).section(';', 0, 0).trimmed().toLower();
+    return type == "application/json";
+}
+
+// Refuses what a web page could send on a visitor's behalf: a request from another origin,
+// or a body that is not declared JSON (a "simple" cross-site form or text/plain post).
+std::optional<Reply> refuseForeignRequest(const httplib::Request &req) {
+    if (req.has_header("Origin") && !isLoopbackOrigin(req.get_header_value("Origin")))
+        return error(403, "forbidden_origin", "Requests from other sites are not accepted.");
+    if (!req.body.empty() && !isJsonContentType(req.get_header_value("Content-Type")))
+        return error(415, "unsupported_media_type", "The request body must be sent as application/json.");
+    return std::nullopt;
 }
 
 struct Paging {
@@ -164,7 +239,14 @@ bool DevServer::prepare(std::string &err) {
         std::string dir = m_options.tlsDir;
         if (dir.empty()) {
             if (m_options.dbPath == ":memory:") {
-                dir = QDir::temp().filePath(QString("tallyvane-devserver-%1").arg(::getpid())).toStdString();
+                // A new private folder (0700, unpredictable name) removed when the server ends.
+                m_tlsFolder =
+                    std::make_unique<QTemporaryDir>(QDir::temp().filePath("tallyvane-devserver-XXXXXX"));
+                if (!m_tlsFolder->isValid()) {
+                    err = "cannot create a private temporary folder for the TLS files";
+                    return false;
+                }
+                dir = m_tlsFolder->path().toStdString();
             } else {
                 dir = QFileInfo(QString::fromStdString(m_options.dbPath)).absolutePath().toStdString();
             }
@@ -173,18 +255,18 @@ bool DevServer::prepare(std::string &err) {
         if (!ensureSelfSignedCertificate(dir, files, err))
             return false;
         log("devserver: TLS certificate %s", files.certificate.c_str());
-        m_http = std::make_unique<httplib::SSLServer>(files.certificate.c_str(), files.key.c_str());
+        m_http = std::make_unique<GuardedTlsServer>(TransportLimits{}, files.certificate.c_str(),
+                                                    files.key.c_str());
     } else {
-        m_http = std::make_unique<httplib::Server>();
+        m_http = std::make_unique<GuardedServer>(TransportLimits{});
     }
     if (!m_http->is_valid()) {
         err = "cannot set up the HTTP server (certificate or key unusable?)";
         return false;
     }
 
-    m_http->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Connections are served with the deadlines, header cap and bounded pool of transport.h.
     m_http->set_payload_max_length(kTransportLimit);
-    m_http->set_keep_alive_timeout(30);
     auto route = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
     const std::string any = "/.*";
     m_http->Get(any, route);
@@ -199,6 +281,11 @@ bool DevServer::prepare(std::string &err) {
                                                                       httplib::Response &res) {
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
+        // A request cut short by the header cap or deadline reads as malformed to the transport.
+        if (res.status == 400 && currentRequestFault() == RequestFault::HeadersTooLarge)
+            res.status = 431;
+        else if (res.status == 400 && currentRequestFault() == RequestFault::HeadersTooSlow)
+            res.status = 408;
         const QString code = defaultErrorCode(res.status);
         writeJson(res, res.status,
                   error(res.status, code, "The request could not be handled (" + code + ").").body);
@@ -231,6 +318,10 @@ bool DevServer::prepare(std::string &err) {
         }
         m_port = m_options.port;
     }
+    if (auto *plain = dynamic_cast<GuardedServer *>(m_http.get()))
+        plain->widenBacklog();
+    else if (auto *tls = dynamic_cast<GuardedTlsServer *>(m_http.get()))
+        tls->widenBacklog();
     return true;
 }
 
@@ -240,29 +331,23 @@ int DevServer::run() {
     log("devserver: admin endpoints %s, single-session policy %s, token lifetime %d s",
         m_options.admin ? "on" : "off",
         m_options.sessionPolicy == SessionPolicy::Refuse ? "refuse" : "replace", m_options.tokenLifetime);
-    return m_http->listen_after_bind() ? 0 : 1;
+    m_listening = true;
+    if (m_stopRequested)
+        return 0;
+    const bool ok = m_http->listen_after_bind();
+    m_listening = false;
+    return ok ? 0 : 1;
 }
 
 void DevServer::stop() {
-    if (m_http)
-        m_http->stop();
-}
-
-void DevServer::dropConnection(const httplib::Request &req) {
-    // The transport does not hand out the connection's socket, so find it: the one socket
-    // whose local port is ours and whose peer port is the requester's.
-    for (int fd = 3; fd < 4096; ++fd) {
-        sockaddr_in local{}, peer{};
-        socklen_t len = sizeof(local);
-        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) != 0 || local.sin_family != AF_INET ||
-            ntohs(local.sin_port) != m_port)
-            continue;
-        len = sizeof(peer);
-        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) != 0 ||
-            ntohs(peer.sin_port) != req.remote_port)
-            continue;
-        ::shutdown(fd, SHUT_RDWR);
-        return;
+    // The transport ignores a stop that comes before its loop runs, so wait for the loop.
+    m_stopRequested = true;
+    while (m_listening) {
+        if (m_http->is_running()) {
+            m_http->stop();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -280,7 +365,7 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
             if (fault->drop) {
                 log("%s %s -> dropped (fault %d)", req.method.c_str(), path.c_str(), fault->id);
-                dropConnection(req);
+                dropCurrentConnection();
                 res.status = 500;
                 res.set_header("Connection", "close");
                 return;
@@ -303,6 +388,8 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
     Reply reply;
     if (adminPath && !m_options.admin)
         reply = error(404, "not_found", "No such path.");
+    else if (std::optional<Reply> refused = refuseForeignRequest(req))
+        reply = *refused;
     else if (req.body.size() > kMaxBody)
         reply = error(413, "payload_too_large", "The request body is larger than 1 MiB.");
     else
@@ -450,8 +537,11 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
             return error(400, "invalid_current_password", "The current password is not correct.");
         if (next.toString().size() < 8)
             return error(400, "weak_password", "The new password must be at least 8 characters long.");
+        if (next.toString().trimmed().isEmpty())
+            return error(400, "weak_password", "The new password must not be only blanks.");
         setUserPassword(*user, next.toString());
         m_store.setPassword(user->id, user->salt, user->hash, user->iterations);
+        m_auth->endOtherSessions(caller);
         return Reply{200, QJsonObject{{"message", "Password changed."}}};
     }
     if (s[0] == "sync")
@@ -558,9 +648,10 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body) {
         const QJsonObject op = value.toObject();
         const QJsonValue rawId = op.value("id");
         bool numeric = false;
+        const std::optional<qint64> numberId = wholeId(rawId);
         const qint64 opId =
-            rawId.isDouble() ? qint64(rawId.toDouble()) : rawId.toString().trimmed().toLongLong(&numeric);
-        if (!value.isObject() || (rawId.isDouble() ? rawId.toDouble() != double(opId) : !numeric)) {
+            rawId.isDouble() ? numberId.value_or(0) : rawId.toString().trimmed().toLongLong(&numeric);
+        if (!value.isObject() || (rawId.isDouble() ? !numberId : !numeric)) {
             refuse(rawId, "invalid_operation", "Each operation needs a numeric 'id'.");
             continue;
         }
@@ -573,7 +664,9 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body) {
         const QString operation = op.value("operation").toString();
         const QJsonValue recordValue = op.value("record_id");
         const QString recordId =
-            recordValue.isDouble() ? QString::number(qint64(recordValue.toDouble())) : recordValue.toString();
+            recordValue.isDouble()
+                ? (wholeId(recordValue) ? QString::number(*wholeId(recordValue)) : QString())
+                : recordValue.toString();
         if (table != "invoices" && table != "payments" && table != "journal_entries") {
             refuse(opId, "invalid_operation", "Unknown table '" + table + "'.");
             continue;

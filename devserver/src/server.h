@@ -8,7 +8,9 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -46,15 +48,17 @@ private:
     Reply handle(const httplib::Request &req, const std::string &path);
     Reply handleAdmin(const httplib::Request &req, const std::string &path);
     Reply handleSync(const Caller &caller, const QJsonObject &body);
-    void dropConnection(const httplib::Request &req);
 
     Options m_options;
     Store m_store;
     std::unique_ptr<Auth> m_auth;
     Faults m_faults;
     Journal m_journal;
+    std::unique_ptr<QTemporaryDir> m_tlsFolder; // for TLS files of a :memory: server
     std::unique_ptr<httplib::Server> m_http;
     int m_port = 0;
+    std::atomic<bool> m_listening = false;
+    std::atomic<bool> m_stopRequested = false;
 };
 
 } // namespace devserver

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace devserver {
 
 namespace {
@@ -72,6 +76,19 @@ void Store::rollback() {
 
 bool Store::open(const std::string &path, std::string &error) {
     auto guard = lock();
+    if (path != ":memory:") {
+        // Readable by its owner only; SQLite gives its -wal and -shm files the same mode.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+            error = "cannot open " + path + " as a private file of this user";
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        ::close(fd);
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            ::fchmodat(AT_FDCWD, (path + suffix).c_str(), 0600, AT_SYMLINK_NOFOLLOW);
+    }
     if (sqlite3_open_v2(path.c_str(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {

@@ -5,12 +5,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace devserver {
@@ -27,10 +29,15 @@ struct Deleter {
 using PKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
 
+// Creates a new file: never follows a symlink and never reuses a file planted there.
 bool writeFile(const std::string &path, mode_t mode, const std::function<bool(FILE *)> &write) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        return false;
+    }
     FILE *file = ::fdopen(fd, "w");
     if (!file) {
         ::close(fd);
@@ -38,6 +45,39 @@ bool writeFile(const std::string &path, mode_t mode, const std::function<bool(FI
     }
     const bool ok = write(file);
     return std::fclose(file) == 0 && ok;
+}
+
+// What is at `path`, without following a symlink.
+enum class Entry { Missing, OwnFile, Unsafe };
+
+Entry inspect(const std::string &path, bool secret) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? Entry::Missing : Entry::Unsafe;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (secret && (st.st_mode & 077) != 0))
+        return Entry::Unsafe;
+    return Entry::OwnFile;
+}
+
+// The folder must be a real folder of this user that nobody else can write to.
+bool prepareFolder(const std::string &dir, std::string &error) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) {
+        const bool missing = errno == ENOENT;
+        std::error_code ec;
+        if (missing)
+            std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
+        if (!missing || ::mkdir(dir.c_str(), 0700) != 0 || ::lstat(dir.c_str(), &st) != 0) {
+            error = "cannot create the TLS folder " + dir;
+            return false;
+        }
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+        error = "refusing the TLS folder " + dir +
+                ": it must be a folder (not a symlink) of this user that others cannot write to";
+        return false;
+    }
+    return true;
 }
 
 bool addExtension(X509 *cert, int nid, const char *value) {
@@ -58,10 +98,21 @@ bool ensureSelfSignedCertificate(const std::string &dir, CertificateFiles &files
     namespace fs = std::filesystem;
     files.certificate = (fs::path(dir) / "devserver-cert.pem").string();
     files.key = (fs::path(dir) / "devserver-key.pem").string();
-    if (fs::exists(files.certificate) && fs::exists(files.key))
+    if (!prepareFolder(dir, error))
+        return false;
+    const Entry certificateEntry = inspect(files.certificate, false);
+    const Entry keyEntry = inspect(files.key, true);
+    if (certificateEntry == Entry::Unsafe || keyEntry == Entry::Unsafe) {
+        error = "refusing the certificate files in " + dir +
+                ": they must be regular files of this user (not symlinks) and the key readable by "
+                "its owner only";
+        return false;
+    }
+    if (certificateEntry == Entry::OwnFile && keyEntry == Entry::OwnFile)
         return true;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    // Half a pair is made again.
+    ::unlink(files.certificate.c_str());
+    ::unlink(files.key.c_str());
 
     PKeyPtr key(EVP_EC_gen("P-256"));
     X509Ptr cert(X509_new());

@@ -273,18 +273,25 @@ private slots:
         QCOMPARE(refreshed.status, 200);
         requireKeys(refreshed.json, {"access_token", "refresh_token", "expires_in", "expires_at"});
         QVERIFY(refreshed.json["refresh_token"] != login.json["refresh_token"]);
-        const Answer reused = client.call("POST", "/v1/auth/refresh", first);
-        QCOMPARE(reused.status, 401);
-        QCOMPARE(reused.error(), QString("invalid_refresh_token"));
-        // The session survives the reuse: the newest token still works.
-        QCOMPARE(
-            client.call("GET", "/v1/clients", QByteArray(), refreshed.json["access_token"].toString()).status,
-            200);
         const Answer again = client.call("POST", "/v1/auth/refresh",
                                          QJsonObject{{"refresh_token", refreshed.json["refresh_token"]}});
         QCOMPARE(again.status, 200);
         QCOMPARE(client.call("POST", "/v1/auth/refresh", QJsonObject{{"refresh_token", "made-up"}}).status,
                  401);
+        // A rotated token used again ends the session: neither the newest tokens nor the
+        // copy work any more, and the account may sign in afresh.
+        const Answer reused = client.call("POST", "/v1/auth/refresh", first);
+        QCOMPARE(reused.status, 401);
+        QCOMPARE(reused.error(), QString("invalid_refresh_token"));
+        QCOMPARE(
+            client.call("GET", "/v1/clients", QByteArray(), again.json["access_token"].toString()).status,
+            401);
+        QCOMPARE(
+            client
+                .call("POST", "/v1/auth/refresh", QJsonObject{{"refresh_token", again.json["refresh_token"]}})
+                .status,
+            401);
+        QCOMPARE(client.login("demo").status, 200);
     }
 
     void tokenChecks() {

@@ -7,14 +7,28 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QTimer>
 
 namespace {
+
+// One salt per test process, handed to every server it starts, so fingerprint() matches the
+// server's journal without the journal keeping plain hashes of secrets.
+const QByteArray &fingerprintSalt() {
+    static const QByteArray salt = [] {
+        QByteArray bytes(32, '\0');
+        for (char &byte : bytes)
+            byte = char(QRandomGenerator::system()->bounded(256));
+        return bytes;
+    }();
+    return salt;
+}
 
 QString executablePath() {
     const QString fromEnvironment = qEnvironmentVariable("TALLYVANE_DEVSERVER");
@@ -45,6 +59,10 @@ bool DevServerProcess::start(QStringList extraArgs, bool admin) {
 
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TALLYVANE_DEVSERVER_FINGERPRINT_SALT",
+                       QString::fromLatin1(fingerprintSalt().toHex()));
+    m_process->setProcessEnvironment(environment);
     m_process->start(executablePath(), args);
     if (!m_process->waitForStarted(5000)) {
         m_error = "cannot start " + executablePath() + ": " + m_process->errorString();
@@ -159,6 +177,7 @@ bool DevServerProcess::clearRequests() {
 }
 
 QString DevServerProcess::fingerprint(const QString &secret) {
-    return "sha256:" +
-           QString::fromLatin1(QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return "sha256:" + QString::fromLatin1(QMessageAuthenticationCode::hash(
+                                               secret.toUtf8(), fingerprintSalt(), QCryptographicHash::Sha256)
+                                               .toHex());
 }

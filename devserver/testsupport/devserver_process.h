@@ -44,7 +44,8 @@ public:
 
     // What the server received since the last clearRequests(), oldest first: objects with
     // "method", "target" (path and query as sent), "path", "authorization" and "body". The
-    // Authorization header and secret body members come as fingerprint() of their value.
+    // Authorization header and secret body members come as fingerprint() of their value
+    // (salted with a secret this process shares with the servers it starts).
     QJsonArray requests();
     bool clearRequests();
     static QString fingerprint(const QString &secret);
