@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The settings tab: the theme mode, the change-password dialog and signing out.
+// The settings tab: the theme mode, the seller, the change-password dialog and signing out.
 Page {
     id: page
     property var routeParams: ({})
@@ -114,6 +114,10 @@ Page {
                         onClicked: themeSheet.openWith(AppTheme.themeMode)
                     }
                 }
+            }
+            SellerCard {
+                objectName: "sellerCard"
+                Layout.fillWidth: true
             }
             AppCard {
                 Layout.fillWidth: true
