@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -49,11 +50,23 @@ struct Decoded {
     QByteArray text;
 };
 
-// Rasterises the first page of `pdfPath` at `dpi` into `pngPath` and reads any QR symbol on it.
+int pageCount(const QString &pdfPath) {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdfPath});
+    if (!info.waitForFinished(30000))
+        return -1;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                          .match(QString::fromUtf8(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Rasterises the last page of `pdfPath` (the one with the totals) at `dpi` into `pngBase`.png
+// and reads any QR symbol on it.
 Decoded rasteriseAndRead(const QString &pdfPath, const QString &pngBase, int dpi = 150) {
+    const QString last = QString::number(pageCount(pdfPath));
     QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"),
-                 {"-png", "-r", QString::number(dpi), "-singlefile", "-f", "1", "-l", "1", pdfPath, pngBase});
+    raster.start(QStringLiteral("pdftoppm"), {"-png", "-r", QString::number(dpi), "-singlefile", "-f", last,
+                                              "-l", last, pdfPath, pngBase});
     if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
         return {};
     QProcess zbar;
@@ -183,7 +196,7 @@ private slots:
         const SellerProfile seller{kArabicSeller, kVatNumber};
         const QString pdf = writeFile(folder + QStringLiteral("/invoice-document-tax-qr.pdf"),
                                       InvoiceDocument::render(sample(), InvoiceDocument::a4Layout(), seller));
-        checkRecord(rasteriseAndRead(pdf, folder + QStringLiteral("/invoice-document-tax-qr"), 80), seller,
+        checkRecord(rasteriseAndRead(pdf, folder + QStringLiteral("/invoice-document-tax-qr"), 150), seller,
                     sample());
     }
 

@@ -330,8 +330,8 @@ private:
         m_painter.restore();
     }
 
-    // The symbol's side: about 4 cm.
-    static constexpr qreal kQrPoints = 112;
+    // The symbol's side: about 3.4 cm, modules of 0.4 mm or more for the longest record.
+    static constexpr qreal kQrPoints = 96;
 
     QPagedPaintDevice *m_device;
     QPainter &m_painter;
