@@ -27,6 +27,15 @@ class TestSellerSettingsWindow : public QObject {
         QTRY_VERIFY(r.find("sellerSave"));
         QTRY_VERIFY(r.find("sellerSave")->isEnabled());
         QTest::qWait(350);
+        // The card is the last one: scroll it into view.
+        for (QQuickItem *p = r.find("sellerCard"); p; p = p->parentItem()) {
+            if (p->property("contentHeight").isValid() && p->property("contentY").isValid()) {
+                p->setProperty("contentY",
+                               std::max(0.0, p->property("contentHeight").toDouble() - p->height()));
+                break;
+            }
+        }
+        QTest::qWait(100);
     }
     static QString field(Running &r, const char *name, const char *property = "text") {
         return r.find(QString::fromLatin1(name))->property(property).toString();

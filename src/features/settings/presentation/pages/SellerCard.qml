@@ -65,6 +65,8 @@ AppCard {
             placeholderText: qsTr("vat_number")
             errorText: seller.vatNumberError ? qsTr(seller.vatNumberError) : ""
             inputMethodHints: Qt.ImhDigitsOnly
+            // At the start of the field in both directions (digits alone would sit at the left).
+            horizontalAlignment: Text.AlignLeft
             enabled: seller.loaded
         }
         AppButton {

@@ -115,10 +115,6 @@ Page {
                     }
                 }
             }
-            SellerCard {
-                objectName: "sellerCard"
-                Layout.fillWidth: true
-            }
             AppCard {
                 Layout.fillWidth: true
                 ColumnLayout {
@@ -149,6 +145,10 @@ Page {
                     text: qsTr("logout")
                     onClicked: logoutDialog.open()
                 }
+            }
+            SellerCard {
+                objectName: "sellerCard"
+                Layout.fillWidth: true
             }
         }
     }
