@@ -27,6 +27,42 @@ std::span<const Entry> extraEntries() {
          u"\u0646\u0633\u062e \u0645\u0633\u0627\u0631 \u0627\u0644\u0645\u0644\u0641"},
         {u"share_show_in_folder", u"Show in folder",
          u"\u0625\u0638\u0647\u0627\u0631 \u0641\u064a \u0627\u0644\u0645\u062c\u0644\u062f"},
+        {u"seller_info", u"Seller", u"\u0627\u0644\u0628\u0627\u0626\u0639"},
+        {u"seller_name", u"Seller name", u"\u0627\u0633\u0645 \u0627\u0644\u0628\u0627\u0626\u0639"},
+        {u"vat_number", u"VAT registration number",
+         u"\u0627\u0644\u0631\u0642\u0645 "
+         u"\u0627\u0644\u0636\u0631\u064a\u0628\u064a"},
+        {u"seller_qr_hint", u"When both are set, invoice PDFs carry the tax QR code.",
+         u"\u0639\u0646\u062f \u062a\u0639\u0628\u0626\u0629 "
+         u"\u0627\u0644\u062d\u0642\u0644\u064a\u0646 \u064a\u062d\u0645\u0644 "
+         u"\u0645\u0644\u0641 \u0627\u0644\u0641\u0627\u062a\u0648\u0631\u0629 "
+         u"\u0631\u0645\u0632 "
+         u"\u0627\u0644\u0627\u0633\u062a\u062c\u0627\u0628\u0629 "
+         u"\u0627\u0644\u0633\u0631\u064a\u0639\u0629 "
+         u"\u0627\u0644\u0636\u0631\u064a\u0628\u064a."},
+        {u"vat_number_invalid", u"The VAT number must be 15 digits, starting and ending with 3",
+         u"\u064a\u062c\u0628 \u0623\u0646 \u064a\u062a\u0643\u0648\u0646 "
+         u"\u0627\u0644\u0631\u0642\u0645 "
+         u"\u0627\u0644\u0636\u0631\u064a\u0628\u064a \u0645\u0646 15 "
+         u"\u0631\u0642\u0645\u064b\u0627 \u064a\u0628\u062f\u0623 "
+         u"\u0628\u0627\u0644\u0631\u0642\u0645 3 "
+         u"\u0648\u064a\u0646\u062a\u0647\u064a \u0628\u0647"},
+        {u"seller_name_too_long", u"The seller name is too long for the tax QR code (at most 255 bytes)",
+         u"\u0627\u0633\u0645 \u0627\u0644\u0628\u0627\u0626\u0639 "
+         u"\u0623\u0637\u0648\u0644 \u0645\u0645\u0627 \u064a\u062a\u0633\u0639 "
+         u"\u0644\u0647 \u0631\u0645\u0632 "
+         u"\u0627\u0644\u0627\u0633\u062a\u062c\u0627\u0628\u0629 "
+         u"\u0627\u0644\u0633\u0631\u064a\u0639\u0629 "
+         u"\u0627\u0644\u0636\u0631\u064a\u0628\u064a (255 "
+         u"\u0628\u0627\u064a\u062a \u0639\u0644\u0649 "
+         u"\u0627\u0644\u0623\u0643\u062b\u0631)"},
+        {u"seller_saved", u"Seller details saved",
+         u"\u062a\u0645 \u062d\u0641\u0638 \u0628\u064a\u0627\u0646\u0627\u062a "
+         u"\u0627\u0644\u0628\u0627\u0626\u0639"},
+        {u"seller_save_failed", u"Seller details could not be saved",
+         u"\u062a\u0639\u0630\u0631 \u062d\u0641\u0638 "
+         u"\u0628\u064a\u0627\u0646\u0627\u062a "
+         u"\u0627\u0644\u0628\u0627\u0626\u0639"},
     };
     return table;
 }

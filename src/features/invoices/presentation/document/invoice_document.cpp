@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/formatters.h"
 #include "document_files.h"
+#include "tax_invoice_qr.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -76,10 +77,12 @@ struct Cell {
 
 class Renderer {
 public:
-    Renderer(QPagedPaintDevice *device, QPainter &painter, const InvoiceModel &invoice)
+    Renderer(QPagedPaintDevice *device, QPainter &painter, const InvoiceModel &invoice,
+             const SellerProfile &seller)
         : m_device(device)
         , m_painter(painter)
-        , m_invoice(invoice) {
+        , m_invoice(invoice)
+        , m_seller(seller) {
         m_unit = device->logicalDpiY() / 72.0;
         const QRect paint = device->pageLayout().paintRectPixels(device->logicalDpiX());
         m_width = paint.width();
@@ -299,19 +302,41 @@ private:
         const Column closing = column({{QStringLiteral("Thank you for your business!"), 12, false, true}},
                                       m_width, Qt::AlignLeft);
 
-        const qreal needed = sums.height + pt(30) + notes.height + closing.height;
+        // The tax QR code under the totals, its edge on theirs, its quiet zone kept clear.
+        const TaxInvoiceQr::Symbol qr = TaxInvoiceQr::encode(TaxInvoiceQr::payload(m_seller, m_invoice));
+        const qreal qrSide = qr.isNull() ? 0 : pt(kQrPoints);
+        const qreal qrQuiet = qr.isNull() ? 0 : qrSide / qr.size * TaxInvoiceQr::kQuietZone;
+        const qreal qrBlock = qr.isNull() ? 0 : qrQuiet + qrSide;
+
+        const qreal needed = sums.height + qrBlock + pt(30) + notes.height + closing.height;
         if (m_y + needed > m_height)
             newPage();
         drawColumn(sums, 0, m_y);
-        m_y += sums.height + pt(30);
+        if (!qr.isNull())
+            drawQr(qr, QRectF(m_width - qrSide, m_y + sums.height + qrQuiet, qrSide, qrSide), qrQuiet);
+        m_y += sums.height + qrBlock + pt(30);
         drawColumn(notes, 0, m_y);
         m_y += notes.height;
         drawColumn(closing, 0, std::max(m_y, m_height - closing.height));
     }
 
+    // Vector rectangles, crisp at any zoom and resolution.
+    void drawQr(const TaxInvoiceQr::Symbol &symbol, const QRectF &area, qreal quiet) {
+        m_painter.save();
+        m_painter.setPen(Qt::NoPen);
+        m_painter.fillRect(area.adjusted(-quiet, -quiet, quiet, quiet), Qt::white);
+        m_painter.translate(area.topLeft());
+        m_painter.fillPath(TaxInvoiceQr::outline(symbol, area.width() / symbol.size), Qt::black);
+        m_painter.restore();
+    }
+
+    // The symbol's side: about 3.4 cm, modules of 0.4 mm or more for the longest record.
+    static constexpr qreal kQrPoints = 96;
+
     QPagedPaintDevice *m_device;
     QPainter &m_painter;
     const InvoiceModel &m_invoice;
+    const SellerProfile &m_seller;
     qreal m_unit = 1;
     qreal m_width = 0;
     qreal m_height = 0;
@@ -340,16 +365,16 @@ QString taxLabel(double taxRate) {
            QStringLiteral("%): ");
 }
 
-bool paint(QPagedPaintDevice *device, const InvoiceModel &invoice) {
+bool paint(QPagedPaintDevice *device, const InvoiceModel &invoice, const SellerProfile &seller) {
     QPainter painter;
     if (!painter.begin(device))
         return false;
     painter.setRenderHint(QPainter::Antialiasing);
-    Renderer(device, painter, invoice).run();
+    Renderer(device, painter, invoice, seller).run();
     return painter.end();
 }
 
-QByteArray render(const InvoiceModel &invoice, const QPageLayout &layout) {
+QByteArray render(const InvoiceModel &invoice, const QPageLayout &layout, const SellerProfile &seller) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -359,17 +384,17 @@ QByteArray render(const InvoiceModel &invoice, const QPageLayout &layout) {
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Tallyvane"));
         writer.setTitle(QStringLiteral("Invoice ") + invoice.invoiceNumber);
-        if (!paint(&writer, invoice))
+        if (!paint(&writer, invoice, seller))
             throw AppException(QStringLiteral("The document could not be rendered"));
     }
     return bytes;
 }
 
-QCoro::Task<QByteArray> generatePdf(InvoiceModel invoice, QPageLayout layout) {
+QCoro::Task<QByteArray> generatePdf(InvoiceModel invoice, QPageLayout layout, SellerProfile seller) {
     // The job and its future get statements of their own (g++ 12 and lambdas inside co_await).
-    auto job = [invoice, layout]() -> Rendered {
+    auto job = [invoice, layout, seller]() -> Rendered {
         try {
-            return {render(invoice, layout), {}, {}};
+            return {render(invoice, layout, seller), {}, {}};
         } catch (const AppException &e) {
             return {{}, {}, e.message()};
         }
@@ -381,10 +406,11 @@ QCoro::Task<QByteArray> generatePdf(InvoiceModel invoice, QPageLayout layout) {
     co_return result.bytes;
 }
 
-QCoro::Task<QString> renderAndSave(InvoiceModel invoice, QPageLayout layout, QString folder) {
-    auto job = [invoice, layout, folder]() -> Rendered {
+QCoro::Task<QString> renderAndSave(InvoiceModel invoice, QPageLayout layout, QString folder,
+                                   SellerProfile seller) {
+    auto job = [invoice, layout, folder, seller]() -> Rendered {
         try {
-            const QByteArray bytes = render(invoice, layout);
+            const QByteArray bytes = render(invoice, layout, seller);
             return {{},
                     DocumentFiles::writeInto(folder, DocumentFiles::invoiceFileName(invoice.invoiceNumber),
                                              bytes),
@@ -400,7 +426,7 @@ QCoro::Task<QString> renderAndSave(InvoiceModel invoice, QPageLayout layout, QSt
     co_return result.path;
 }
 
-QCoro::Task<> print(InvoiceModel invoice, QString jobName) {
+QCoro::Task<> print(InvoiceModel invoice, QString jobName, SellerProfile seller) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("Printing is not available"));
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -415,7 +441,7 @@ QCoro::Task<> print(InvoiceModel invoice, QString jobName) {
     if (result != QDialog::Accepted)
         co_return;
     // Laid out for the format chosen in the dialog, painted off the UI thread.
-    auto job = [printer, invoice] { return paint(printer.get(), invoice); };
+    auto job = [printer, invoice, seller] { return paint(printer.get(), invoice, seller); };
     QFuture<bool> future = QtConcurrent::run(job);
     const bool painted = co_await future;
     if (!painted)

@@ -53,7 +53,8 @@ std::unique_ptr<ApiService> privateApiService() {
 
 InvoiceDetails::InvoiceDetails(QObject *parent)
     : ScreenState(parent)
-    , m_api(privateApiService()) {}
+    , m_api(privateApiService())
+    , m_preferences(ProviderRegistry::current().read(preferenceStoreProvider)) {}
 
 InvoiceDetails::~InvoiceDetails() = default;
 
@@ -246,10 +247,14 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
     emit deleted();
 }
 
-QCoro::Task<InvoiceDetails::Written> InvoiceDetails::writeDocument(InvoiceModel invoice, QString folder) {
+QCoro::Task<InvoiceDetails::Written> InvoiceDetails::writeDocument(PreferenceStore *preferences,
+                                                                   InvoiceModel invoice, QString folder) {
     Written result;
     try {
-        result.path = co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder);
+        // Unreadable preferences fail the document rather than drop its tax QR code unnoticed.
+        const SellerProfile seller = co_await SellerProfile::read(preferences);
+        result.path =
+            co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder, seller);
     } catch (const AppException &e) {
         result.error = e.message();
     } catch (const std::exception &e) {
@@ -265,7 +270,7 @@ QCoro::Task<> InvoiceDetails::handleDownload() {
     const InvoiceModel invoice = *m_invoice;
     const QString folder = downloadFolder();
     showMessage(text("downloading"), kNeutral, kProgressMessageMs);
-    const Written result = co_await writeDocument(invoice, folder);
+    const Written result = co_await writeDocument(m_preferences, invoice, folder);
     if (!self)
         co_return;
     if (!result.error.isEmpty()) {
@@ -285,7 +290,7 @@ QCoro::Task<> InvoiceDetails::handleShare() {
     const InvoiceModel invoice = *m_invoice;
     const QString folder = temporaryFolder();
     showMessage(text("sharing"), kNeutral, kProgressMessageMs);
-    const Written result = co_await writeDocument(invoice, folder);
+    const Written result = co_await writeDocument(m_preferences, invoice, folder);
     if (!self)
         co_return;
     if (!result.error.isEmpty()) {
@@ -310,8 +315,10 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
     const InvoiceModel invoice = *m_invoice;
     showMessage(text("printing"), kNeutral, kProgressMessageMs);
     QString error;
+    PreferenceStore *preferences = m_preferences;
     try {
-        co_await InvoiceDocument::print(invoice, QStringLiteral("Document"));
+        const SellerProfile seller = co_await SellerProfile::read(preferences);
+        co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller);
     } catch (const AppException &e) {
         error = e.message();
     } catch (const std::exception &e) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class ApiService;
+class PreferenceStore;
 
 // The state of one invoice's details screen (`InvoiceDetails { id: screenState; invoiceId: ... }`).
 // It fetches the invoice with a client of its own; a failed fetch is an error with a retry,
@@ -131,11 +132,14 @@ private:
         QString path;
         QString error;
     };
-    static QCoro::Task<Written> writeDocument(InvoiceModel invoice, QString folder);
+    // With the seller from the preferences (the tax QR code when it is complete).
+    static QCoro::Task<Written> writeDocument(PreferenceStore *preferences, InvoiceModel invoice,
+                                              QString folder);
 
     QString m_invoiceId;
     std::optional<InvoiceModel> m_invoice;
     std::unique_ptr<ApiService> m_api;
+    PreferenceStore *m_preferences;
     QString m_downloadFolder;
     QString m_temporaryFolder;
     QString m_lastWrittenFile;

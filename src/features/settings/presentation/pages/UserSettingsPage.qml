@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The settings tab: the theme mode, the change-password dialog and signing out.
+// The settings tab: the theme mode, the seller, the change-password dialog and signing out.
 Page {
     id: page
     property var routeParams: ({})
@@ -145,6 +145,10 @@ Page {
                     text: qsTr("logout")
                     onClicked: logoutDialog.open()
                 }
+            }
+            SellerCard {
+                objectName: "sellerCard"
+                Layout.fillWidth: true
             }
         }
     }
