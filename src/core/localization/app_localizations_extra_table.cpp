@@ -27,6 +27,10 @@ std::span<const Entry> extraEntries() {
          u"\u0646\u0633\u062e \u0645\u0633\u0627\u0631 \u0627\u0644\u0645\u0644\u0641"},
         {u"share_show_in_folder", u"Show in folder",
          u"\u0625\u0638\u0647\u0627\u0631 \u0641\u064a \u0627\u0644\u0645\u062c\u0644\u062f"},
+        {u"answer_too_large", u"The server's answer is too large to read (over 32 MiB).",
+         u"\u0631\u062f\u0651 \u0627\u0644\u062e\u0627\u062f\u0645 \u0623\u0643\u0628\u0631 \u0645\u0646 "
+         u"\u0623\u0646 \u064a\u064f\u0642\u0631\u0623 (\u0623\u0643\u062b\u0631 \u0645\u0646 32 "
+         u"\u0645\u064a\u063a\u0627\u0628\u0627\u064a\u062a)."},
     };
     return table;
 }
