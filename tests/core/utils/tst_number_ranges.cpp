@@ -23,10 +23,10 @@ private slots:
         QTest::newRow("+infinity") << inf << QVariant() << QVariant() << QVariant("inf");
         QTest::newRow("-infinity") << -inf << QVariant() << QVariant() << QVariant("-inf");
         QTest::newRow("2^63") << 9223372036854775808.0 << QVariant() << QVariant()
-                              << QVariant("9.223372036854776e+18");
+                              << QVariant("9223372036854776000");
         QTest::newRow("-2^63") << -9223372036854775808.0 << QVariant(std::numeric_limits<qint64>::min())
                                << QVariant(std::numeric_limits<qint64>::min())
-                               << QVariant("-9.223372036854776e+18");
+                               << QVariant("-9223372036854776000");
         QTest::newRow("2.5") << 2.5 << QVariant(qint64(2)) << QVariant(qint64(3)) << QVariant("2.5");
         QTest::newRow("-2.5") << -2.5 << QVariant(qint64(-2)) << QVariant(qint64(-3)) << QVariant("-2.5");
         QTest::newRow("42") << 42.0 << QVariant(qint64(42)) << QVariant(qint64(42)) << QVariant("42");

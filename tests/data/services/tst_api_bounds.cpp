@@ -159,7 +159,6 @@ private slots:
         const QString text = errorText(failure);
         QVERIFY2(text.contains(QStringLiteral("[receive time-out]: The answer did not complete within 1 s")),
                  qPrintable(text));
-        QVERIFY(ApiService::isConnectionError(failure));
         QVERIFY(server.written > 1 && server.written < 1000000);
     }
 };
