@@ -1,7 +1,7 @@
 // Password fields give assistive technology the masked text only: the sign-in field and the
 // three fields of the change-password dialog, read through QAccessible's text interface with a
 // password in them, show the mask characters and carry the password state.
-#include "app_window_fixture.h"
+#include "../app_window_fixture.h"
 #include "devserver_process.h"
 
 #include <QAccessible>
