@@ -7,7 +7,9 @@
 #include "core/theme/system_appearance.h"
 #include "core/utils/preference_store.h"
 #include "data/repositories/repositories_providers.h"
+#include "data/services/api_service.h"
 #include "data/services/sync_service.h"
+#include "presentation/secret_field_accessible.h"
 #include "presentation/transient_messenger.h"
 
 #include <QDir>
@@ -47,6 +49,8 @@ TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
     SyncService *sync = m_registry.read(syncServiceProvider);
     m_syncTimer = sync->startPeriodicSync();
     connect(this, &TallyvaneApp::resumed, sync, &SyncService::syncInBackground);
+    // A sign-out the back end did not hear of last time is told again now; nobody waits for it.
+    m_registry.read(apiServiceProvider)->finishPendingSignOuts();
 }
 
 TallyvaneApp::~TallyvaneApp() {
@@ -89,6 +93,8 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
     // module's own folders see its C++ types but not its QML ones.
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
+    // After QtQuick has registered its own accessibility factory, so that this one is asked first.
+    SecretFieldAccessible::install();
     m_router->start();
     return engine;
 }

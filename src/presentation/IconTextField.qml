@@ -9,7 +9,12 @@ AppTextField {
     property string leadingIcon: ""
     property string trailingIcon: ""
     property string trailingName: ""
+    // A field holding a secret: assistive technology gets the masked text only (see
+    // SecretFieldAccessible) and the password state.
+    property bool secretText: false
     signal trailingClicked()
+
+    Accessible.passwordEdit: secretText
 
     readonly property int startInset: leadingIcon ? 48 : 16
     readonly property int endInset: trailingIcon ? 52 : 16

@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
 #include "data/repositories/repositories_providers.h"
+#include "data/services/api_service.h"
 
 #include <QPointer>
 
@@ -18,12 +19,28 @@ QCoro::Task<> SplashController::checkAuthAsync() {
     ProviderRegistry &registry = ProviderRegistry::current();
     SecureStorageService *storage = registry.read(secureStorageProvider);
     AppRouter *router = registry.read(routerProvider);
+    QPointer<ApiService> api = registry.read(apiServiceProvider);
     std::optional<QString> token;
+    std::optional<QDateTime> expiry;
+    std::optional<QString> refresh;
     bool unreadable = false;
     try {
         token = co_await storage->getAccessToken();
+        if (token && !token->isEmpty()) {
+            expiry = co_await storage->getAccessTokenExpiry();
+            refresh = co_await storage->getRefreshToken();
+        }
     } catch (const std::exception &) {
         unreadable = true;
+        token.reset();
+    }
+    // An access token that expired while the program was closed: the stored refresh token may
+    // renew the session (single flight with every other caller of the client).
+    if (!unreadable && expiry && QDateTime::currentDateTime() > *expiry && refresh && !refresh->isEmpty() &&
+        api) {
+        const ApiService::Renewal renewal = co_await api->renewSession();
+        if (renewal != ApiService::Renewal::renewed)
+            token.reset();
     }
     if (unreadable) {
         try {

@@ -5,7 +5,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // The splash screen's decision: a stored non-empty token goes to the clients tab, anything else
-// to the sign-in screen. The expiry is judged by the router's redirect.
+// to the sign-in screen. An expired token with a stored refresh token is renewed first (a
+// refused or failed renewal goes to the sign-in screen); otherwise the expiry is judged by the
+// router's redirect.
 class SplashController : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -36,6 +36,7 @@ bool isConnectionError(const std::exception_ptr &error) {
         case TransportErrorKind::badAnswer:
         case TransportErrorKind::cancelled:
         case TransportErrorKind::other:
+        case TransportErrorKind::answerTooLarge:
             break;
         }
         text = e.transportMessage().value_or(e.toString());

@@ -38,6 +38,9 @@ Failure FailureMapper::fromTransportError(const TransportException &error) {
         return Failure::network();
     if (error.status() == 401)
         return Failure::auth();
+    if (error.kind() == TransportErrorKind::answerTooLarge)
+        return Failure::server(error.transportMessage().value_or(QStringLiteral("Server error")),
+                               std::nullopt);
     return Failure::server(extractMessage(error.body()).value_or(QStringLiteral("Server error")),
                            error.status());
 }

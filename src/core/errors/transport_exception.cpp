@@ -99,6 +99,8 @@ QString toString(TransportErrorKind kind) {
         return QStringLiteral("connection error");
     case TransportErrorKind::other:
         return QStringLiteral("other");
+    case TransportErrorKind::answerTooLarge:
+        return QStringLiteral("answer too large");
     }
     return QStringLiteral("other");
 }

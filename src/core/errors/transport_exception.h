@@ -46,6 +46,7 @@ enum class TransportErrorKind {
     cancelled,
     connectionError,
     other,
+    answerTooLarge, // the answer passed ApiService::kMaxAnswerBytes and was abandoned
 };
 
 // The kind in words: "connection time-out", "bad answer", ...

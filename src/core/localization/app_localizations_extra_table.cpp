@@ -63,6 +63,10 @@ std::span<const Entry> extraEntries() {
          u"\u062a\u0639\u0630\u0631 \u062d\u0641\u0638 "
          u"\u0628\u064a\u0627\u0646\u0627\u062a "
          u"\u0627\u0644\u0628\u0627\u0626\u0639"},
+        {u"answer_too_large", u"The server's answer is too large to read (over 32 MiB).",
+         u"\u0631\u062f\u0651 \u0627\u0644\u062e\u0627\u062f\u0645 \u0623\u0643\u0628\u0631 \u0645\u0646 "
+         u"\u0623\u0646 \u064a\u064f\u0642\u0631\u0623 (\u0623\u0643\u062b\u0631 \u0645\u0646 32 "
+         u"\u0645\u064a\u063a\u0627\u0628\u0627\u064a\u062a)."},
     };
     return table;
 }

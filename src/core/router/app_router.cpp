@@ -2,6 +2,7 @@
 
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
+#include "data/services/api_service.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -191,7 +192,27 @@ QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location) {
             // The store is unusable; the user is treated as signed out all the same.
         }
     }
-    co_return decideRedirect(location, token, expiry, QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool entry = location == QLatin1String("/login") || location == QLatin1String("/splash");
+    const bool expired = token && !token->isEmpty() && expiry && now > *expiry;
+    // An hour away is no reason to sign in again: the stored refresh token may renew the session.
+    // The sign-in screen never renews; the splash screen renews on its own.
+    if (expired && !entry && self && m_api) {
+        QPointer<ApiService> api = m_api;
+        bool renewable = false;
+        try {
+            const std::optional<QString> refresh = co_await m_storage->getRefreshToken();
+            renewable = refresh && !refresh->isEmpty();
+        } catch (const std::exception &) {
+        }
+        if (renewable && api) {
+            const ApiService::Renewal renewal = co_await api->renewSession();
+            if (renewal == ApiService::Renewal::renewed)
+                co_return std::nullopt; // signed in, and not on an entry location
+            co_return QStringLiteral("/login");
+        }
+    }
+    co_return decideRedirect(location, token, expiry, now);
 }
 
 QString AppRouter::location() const {

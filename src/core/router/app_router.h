@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class ApiService;
 class SecureStorageService;
 class SessionEventController;
 
@@ -55,6 +56,11 @@ public:
     AppRouter(SecureStorageService *storage, SessionEventController *sessionEvents,
               QObject *parent = nullptr);
     ~AppRouter() override;
+
+    // With a client, a navigation (other than to "/login" and "/splash") finding the access token
+    // expired while a refresh token is stored first runs the client's single-flight refresh: a
+    // renewed session counts as signed in, any other outcome as signed out.
+    void setSessionRenewal(ApiService *api) { m_api = api; }
 
     static const QList<RouteDefinition> &routes();
     static RouteMatch match(const QString &location);
@@ -109,6 +115,7 @@ private:
     void commit(RouteMatch match, Mode mode, bool keepScreen = false);
 
     SecureStorageService *m_storage;
+    ApiService *m_api = nullptr; // created before the router (the registry reads it first)
     QList<RouteMatch> m_stack;
     struct InFlight;
     quint64 m_generation = 0;

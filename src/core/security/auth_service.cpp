@@ -38,18 +38,27 @@ QCoro::Task<> AuthService::performLogout(QPointer<QObject> screen) {
         qCWarning(lcAuth) << "the back end's logout failed; signing out locally:"
                           << errorText(std::current_exception());
     }
-    // Signing out never depends on the back end: the local credentials go in any case.
-    if (serverFailed) {
-        try {
-            co_await storage->clearAll();
-        } catch (...) {
-        }
-    }
+    // Signing out here never depends on the back end. When the back end did not hear of it,
+    // the refresh token stays as a pending sign-out (retried at the next start and before the
+    // next sign-in), so the session it still holds can be ended later.
+    bool cleared = false;
     try {
-        co_await storage->clearAll();
+        if (serverFailed)
+            co_await storage->keepForSignOut();
+        else
+            co_await storage->clearSession();
+        cleared = true;
     } catch (...) {
-        // A store that cannot be cleared is treated as signed out by the router's redirect.
-        qCWarning(lcAuth) << "the secure store could not be cleared on sign-out";
+        qCWarning(lcAuth) << "the secure store could not be updated on sign-out:"
+                          << errorText(std::current_exception());
+    }
+    if (!cleared) {
+        try {
+            co_await storage->clearSession();
+        } catch (...) {
+            // A store that cannot be cleared is treated as signed out by the router's redirect.
+            qCWarning(lcAuth) << "the secure store could not be cleared on sign-out";
+        }
     }
     if (!self || !self->m_router || !isShown(screen.data()))
         co_return;

@@ -9,7 +9,8 @@ class AppRouter;
 class SecureStorageService;
 
 // Signs out when the user asks for it: tells the back end, erases the stored credentials
-// whatever the back end said, and leads to the sign-in screen while the asking screen is still
+// whatever the back end said (keeping the refresh token as a pending sign-out when the back end
+// did not hear of it), and leads to the sign-in screen while the asking screen is still
 // shown. No session event is raised, so no termination message appears.
 class AuthService : public QObject {
     Q_OBJECT

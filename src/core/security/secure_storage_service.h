@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <memory>
 #include <optional>
@@ -19,6 +20,18 @@ public:
     static constexpr auto kRefreshToken = "refresh_token";
     static constexpr auto kAccessTokenExpiry = "access_token_expiry";
     static constexpr auto kUserData = "user_data";
+    // Sessions signed out here whose back-end sign-out is still due (JSON list, see below).
+    static constexpr auto kPendingSignOut = "pending_sign_out";
+
+    // A session the back end may still hold: its refresh token and whose it is.
+    struct PendingSignOut {
+        QString refreshToken;
+        QString username;
+        QString email;
+        bool operator==(const PendingSignOut &) const = default;
+        // True when `identifier` (a user name or e-mail address) names this account.
+        bool isAccount(const QString &identifier) const;
+    };
 
     explicit SecureStorageService(std::unique_ptr<SecretStore> store, QObject *parent = nullptr);
 
@@ -34,8 +47,19 @@ public:
     // No value when the key is missing or its text is not a date-time.
     QCoro::Task<std::optional<QDateTime>> getAccessTokenExpiry();
     QCoro::Task<> saveUserData(QJsonObject user);
+    // No value when the key is missing; a text that is not a JSON object reads as {}.
+    QCoro::Task<std::optional<QJsonObject>> getUserData();
     // Removes every entry this program keeps in the store, and nothing else.
     QCoro::Task<> clearAll();
+    // Removes the signed-in session (the four keys) and keeps the pending sign-outs.
+    QCoro::Task<> clearSession();
+
+    // Signs out locally while the back end may still hold the session: the stored refresh token
+    // (when there is one) joins the pending sign-outs first, then the session's keys go.
+    QCoro::Task<> keepForSignOut();
+    QCoro::Task<QList<PendingSignOut>> getPendingSignOuts();
+    // An empty list removes the key.
+    QCoro::Task<> savePendingSignOuts(QList<PendingSignOut> pending);
 
     SecretStore &store() { return *m_store; }
 

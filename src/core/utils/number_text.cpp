@@ -91,8 +91,9 @@ std::optional<QString> jsonText(const QJsonValue &value) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double d = value.toDouble();
-        if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0)
-            return QString::number(static_cast<qint64>(d));
+        if (const std::optional<qint64> whole = truncatedInt64(d);
+            whole && std::trunc(d) == d && std::fabs(d) < 9007199254740992.0)
+            return QString::number(*whole);
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::String:
@@ -113,7 +114,7 @@ std::optional<qint64> wholeNumber(const QJsonValue &value) {
         constexpr double limit = 9007199254740992.0; // 2^53: beyond it doubles skip integers
         if (number != std::trunc(number) || std::fabs(number) > limit)
             return std::nullopt;
-        return qint64(number);
+        return truncatedInt64(number);
     }
     if (!value.isString())
         return std::nullopt;
@@ -127,6 +128,19 @@ std::optional<qint64> wholeNumber(const QJsonValue &value) {
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+std::optional<qint64> truncatedInt64(double value) {
+    // 2^63 is exact as a double; every double below it and at least -2^63 converts exactly.
+    constexpr double kLimit = 9223372036854775808.0;
+    const double whole = std::trunc(value);
+    if (!(whole >= -kLimit && whole < kLimit)) // false for NaN too
+        return std::nullopt;
+    return static_cast<qint64>(whole);
+}
+
+std::optional<qint64> roundedInt64(double value) {
+    return truncatedInt64(std::round(value));
 }
 
 QString fixed(double value, int decimals) {

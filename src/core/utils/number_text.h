@@ -23,6 +23,13 @@ std::optional<QString> jsonText(const QJsonValue &value);
 // number without a fraction (within 2^53); nothing otherwise.
 std::optional<qint64> wholeNumber(const QJsonValue &value);
 
+// `value` truncated toward zero as a 64-bit whole number; nothing for NaN, the infinities and
+// anything outside [-2^63, 2^63) (a plain cast of those is undefined behaviour). Every double to
+// qint64 conversion goes through this or a check of its own before the cast.
+std::optional<qint64> truncatedInt64(double value);
+// The same, rounded to the nearest (halves away from zero).
+std::optional<qint64> roundedInt64(double value);
+
 // Exactly `decimals` digits after ".", no grouping, "-" for negative values (not for negative zero).
 QString fixed(double value, int decimals);
 

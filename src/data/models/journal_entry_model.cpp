@@ -1,5 +1,7 @@
 #include "journal_entry_model.h"
 
+#include "core/utils/number_text.h"
+
 #include "core/utils/iso8601.h"
 #include "core/utils/json_text.h"
 #include "core/utils/record_text.h"
@@ -9,6 +11,7 @@
 #include <QHashFunctions>
 #include <QStringList>
 #include <cmath>
+#include <limits>
 
 using namespace JsonFields;
 
@@ -139,7 +142,13 @@ size_t qHash(const JournalEntryModel &e, size_t seed) {
 namespace JournalMoney {
 
 qint64 cents(double amount) {
-    return qint64(std::llround(amount * 100.0));
+    const double scaled = amount * 100.0;
+    if (const std::optional<qint64> whole = NumberText::roundedInt64(scaled))
+        return *whole;
+    // Beyond the 64-bit range the amount saturates; NaN counts as nothing.
+    if (std::isnan(scaled))
+        return 0;
+    return scaled > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
 bool sameAmount(double a, double b) {

@@ -17,9 +17,11 @@ const Provider<SessionEventController> sessionEventControllerProvider{
     [](ProviderRegistry &) { return borrowed(sharedSessionEventController()); }};
 
 const Provider<AppRouter> routerProvider{"routerProvider", [](ProviderRegistry &r) {
-                                             return std::make_shared<AppRouter>(
+                                             auto router = std::make_shared<AppRouter>(
                                                  r.read(secureStorageProvider),
                                                  r.read(sessionEventControllerProvider));
+                                             router->setSessionRenewal(r.read(apiServiceProvider));
+                                             return router;
                                          }};
 
 const Provider<PreferenceStore> preferenceStoreProvider{

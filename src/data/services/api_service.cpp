@@ -1,9 +1,10 @@
 #include "api_service.h"
 
-#include "core/utils/json_text.h"
+#include "core/utils/number_text.h"
 
 #include "core/errors/error_text.h"
 #include "core/errors/session_taken_exception.h"
+#include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
 #include "core/security/jwt_helper.h"
 #include "core/utils/iso8601.h"
@@ -19,12 +20,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
+#include <cmath>
 
 // Fires once when a refresh ends; requests that arrived during the refresh wait for it.
 class RefreshCompleter : public QObject {
     Q_OBJECT
 public:
     bool done = false;
+    std::exception_ptr failure; // how the refresh ended, for callers that must know
     void fire() {
         done = true;
         emit fired();
@@ -40,15 +44,31 @@ class ReplyWatch : public QObject {
     Q_OBJECT
 public:
     ReplyWatch(QNetworkReply *reply, std::chrono::milliseconds connectLimit,
-               std::chrono::milliseconds receiveLimit)
-        : m_reply(reply) {
+               std::chrono::milliseconds receiveLimit, std::chrono::milliseconds deadline, qint64 maxBytes)
+        : m_reply(reply)
+        , m_maxBytes(maxBytes) {
         m_connectTimer.setSingleShot(true);
         m_receiveTimer.setSingleShot(true);
         m_receiveTimer.setInterval(receiveLimit);
+        m_deadlineTimer.setSingleShot(true);
         connect(&m_connectTimer, &QTimer::timeout, this,
                 [this] { expire(TransportErrorKind::connectionTimeout); });
         connect(&m_receiveTimer, &QTimer::timeout, this,
                 [this] { expire(TransportErrorKind::receiveTimeout); });
+        connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {
+            pastDeadline = !expired;
+            expire(TransportErrorKind::receiveTimeout);
+        });
+        // The answer is taken in pieces as it arrives (Qt holds at most one piece), so an
+        // oversize answer is abandoned at the limit instead of filling memory.
+        reply->setReadBufferSize(ApiService::kReadPieceBytes);
+        connect(reply, &QIODevice::readyRead, this, &ReplyWatch::take);
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            const QVariant length =
+                m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+            if (length.isValid() && length.toLongLong() > m_maxBytes)
+                expire(TransportErrorKind::answerTooLarge);
+        });
         // Once the request is out, the answer has the receive limit; every piece of it that
         // arrives starts that limit again. Sending a body has no limit.
         connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
@@ -64,10 +84,29 @@ public:
         connect(reply, &QNetworkReply::finished, this, &ReplyWatch::end, Qt::QueuedConnection);
         connect(reply, &QObject::destroyed, this, &ReplyWatch::end, Qt::QueuedConnection);
         m_connectTimer.start(connectLimit);
+        m_deadlineTimer.start(deadline);
     }
 
     std::optional<TransportErrorKind> expired;
+    bool pastDeadline = false; // the receive time-out came from the whole request's deadline
     bool ended = false;
+    QByteArray body;
+
+    // Reads what has arrived; past the limit the reply is aborted.
+    void take() {
+        while (m_reply && !expired && m_reply->bytesAvailable() > 0) {
+            const QByteArray piece = m_reply->read(ApiService::kReadPieceBytes);
+            if (piece.isEmpty())
+                break;
+            if (body.size() + piece.size() > m_maxBytes) {
+                body.clear();
+                body.squeeze();
+                expire(TransportErrorKind::answerTooLarge);
+                return;
+            }
+            body.append(piece);
+        }
+    }
 
 signals:
     void done();
@@ -84,6 +123,7 @@ private:
         expired = kind;
         m_connectTimer.stop();
         m_receiveTimer.stop();
+        m_deadlineTimer.stop();
         m_reply->abort();
     }
     void end() {
@@ -92,17 +132,24 @@ private:
         ended = true;
         m_connectTimer.stop();
         m_receiveTimer.stop();
+        m_deadlineTimer.stop();
+        if (!expired)
+            take(); // what arrived with the end
         emit done();
     }
 
     QPointer<QNetworkReply> m_reply;
+    const qint64 m_maxBytes;
     QTimer m_connectTimer;
     QTimer m_receiveTimer;
+    QTimer m_deadlineTimer;
 };
 
 namespace {
 
 const QByteArray kAuthorization = QByteArrayLiteral("Authorization");
+// Longer "expires_in" values are not taken as lifetimes (QDateTime's range ends near there).
+constexpr qint64 kMaxLifetimeSeconds = qint64(100) * 366 * 86400 * 1000;
 
 QString kindName(const QJsonValue &value) {
     switch (value.type()) {
@@ -244,9 +291,11 @@ ApiService::ApiService(SecureStorageService *storage, SessionEventController *ev
 
 ApiService::~ApiService() = default;
 
-void ApiService::setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds receive) {
+void ApiService::setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds receive,
+                                       std::chrono::milliseconds deadline) {
     m_connectTimeout = connect;
     m_receiveTimeout = receive;
+    m_deadline = deadline;
 }
 
 // ---- The request pipeline -------------------------------------------------------------
@@ -324,12 +373,24 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
                 reply->deleteLater();
         }
     } release{reply};
-    ReplyWatch watch(reply, m_connectTimeout, m_receiveTimeout);
+    ReplyWatch watch(reply, m_connectTimeout, m_receiveTimeout, m_deadline, kMaxAnswerBytes);
     co_await qCoro(&watch, &ReplyWatch::done);
 
     if (!self || !reply)
         throw TransportException(TransportErrorKind::cancelled, QStringLiteral("The client was closed"),
                                  request);
+    if (watch.expired == TransportErrorKind::answerTooLarge)
+        throw TransportException(TransportErrorKind::answerTooLarge,
+                                 AppLocalizations::instance()->translate(QStringLiteral("answer_too_large")),
+                                 request);
+    if (watch.expired && watch.pastDeadline) {
+        const qint64 ms = m_deadline.count();
+        throw TransportException(
+            TransportErrorKind::receiveTimeout,
+            QStringLiteral("The answer did not complete within ") +
+                (ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms)),
+            request);
+    }
     if (watch.expired) {
         const qint64 seconds =
             (*watch.expired == TransportErrorKind::connectionTimeout ? m_connectTimeout : m_receiveTimeout)
@@ -384,7 +445,7 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
         throw TransportException(kind, message, request);
     }
 
-    Response response{statusAttribute.toInt(), decodeBody(reply->readAll())};
+    Response response{statusAttribute.toInt(), decodeBody(watch.body)};
     if (response.status < 200 || response.status > 299)
         throw TransportException(TransportErrorKind::badAnswer,
                                  QStringLiteral("The server answered with status %1").arg(response.status),
@@ -398,7 +459,12 @@ QCoro::Task<ApiService::Response> ApiService::errorStep(TransportRequest request
     SessionEventController *events = m_events;
     const QJsonValue data = error.body().isObject() ? error.body() : QJsonValue();
 
-    if (isSingleSessionTermination(data)) {
+    // A sign-in refused with session_taken keeps the store: its refresh token may be the one
+    // that can end the session in the way (login() decides).
+    const bool refusedSignIn =
+        request.path.contains(QLatin1String("/auth/login")) &&
+        data.toObject().value(QLatin1String("error")) == QJsonValue(QStringLiteral("session_taken"));
+    if (isSingleSessionTermination(data) && !refusedSignIn) {
         bool cleared = false;
         try {
             co_await storage->clearAll();
@@ -454,6 +520,7 @@ QCoro::Task<> ApiService::refreshTokenIfNeeded() {
         m_isRefreshing = false;
         m_refreshCompleter.reset();
     }
+    mine->failure = failure;
     mine->fire();
     if (failure)
         std::rethrow_exception(failure);
@@ -488,9 +555,13 @@ QCoro::Task<> ApiService::refreshToken() {
     if (refresh.isString() && !refresh.toString().isEmpty())
         co_await storage->saveRefreshToken(refresh.toString());
 
+    // A whole number of seconds, range-checked before it becomes an integer (1e300 is no lifetime).
     const double seconds = expiresIn.toDouble(0);
-    if (expiresIn.isDouble() && seconds > 0 && seconds == double(qint64(seconds))) {
-        co_await storage->saveAccessTokenExpiry(QDateTime::currentDateTime().addSecs(qint64(seconds)));
+    const std::optional<qint64> wholeSeconds = expiresIn.isDouble() && std::trunc(seconds) == seconds
+                                                   ? NumberText::truncatedInt64(seconds)
+                                                   : std::nullopt;
+    if (wholeSeconds && *wholeSeconds > 0 && *wholeSeconds <= kMaxLifetimeSeconds) {
+        co_await storage->saveAccessTokenExpiry(QDateTime::currentDateTime().addSecs(*wholeSeconds));
     } else if (const std::optional<QDateTime> expiry = JwtHelper::getExpiry(accessToken)) {
         co_await storage->saveAccessTokenExpiry(*expiry);
     }
@@ -581,7 +652,7 @@ QCoro::Task<QJsonObject> ApiService::loginWithPayload(QJsonObject payload) {
     co_return response.body.toObject();
 }
 
-QCoro::Task<QJsonObject> ApiService::login(QString identifier, QString password) {
+QCoro::Task<QJsonObject> ApiService::loginOnce(QString identifier, QString password) {
     const QString trimmed = identifier.trimmed();
     const bool useEmail = trimmed.contains(QLatin1Char('@'));
     std::exception_ptr first;
@@ -618,12 +689,225 @@ QCoro::Task<> ApiService::logout() {
     try {
         TransportRequest request = makeRequest("POST", QStringLiteral("/auth/logout"));
         co_await send(std::move(request));
-        co_await storage->clearAll();
+        co_await storage->clearSession();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
         throw AppException(QStringLiteral("Logout failed: ") + errorText(failure));
+}
+
+QCoro::Task<QJsonObject> ApiService::login(QString identifier, QString password) {
+    QPointer<ApiService> self(this);
+    SecureStorageService *storage = m_storage;
+    SessionEventController *events = m_events;
+    co_await finishPendingSignOuts();
+    if (!self)
+        throw AppException(QStringLiteral("The client was closed"));
+    std::optional<SessionTakenException> taken;
+    try {
+        QJsonObject answer = co_await loginOnce(identifier, password);
+        co_return answer;
+    } catch (const SessionTakenException &e) {
+        taken = e;
+    }
+    // The session in the way may be this computer's own (left after an hour away, or a sign-out
+    // the back end never heard of): end it with its refresh token and try once more.
+    const bool ended = co_await endSessionsOf(identifier);
+    if (ended && self) {
+        try {
+            QJsonObject answer = co_await loginOnce(identifier, password);
+            co_return answer;
+        } catch (const SessionTakenException &e) {
+            taken = e;
+        }
+    }
+    // Refused for good: signed out here, with any session the back end may still hold kept as
+    // a pending sign-out.
+    bool stored = true;
+    try {
+        co_await storage->keepForSignOut();
+    } catch (...) {
+        stored = false;
+    }
+    if (!stored)
+        qCWarning(lcAuth) << "the secure store could not be updated after a refused sign-in";
+    if (events)
+        events->notifySessionTermination(taken->sessionMessage());
+    throw *taken;
+}
+
+QCoro::Task<bool> ApiService::endSessionsOf(QString identifier) {
+    using Pending = SecureStorageService::PendingSignOut;
+    SecureStorageService *storage = m_storage;
+    const QString account = identifier.trimmed();
+    const auto ofAccount = [account](const QList<Pending> &list) {
+        return std::any_of(list.cbegin(), list.cend(),
+                           [&](const Pending &p) { return p.isAccount(account); });
+    };
+    bool held = false;
+    try {
+        // A stored session of the same account becomes a pending sign-out first, so its refresh
+        // token stays in the store whatever happens next.
+        const std::optional<QString> refresh = co_await storage->getRefreshToken();
+        if (refresh && !refresh->isEmpty()) {
+            const std::optional<QJsonObject> user = co_await storage->getUserData();
+            const QJsonObject record = user.value_or(QJsonObject());
+            const Pending stored{*refresh, record.value(QLatin1String("username")).toString(),
+                                 record.value(QLatin1String("email")).toString()};
+            if (stored.isAccount(account))
+                co_await storage->keepForSignOut();
+        }
+        const QList<Pending> before = co_await storage->getPendingSignOuts();
+        held = ofAccount(before);
+    } catch (...) {
+        qCWarning(lcAuth) << "the secure store could not be read to end an earlier session";
+    }
+    if (!held)
+        co_return false;
+    co_await finishPendingSignOuts();
+    bool left = true;
+    try {
+        const QList<Pending> after = co_await storage->getPendingSignOuts();
+        left = ofAccount(after);
+    } catch (...) {
+    }
+    co_return !left;
+}
+
+QCoro::Task<ApiService::Renewal> ApiService::renewSession() {
+    std::exception_ptr failure;
+    if (m_isRefreshing && m_refreshCompleter) {
+        const std::shared_ptr<RefreshCompleter> running = m_refreshCompleter;
+        if (!running->done)
+            co_await qCoro(running.get(), &RefreshCompleter::fired);
+        failure = running->failure;
+    } else {
+        try {
+            co_await refreshTokenIfNeeded();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure)
+        co_return Renewal::renewed;
+    qCInfo(lcAuth) << "the stored session could not be renewed:" << errorText(failure);
+    if (const std::optional<TransportException> error = transportErrorOf(failure)) {
+        const std::optional<int> status = error->status();
+        if (status && *status >= 400 && *status < 500 && *status != 408 && *status != 429)
+            co_return Renewal::refused;
+        co_return Renewal::unreachable;
+    }
+    co_return Renewal::refused;
+}
+
+QCoro::Task<bool> ApiService::finishPendingSignOuts() {
+    QPointer<ApiService> self(this);
+    SecureStorageService *storage = m_storage;
+    if (m_signOutRun) {
+        const std::shared_ptr<RefreshCompleter> running = m_signOutRun;
+        if (!running->done)
+            co_await qCoro(running.get(), &RefreshCompleter::fired);
+    } else {
+        const auto mine = std::make_shared<RefreshCompleter>();
+        m_signOutRun = mine;
+        co_await runPendingSignOuts();
+        if (self && m_signOutRun == mine)
+            m_signOutRun.reset();
+        mine->fire();
+    }
+    try {
+        const QList<SecureStorageService::PendingSignOut> left = co_await storage->getPendingSignOuts();
+        co_return left.isEmpty();
+    } catch (...) {
+    }
+    co_return false;
+}
+
+QCoro::Task<> ApiService::runPendingSignOuts() {
+    QPointer<ApiService> self(this);
+    QList<SecureStorageService::PendingSignOut> pending;
+    try {
+        pending = co_await m_storage->getPendingSignOuts();
+    } catch (...) {
+        qCWarning(lcAuth) << "the pending sign-outs could not be read:"
+                          << errorText(std::current_exception());
+    }
+    for (const SecureStorageService::PendingSignOut &entry : pending) {
+        if (!self)
+            co_return;
+        co_await endPendingSession(entry);
+    }
+}
+
+namespace {
+// Replaces `from` in the stored list of pending sign-outs by `to`, or removes it.
+QCoro::Task<> replacePending(SecureStorageService *storage, SecureStorageService::PendingSignOut from,
+                             std::optional<SecureStorageService::PendingSignOut> to) {
+    QList<SecureStorageService::PendingSignOut> list = co_await storage->getPendingSignOuts();
+    const qsizetype at = list.indexOf(from);
+    if (at < 0)
+        co_return;
+    if (to)
+        list[at] = *to;
+    else
+        list.removeAt(at);
+    co_await storage->savePendingSignOuts(std::move(list));
+}
+
+// A refusal that trying again cannot change (the token or its session is gone).
+bool refusedForGood(const TransportException &error) {
+    const std::optional<int> status = error.status();
+    return status && *status >= 400 && *status < 500 && *status != 408 && *status != 429;
+}
+} // namespace
+
+// Refreshes with the entry's token (its session then has a fresh access token) and signs that
+// session out. The rotated refresh token replaces the entry before the sign-out is sent, so the
+// store always holds a token that can still end the session. Outside the two steps on purpose:
+// nothing here touches the signed-in session's keys or raises a session event.
+QCoro::Task<> ApiService::endPendingSession(SecureStorageService::PendingSignOut entry) {
+    SecureStorageService *storage = m_storage;
+    QPointer<ApiService> self(this);
+    std::optional<TransportException> failure;
+    bool ended = false;
+    try {
+        TransportRequest refreshRequest =
+            makeRequest("POST", QStringLiteral("/auth/refresh"),
+                        QJsonObject{{QStringLiteral("refresh_token"), entry.refreshToken}});
+        const Response answer = co_await transport(std::move(refreshRequest));
+        const QJsonObject body = answer.body.toObject();
+        const QString access = body.value(QLatin1String("access_token")).toString();
+        const QString rotated = body.value(QLatin1String("refresh_token")).toString();
+        if (!rotated.isEmpty() && rotated != entry.refreshToken) {
+            SecureStorageService::PendingSignOut next = entry;
+            next.refreshToken = rotated;
+            QCoro::Task<> saving = replacePending(storage, entry, next);
+            co_await std::move(saving);
+            entry = next;
+        }
+        if (access.isEmpty() || !self)
+            throw AppException(QStringLiteral("No access token in refresh response"));
+        TransportRequest signOut = makeRequest("POST", QStringLiteral("/auth/logout"));
+        signOut.setHeader(kAuthorization, "Bearer " + access.toUtf8());
+        co_await self->transport(std::move(signOut));
+        ended = true;
+    } catch (const TransportException &e) {
+        failure = e;
+    } catch (...) {
+        qCWarning(lcAuth) << "a pending sign-out failed:" << errorText(std::current_exception());
+    }
+    // Ended, or refused for good (the session is gone already): the entry leaves the store.
+    if (ended || (failure && refusedForGood(*failure))) {
+        try {
+            QCoro::Task<> removing = replacePending(storage, entry, std::nullopt);
+            co_await std::move(removing);
+        } catch (...) {
+            qCWarning(lcAuth) << "a finished sign-out could not be removed from the store";
+        }
+    } else if (failure) {
+        qCWarning(lcAuth) << "a pending sign-out stays for the next try:" << failure->toString();
+    }
 }
 
 QCoro::Task<> ApiService::changePassword(QString currentPassword, QString newPassword) {

@@ -39,14 +39,37 @@ public:
 
     static constexpr std::chrono::milliseconds kConnectTimeout{15000};
     static constexpr std::chrono::milliseconds kReceiveTimeout{15000};
+    // The whole request, however steadily its answer trickles in.
+    static constexpr std::chrono::milliseconds kRequestDeadline{60000};
+    // Larger answers are abandoned (TransportErrorKind::answerTooLarge); answers are read in
+    // pieces of kReadPieceBytes and never held beyond this.
+    static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kReadPieceBytes = 64 * 1024;
     // Tests only: shorter limits so time-out paths run quickly.
-    void setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
+    void setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds receive,
+                               std::chrono::milliseconds deadline = kRequestDeadline);
 
     // Sign-in and sign-out.
     // Fails with SessionTakenException or with an AppException carrying the back end's text.
+    // Pending sign-outs are finished first. A refusal with "session_taken" while this computer
+    // still holds a session of the same account (stored or pending sign-out) ends that session
+    // and tries once more; only a second refusal signs out locally, raises the session event
+    // and fails.
     QCoro::Task<QJsonObject> login(QString identifier, QString password);
-    // Clears the secure storage when the back end accepted; fails with "Logout failed: ...".
+    // Clears the session from the secure storage when the back end accepted (pending sign-outs
+    // of other sessions stay); fails with "Logout failed: ...".
     QCoro::Task<> logout();
+
+    // The single-flight refresh for a caller that must decide whether the user is signed in.
+    enum class Renewal { renewed, refused, unreachable };
+    // Never fails: a refresh the back end refused (or nothing to refresh with) is `refused`; no
+    // answer, a time-out or a 5xx is `unreachable`.
+    QCoro::Task<Renewal> renewSession();
+    // Ends on the back end every session kept as a pending sign-out (see
+    // SecureStorageService::keepForSignOut): one at a time, single flight per instance. Entries
+    // the back end ended or no longer knows leave the store; the others stay for the next try.
+    // Never fails; true when none remain.
+    QCoro::Task<bool> finishPendingSignOuts();
     // Fails with an AppException carrying the back end's text (never the passwords).
     QCoro::Task<> changePassword(QString currentPassword, QString newPassword);
 
@@ -98,6 +121,11 @@ private:
     QCoro::Task<Response> retry(TransportRequest request);
 
     QCoro::Task<QJsonObject> loginWithPayload(QJsonObject payload);
+    QCoro::Task<QJsonObject> loginOnce(QString identifier, QString password);
+    // Ends this computer's sessions of `identifier`; true when none of them remains.
+    QCoro::Task<bool> endSessionsOf(QString identifier);
+    QCoro::Task<> runPendingSignOuts();
+    QCoro::Task<> endPendingSession(SecureStorageService::PendingSignOut entry);
     // Paths are given as segments; each is percent-encoded as one path segment.
     QCoro::Task<QJsonArray> fetchList(QStringList segments, QString failurePrefix);
     // Without a prefix the failure goes through unchanged.
@@ -112,8 +140,11 @@ private:
     QNetworkAccessManager *m_manager;
     std::chrono::milliseconds m_connectTimeout = kConnectTimeout;
     std::chrono::milliseconds m_receiveTimeout = kReceiveTimeout;
+    std::chrono::milliseconds m_deadline = kRequestDeadline;
 
     // Single-flight refresh state of this instance.
     bool m_isRefreshing = false;
     std::shared_ptr<RefreshCompleter> m_refreshCompleter;
+    // The pending sign-outs run under way, if any.
+    std::shared_ptr<RefreshCompleter> m_signOutRun;
 };

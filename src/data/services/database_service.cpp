@@ -10,6 +10,9 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <coroutine>
 #include <deque>
@@ -294,11 +297,32 @@ private:
         }
     }
 
+    // The folder (when made here) is the owner's only, and so are the database and its WAL and
+    // SHM files: they hold every queued record. SQLite gives the WAL and SHM files the mode of
+    // the database file; files left by older versions are narrowed too.
+    static void prepareFiles(const QFileInfo &file) {
+        const QString folder = file.absolutePath();
+        if (!QFileInfo::exists(folder)) {
+            QDir().mkpath(QFileInfo(folder).absolutePath());
+            QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const QByteArray name = QFile::encodeName(file.absoluteFilePath());
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            const QByteArray companion = name + suffix;
+            struct stat info {};
+            if (::stat(companion.constData(), &info) == 0 && (info.st_mode & 0077) != 0)
+                ::chmod(companion.constData(), info.st_mode & 0700);
+        }
+    }
+
     void ensureOpen() {
         if (m_connection)
             return;
         const QFileInfo file(m_path);
-        QDir().mkpath(file.absolutePath());
+        prepareFiles(file);
         auto connection = std::make_unique<Connection>(m_path);
         // Reading the journal mode is the first real read: a file that is not a database
         // fails here, untouched.

@@ -2,9 +2,12 @@
 #include "data/services/database_service.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -72,6 +75,39 @@ private slots:
         QCOMPARE(finish(db.getPendingCachedTransactions()), QList<SyncQueueEntry>());
         QCOMPARE(scalar(path(), "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
         QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 2);
+    }
+
+    // The queue holds every record waiting for the back end: no other user may read it.
+    void filesAreTheOwnersOnly_data() {
+        QTest::addColumn<bool>("olderFiles");
+        QTest::newRow("new folder and files") << false;
+        QTest::newRow("files left readable by an older version") << true;
+    }
+    void filesAreTheOwnersOnly() {
+        QFETCH(bool, olderFiles);
+        const QString folder =
+            dir.filePath(olderFiles ? QStringLiteral("old/data") : QStringLiteral("new/data"));
+        const QString file = folder + QStringLiteral("/tallyvane.db");
+        if (olderFiles) {
+            QVERIFY(QDir().mkpath(folder));
+            {
+                DatabaseService older(file);
+                finish(older.addToSyncQueue(QStringLiteral("create"), QStringLiteral("invoices"),
+                                            QStringLiteral("1"), QStringLiteral("{}")));
+            }
+            QVERIFY(QFile::setPermissions(file, QFile::Permissions(0x6644)));
+        }
+        DatabaseService db(file);
+        finish(db.addToSyncQueue(QStringLiteral("create"), QStringLiteral("invoices"), QStringLiteral("2"),
+                                 QStringLiteral("{}")));
+        const auto mode = [](const QString &path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+        };
+        if (!olderFiles)
+            QCOMPARE(mode(folder), 0700);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QCOMPARE(mode(file + suffix), 0600);
     }
 
     void queueKeepsEntriesUntilMarked() {

@@ -287,7 +287,12 @@ private slots:
         TestSupport::finish(std::move(task), 20000);
         if (!screenClosed)
             delete screen;
-        QVERIFY(c.store->values.isEmpty());
+        // A back end that did not hear of the sign-out keeps its refresh token as a pending
+        // sign-out; nothing else stays.
+        if (backEndUp)
+            QVERIFY(c.store->values.isEmpty());
+        else
+            QCOMPARE(c.store->values.keys(), QStringList{SecureStorageService::kPendingSignOut});
         QTRY_VERIFY(!router->busy());
         QCOMPARE(router->location(), location);
         QCOMPARE(events.count(), 0);

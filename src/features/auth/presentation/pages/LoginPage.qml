@@ -126,6 +126,7 @@ Page {
                 placeholderText: qsTr("password")
                 leadingIcon: "lock"
                 echoMode: page.obscurePassword ? TextInput.Password : TextInput.Normal
+                secretText: true
                 trailingIcon: page.obscurePassword ? "visibility_off" : "visibility"
                 trailingName: qsTr("password")
                 errorText: auth.passwordInvalid ? qsTr("field_required") : ""

@@ -78,6 +78,7 @@ Page {
         Layout.fillWidth: true
         leadingIcon: "lock"
         echoMode: hidden ? TextInput.Password : TextInput.Normal
+        secretText: true
         trailingIcon: hidden ? "visibility_off" : "visibility"
         trailingName: placeholderText
         onTrailingClicked: hidden = !hidden
