@@ -42,7 +42,10 @@ void settle(Running &r, const QString &name) {
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             const QString now = state();
-            const bool still = !now.isEmpty() && now == last && now.endsWith(QLatin1String(" 1"));
+            // A sheet still rising (or not yet started) lies partly below the window.
+            QQuickItem *item = r.find(name);
+            const bool inside = item && item->mapToScene({0, item->height()}).y() <= r.window()->height();
+            const bool still = inside && !now.isEmpty() && now == last && now.endsWith(QLatin1String(" 1"));
             last = now;
             return still;
         }(),
@@ -210,7 +213,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         TestSupport::setLook(language, dark);
-        Running r(m_server.baseUrl(), "demo3");
+        Running r(m_server.baseUrl(), "demo");
         openTab(r, "/clients", "customerCard_1001");
         QQuickItem *button = findVisibleItem(r.window()->contentItem(), "mainMenuButton");
         QVERIFY(button);
@@ -287,7 +290,7 @@ private slots:
     }
 
     void unknownExternalRouteShowsNotFound() {
-        Running r(m_server.baseUrl(), "demo3");
+        Running r(m_server.baseUrl(), "demo");
         QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/clients"), 15000);
         r.app->openExternalRoute("/no-such-screen");
         QTRY_COMPARE(r.location(), QStringLiteral("/no-such-screen"));

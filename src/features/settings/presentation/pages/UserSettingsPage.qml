@@ -45,8 +45,11 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
+                // Aligned to the reading direction, whatever the script of the text (a
+                // language's own name may be written in the other direction).
                 Label {
                     Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
                     text: row.text
                     color: row.titleColor
                     font.family: AppTheme.fontFamily
@@ -57,6 +60,7 @@ Page {
                 Label {
                     Layout.fillWidth: true
                     visible: row.subtitle !== ""
+                    horizontalAlignment: Text.AlignLeft
                     text: row.subtitle
                     color: AppTheme.textSecondary
                     font: AppTheme.bodyMedium
