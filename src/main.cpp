@@ -1,32 +1,171 @@
+#include "core/config/app_config.h"
+#include "core/config/server_address.h"
+#include "core/desktop/instance_channel.h"
 #include "core/registry/provider_registry.h"
+#include "core/router/external_route.h"
 #include "platform_services.h"
 #include "tallyvane_app.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QCommandLineParser>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
 
+namespace {
+
+constexpr int kUsageError = 2;
+
+void setNames() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Tallyvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tallyvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALLYVANE_VERSION));
+}
+
+void printLine(FILE *stream, const QString &text) {
+    std::fputs(qPrintable(text.trimmed() + QLatin1Char('\n')), stream);
+    std::fflush(stream);
+}
+
+struct StartRequest {
+    QString server;
+    std::optional<QString> route;
+};
+
+// Reads the command line before any window exists, so --help, --version and refusals work
+// without a display. Exits with status 0 (help, version) or 2 (a refused argument).
+std::optional<StartRequest> readCommandLine(int argc, char *argv[], int *exitCode) {
+    QCoreApplication parsing(argc, argv);
+    setNames();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Tallyvane: invoices, payments and customer statements."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("Back end to use, before /v1 (https, or http to this computer only). Overrides the "
+                       "environment variable TALLYVANE_SERVER and the build setting."),
+        QStringLiteral("URL"));
+    const QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("Open ROUTE (for example /journal-entries/add) once signed in."),
+        QStringLiteral("ROUTE"));
+    parser.addOption(server);
+    parser.addOption(open);
+    parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A tallyvane: link to open."),
+                                 QStringLiteral("[tallyvane:ROUTE]"));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        printLine(stderr, QStringLiteral("tallyvane: ") + parser.errorText());
+        *exitCode = kUsageError;
+        return std::nullopt;
+    }
+    if (parser.isSet(help)) {
+        printLine(stdout, parser.helpText());
+        *exitCode = 0;
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        printLine(stdout, QStringLiteral("tallyvane ") + QCoreApplication::applicationVersion());
+        *exitCode = 0;
+        return std::nullopt;
+    }
+
+    const QByteArray environment = qgetenv(ServerAddress::kEnvironmentVariable);
+    const ServerAddressChoice choice = ServerAddress::choose(
+        parser.isSet(server) ? std::optional<QString>(parser.value(server)) : std::nullopt,
+        environment.isNull() ? std::nullopt : std::optional<QString>(QString::fromLocal8Bit(environment)),
+        AppConfig::buildApiBaseUrl());
+    if (!choice.ok()) {
+        printLine(stderr, choice.error);
+        *exitCode = kUsageError;
+        return std::nullopt;
+    }
+
+    StartRequest request{choice.address, std::nullopt};
+    const QStringList links = parser.positionalArguments();
+    if (links.size() > 1 || (parser.isSet(open) && !links.isEmpty())) {
+        printLine(stderr, QStringLiteral("tallyvane: give one route, with --open or as a tallyvane: link"));
+        *exitCode = kUsageError;
+        return std::nullopt;
+    }
+    if (parser.isSet(open) || !links.isEmpty()) {
+        const QString text = parser.isSet(open) ? parser.value(open) : links.constFirst();
+        // A link must carry the scheme; --open takes a bare route too.
+        const bool link = !parser.isSet(open);
+        const std::optional<QString> route =
+            link && !text.startsWith(QLatin1String("tallyvane:"), Qt::CaseInsensitive)
+                ? std::nullopt
+                : ExternalRoute::parse(text);
+        if (!route) {
+            printLine(stderr, QStringLiteral("tallyvane: the route is refused: expected a path such as "
+                                             "/journal-entries/add or tallyvane:/client-details/1001"));
+            *exitCode = kUsageError;
+            return std::nullopt;
+        }
+        request.route = route;
+    }
+    return request;
+}
+
+void bringToFront(QQmlApplicationEngine *engine) {
+    if (!engine || engine->rootObjects().isEmpty())
+        return;
+    if (auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst())) {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
+    int exitCode = 0;
+    const std::optional<StartRequest> request = readCommandLine(argc, argv, &exitCode);
+    if (!request)
+        return exitCode;
+
     // QApplication: the print dialog is a widgets dialog.
     QApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Tallyvane"));
-    QGuiApplication::setApplicationName(QStringLiteral("Tallyvane"));
+    setNames();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyvane"));
     // The installed desktop entry and icon carry the application's id (see packaging/).
     QGuiApplication::setDesktopFileName(QStringLiteral(TALLYVANE_APP_ID));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/tallyvane_logo.png")));
+
+    // A window already runs in this session: it opens the route, this start ends.
+    InstanceChannel channel;
+    if (channel.claim() == InstanceChannel::Claim::Running) {
+        QString error;
+        if (InstanceChannel::handOver(request->route.value_or(QString()), &error))
+            return 0;
+        printLine(stderr, QStringLiteral("tallyvane: the running window did not answer: ") + error);
+        return 1;
+    }
+
+    AppConfig::setRunApiBaseUrl(request->server);
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     registerPlatformServices(defaultPlatformServices());
 
     ProviderRegistry registry;
     TallyvaneApp root(registry);
-    const auto engine = root.createWindow();
+    if (request->route)
+        root.openExternalRoute(*request->route);
+    const auto engine = root.createWindow({.bindSessionToServer = true});
     if (engine->rootObjects().isEmpty())
         return 1;
+    QObject::connect(&channel, &InstanceChannel::openRequested, &root,
+                     [&root, &engine](const QString &route) {
+                         bringToFront(engine.get());
+                         root.openExternalRoute(route);
+                     });
     return QApplication::exec();
 }

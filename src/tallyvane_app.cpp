@@ -1,8 +1,10 @@
 #include "tallyvane_app.h"
 
+#include "core/config/app_config.h"
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "core/security/session_event_controller.h"
+#include "core/security/token_server_binding.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/system_appearance.h"
 #include "core/utils/preference_store.h"
@@ -30,6 +32,7 @@ TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
     m_sessionEvents = m_registry.read(sessionEventControllerProvider);
     m_router = m_registry.read(routerProvider);
     connect(m_sessionEvents, &SessionEventController::changed, this, &TallyvaneApp::onSessionEvent);
+    connect(m_router, &AppRouter::navigated, this, &TallyvaneApp::onNavigated);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &TallyvaneApp::onApplicationStateChanged);
     // The stored language and theme mode arrive after the first frame; the desktop's light/dark
@@ -37,6 +40,7 @@ TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
     PreferenceStore *preferences = m_registry.read(preferenceStoreProvider);
     AppLocalizations *localizations = AppLocalizations::instance();
     localizations->installTranslators();
+    localizations->notifier()->setStore(preferences);
     localizations->load(preferences);
     AppTheme *theme = AppTheme::instance();
     theme->modeNotifier()->setStore(preferences);
@@ -49,14 +53,13 @@ TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
     SyncService *sync = m_registry.read(syncServiceProvider);
     m_syncTimer = sync->startPeriodicSync();
     connect(this, &TallyvaneApp::resumed, sync, &SyncService::syncInBackground);
-    // A sign-out the back end did not hear of last time is told again now; nobody waits for it.
-    m_registry.read(apiServiceProvider)->finishPendingSignOuts();
 }
 
 TallyvaneApp::~TallyvaneApp() {
     disconnect(qGuiApp, nullptr, this, nullptr);
     m_syncTimer.reset();
     AppTheme::instance()->modeNotifier()->setStore(nullptr);
+    AppLocalizations::instance()->notifier()->setStore(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -86,6 +89,10 @@ void TallyvaneApp::loadFonts() {
 }
 
 std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
+    return createWindow(WindowOptions{});
+}
+
+std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions options) {
     loadFonts();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
@@ -95,8 +102,66 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
     // After QtQuick has registered its own accessibility factory, so that this one is asked first.
     SecretFieldAccessible::install();
-    m_router->start();
+    if (options.bindSessionToServer) {
+        startAfterServerCheck();
+    } else {
+        finishPendingSignOuts();
+        m_router->start();
+    }
     return engine;
+}
+
+QCoro::Task<> TallyvaneApp::startAfterServerCheck() {
+    QPointer<TallyvaneApp> self(this);
+    const QString server = m_registry.read(apiServiceProvider)->baseAddress();
+    const QString buildServer = ApiService::addressFor(AppConfig::buildApiBaseUrl());
+    co_await TokenServerBinding::reconcile(m_registry.read(preferenceStoreProvider),
+                                           m_registry.read(secureStorageProvider), server, buildServer);
+    if (!self)
+        co_return;
+    // Only now: the tokens left over were made by this server.
+    finishPendingSignOuts();
+    m_router->start();
+}
+
+void TallyvaneApp::finishPendingSignOuts() {
+    // A sign-out the back end did not hear of last time is told again now; nobody waits for it.
+    m_registry.read(apiServiceProvider)->finishPendingSignOuts();
+}
+
+void TallyvaneApp::openExternalRoute(const QString &route) {
+    if (route.isEmpty())
+        return;
+    m_pendingRoute = route;
+    m_pendingPushed = false;
+    onNavigated();
+}
+
+void TallyvaneApp::onNavigated() {
+    if (m_pendingRoute.isEmpty())
+        return;
+    const QString location = m_router->location();
+    // Not started yet, or signed out: the route waits for the sign-in.
+    if (location.isEmpty() || location == QLatin1String("/login") || location == QLatin1String("/splash")) {
+        m_pendingPushed = false;
+        return;
+    }
+    if (m_pendingPushed) {
+        // The push went through the router (to the route, the not-found page, or wherever the
+        // redirect sent it): done.
+        m_pendingRoute.clear();
+        m_pendingPushed = false;
+        return;
+    }
+    m_pendingPushed = true;
+    // After the navigation that got here has finished committing.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_pendingRoute.isEmpty())
+                m_router->push(m_pendingRoute);
+        },
+        Qt::QueuedConnection);
 }
 
 QString TallyvaneApp::resolveSessionTerminationMessage(const SessionTerminationEvent &event) const {

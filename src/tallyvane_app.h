@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -43,8 +44,21 @@ public:
     // Loads the bundled fonts (Cairo for all text, the icon font) and makes Cairo the default.
     static void loadFonts();
 
+    struct WindowOptions {
+        // Before the first navigation, erase a session that another back end issued (see
+        // TokenServerBinding); the window shows at once, the splash screen follows the check.
+        bool bindSessionToServer = false;
+    };
     // Loads the window and starts the first navigation; nothing waits for storage or network.
+    std::unique_ptr<QQmlApplicationEngine> createWindow(WindowOptions options);
     std::unique_ptr<QQmlApplicationEngine> createWindow();
+
+    // A route asked for from outside the window (`--open`, a tallyvane: link, a second start).
+    // It is pushed like any navigation (the redirect applies) once the user is signed in; while
+    // signed out it waits for the sign-in. The newest request replaces one still waiting.
+    // `route` must have passed ExternalRoute::parse.
+    Q_INVOKABLE void openExternalRoute(const QString &route);
+    QString pendingExternalRoute() const { return m_pendingRoute; }
 
     // The event's own message, else the localized standard text, else the fixed English one.
     QString resolveSessionTerminationMessage(const SessionTerminationEvent &event) const;
@@ -55,6 +69,9 @@ signals:
 
 private:
     void onSessionEvent();
+    void onNavigated();
+    void finishPendingSignOuts();
+    QCoro::Task<> startAfterServerCheck();
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     ProviderRegistry &m_registry;
@@ -63,4 +80,6 @@ private:
     bool m_wasActive = false;
     bool m_inBackground = false;
     std::unique_ptr<QTimer> m_syncTimer;
+    QString m_pendingRoute;
+    bool m_pendingPushed = false;
 };

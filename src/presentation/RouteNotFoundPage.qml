@@ -27,6 +27,8 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             text: page.routeParams.message ? page.routeParams.message + ": " + page.routeParams.path
                                            : "Route not found: " + (page.routeParams.path || "")
+            // The path may come from outside the program (a link): shown as it is, never as markup.
+            textFormat: Text.PlainText
             color: AppTheme.textPrimary
             font: AppTheme.bodyLarge
         }

@@ -7,7 +7,24 @@
 #define TALLYVANE_LOGIN_HEADER_IMAGE_URL ""
 #endif
 
+namespace {
+QString &runApiBaseUrl() {
+    static QString address;
+    return address;
+}
+} // namespace
+
 QString AppConfig::apiBaseUrl() {
+    if (!runApiBaseUrl().isEmpty())
+        return runApiBaseUrl();
+    return buildApiBaseUrl();
+}
+
+void AppConfig::setRunApiBaseUrl(const QString &address) {
+    runApiBaseUrl() = address.trimmed();
+}
+
+QString AppConfig::buildApiBaseUrl() {
     const QString configured = QString::fromUtf8(TALLYVANE_API_BASE_URL).trimmed();
     if (!configured.isEmpty())
         return configured;

@@ -82,6 +82,22 @@ void AppLocalizations::setLanguage(const QString &code) {
     m_notifier.setLanguage(code);
 }
 
+void AppLocalizations::chooseLanguage(const QString &code) {
+    m_notifier.chooseLanguage(code);
+}
+
+QString AppLocalizations::nativeName(const QString &languageCode) {
+    if (languageCode == QLatin1String("ar"))
+        return QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629");
+    if (languageCode == QLatin1String("en"))
+        return QStringLiteral("English");
+    return languageCode;
+}
+
+QStringList AppLocalizations::languageCodes() {
+    return {QStringLiteral("ar"), QStringLiteral("en")};
+}
+
 QCoro::Task<> AppLocalizations::load(PreferenceStore *store) {
     return m_notifier.load(store);
 }

@@ -59,6 +59,12 @@ public:
     Q_INVOKABLE QString translate(const QString &key) const;
     // Switches the language of every screen ("ar" or "en", any country); other codes are ignored.
     Q_INVOKABLE void setLanguage(const QString &code);
+    // The user's choice in the settings: switches at once and stores `selected_language`.
+    Q_INVOKABLE void chooseLanguage(const QString &code);
+    // A language's name in that language ("العربية", "English"), whatever the interface language.
+    Q_INVOKABLE static QString nativeName(const QString &languageCode);
+    // The languages offered, in order.
+    Q_INVOKABLE static QStringList languageCodes();
 
     // Reads the stored `selected_language` preference; the first frame does not wait for it.
     QCoro::Task<> load(PreferenceStore *store);

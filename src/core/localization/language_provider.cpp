@@ -1,5 +1,6 @@
 #include "language_provider.h"
 
+#include "core/logging/log_categories.h"
 #include "core/utils/preference_store.h"
 #include "localization_providers.h"
 
@@ -20,6 +21,8 @@ LanguageNotifier::LanguageNotifier(QObject *parent)
     : QObject(parent) {}
 
 QCoro::Task<> LanguageNotifier::load(PreferenceStore *store) {
+    if (!m_store)
+        m_store = store;
     QPointer<LanguageNotifier> self(this);
     std::optional<QString> stored;
     bool failed = false;
@@ -42,6 +45,41 @@ void LanguageNotifier::setLanguage(const QString &code) {
         return;
     m_chosen = true;
     apply(LanguageState::forLanguage(code.left(2)));
+}
+
+void LanguageNotifier::chooseLanguage(const QString &code) {
+    if (!AppLocalizationsDelegate::isSupported(code))
+        return;
+    const QString language = LanguageState::forLanguage(code.left(2)).languageCode();
+    setLanguage(language);
+    if (!m_store)
+        return;
+    m_pendingWrite = language;
+    if (!m_writing)
+        writePending();
+}
+
+QCoro::Task<> LanguageNotifier::writePending() {
+    // One write at a time, the latest choice last, so a quick change of mind is what stays stored.
+    QPointer<LanguageNotifier> self(this);
+    m_writing = true;
+    while (self && m_pendingWrite) {
+        const QString language = *m_pendingWrite;
+        m_pendingWrite.reset();
+        PreferenceStore *target = m_store;
+        if (!target)
+            break;
+        bool failed = false;
+        try {
+            co_await target->writeString(QString::fromLatin1(kPreferenceKey), language);
+        } catch (...) {
+            failed = true;
+        }
+        if (failed)
+            qCWarning(lcUi) << "The chosen language could not be stored; it stays in force for this run";
+    }
+    if (self)
+        m_writing = false;
 }
 
 void LanguageNotifier::apply(const LanguageState &state) {

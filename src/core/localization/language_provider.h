@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class PreferenceStore;
 
@@ -39,13 +40,21 @@ public:
 
     // Switches the language for this run ("ar" or "en", any country); other codes are ignored.
     void setLanguage(const QString &code);
+    // The user's choice: switches like setLanguage() and stores `selected_language` in the store
+    // given to setStore() (or load()), so the next start opens in it.
+    void chooseLanguage(const QString &code);
+    void setStore(PreferenceStore *store) { m_store = store; }
 
 signals:
     void changed();
 
 private:
     void apply(const LanguageState &state);
+    QCoro::Task<> writePending();
 
     LanguageState m_state;
     bool m_chosen = false;
+    PreferenceStore *m_store = nullptr;
+    bool m_writing = false;
+    std::optional<QString> m_pendingWrite;
 };

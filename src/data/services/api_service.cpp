@@ -277,12 +277,7 @@ ApiService::ApiService(SecureStorageService *storage, SessionEventController *ev
     , m_storage(storage)
     , m_events(events)
     , m_manager(new QNetworkAccessManager(this)) {
-    QString base = baseUrl.trimmed();
-    if (base.isEmpty())
-        base = AppConfig::apiBaseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    m_baseAddress = base + QStringLiteral("/v1");
+    m_baseAddress = addressFor(std::move(baseUrl));
     // Redirects are answers like any other (a 3xx fails the call): a token must never follow
     // a redirect to another origin.
     m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -290,6 +285,15 @@ ApiService::ApiService(SecureStorageService *storage, SessionEventController *ev
 }
 
 ApiService::~ApiService() = default;
+
+QString ApiService::addressFor(QString baseUrl) {
+    QString base = baseUrl.trimmed();
+    if (base.isEmpty())
+        base = AppConfig::apiBaseUrl();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/v1");
+}
 
 void ApiService::setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds receive,
                                        std::chrono::milliseconds deadline) {

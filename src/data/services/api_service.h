@@ -36,6 +36,8 @@ public:
 
     // The address every path is appended to: the base address followed by "/v1".
     QString baseAddress() const { return m_baseAddress; }
+    // The baseAddress() of a client built with `baseUrl` (empty: the configured address).
+    static QString addressFor(QString baseUrl);
 
     static constexpr std::chrono::milliseconds kConnectTimeout{15000};
     static constexpr std::chrono::milliseconds kReceiveTimeout{15000};

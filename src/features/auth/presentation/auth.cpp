@@ -1,12 +1,14 @@
 #include "auth.h"
 
 #include "core/config/app_config.h"
+#include "core/config/server_address.h"
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "core/security/auth_service.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/validation.h"
 #include "data/repositories/repositories_providers.h"
+#include "data/services/api_service.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/auth/domain/usecases/login_usecase.h"
 #include "features/auth/presentation/auth_wording.h"
@@ -15,7 +17,11 @@
 Auth::Auth(QObject *parent)
     : QObject(parent)
     , m_loginUseCase(ProviderRegistry::current().read(loginUseCaseProvider))
-    , m_router(ProviderRegistry::current().read(routerProvider)) {}
+    , m_router(ProviderRegistry::current().read(routerProvider)) {
+    const QString server = ProviderRegistry::current().read(apiServiceProvider)->baseAddress();
+    if (server != ApiService::addressFor(AppConfig::buildApiBaseUrl()))
+        m_serverHost = ServerAddress::hostOf(server);
+}
 
 QString Auth::headerImageUrl() const {
     return AppConfig::loginHeaderImageUrl();

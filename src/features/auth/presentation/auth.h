@@ -22,6 +22,8 @@ class Auth : public QObject {
     Q_PROPERTY(bool usernameInvalid READ usernameInvalid NOTIFY fieldsChanged)
     Q_PROPERTY(bool passwordInvalid READ passwordInvalid NOTIFY fieldsChanged)
     Q_PROPERTY(QString headerImageUrl READ headerImageUrl CONSTANT)
+    // "host" or "host:port" of the back end when it is not the build's own; empty otherwise.
+    Q_PROPERTY(QString serverHost READ serverHost CONSTANT)
 
 public:
     enum State { Idle, Loading, Success, Error };
@@ -39,6 +41,7 @@ public:
     bool usernameInvalid() const { return m_usernameInvalid; }
     bool passwordInvalid() const { return m_passwordInvalid; }
     QString headerImageUrl() const;
+    QString serverHost() const { return m_serverHost; }
 
     // User name or e-mail: not empty and at most 128 characters after trimming.
     static bool isUsernameValid(const QString &text);
@@ -63,6 +66,7 @@ private:
 
     LoginUseCase *m_loginUseCase;
     AppRouter *m_router;
+    QString m_serverHost;
     State m_state = Idle;
     QString m_errorMessage;
     bool m_usernameInvalid = false;

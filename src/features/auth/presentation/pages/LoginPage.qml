@@ -189,6 +189,21 @@ Page {
                 }
                 onClicked: auth.submit(usernameField.text, passwordField.text)
             }
+
+            // The back end, when it is not the build's own (chosen with --server or TALLYVANE_SERVER).
+            Label {
+                objectName: "serverHost"
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                visible: auth.serverHost !== ""
+                text: auth.serverHost
+                textFormat: Text.PlainText
+                font: AppTheme.bodySmall
+                color: AppTheme.textSecondary
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideMiddle
+                Accessible.name: text
+            }
         }
     }
 }

@@ -31,14 +31,17 @@ Page {
 
     header: AppTitleBar {
         title: qsTr("invoices")
-        actions: ToolButton {
-            objectName: "logoutButton"
-            Accessible.name: qsTr("logout")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("logout")
-            contentItem: AppIcon { name: "logout"; color: AppTheme.appBarForeground }
-            onClicked: page.signOut()
-        }
+        actions: [
+            ToolButton {
+                objectName: "logoutButton"
+                Accessible.name: qsTr("logout")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("logout")
+                contentItem: AppIcon { name: "logout"; color: AppTheme.appBarForeground }
+                onClicked: page.signOut()
+            },
+            MainOverflowMenu {}
+        ]
     }
 
     ListScreen {

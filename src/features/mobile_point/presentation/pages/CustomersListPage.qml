@@ -16,6 +16,7 @@ Page {
     header: PointTitleBar {
         title: qsTr("customers_list")
         clockText: screenState.clockText
+        showMainMenu: true
     }
 
     ListScreen {
@@ -30,6 +31,7 @@ Page {
             x: AppTheme.cardMarginH
             width: ListView.view.width - 2 * AppTheme.cardMarginH
             onStatementRequested: location => App.router.push(location)
+            onDetailsRequested: location => App.router.push(location)
         }
     }
 }

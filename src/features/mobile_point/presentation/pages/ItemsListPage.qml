@@ -20,6 +20,7 @@ Page {
     header: PointTitleBar {
         title: qsTr("items_list")
         clockText: screenState.clockText
+        showMainMenu: true
     }
 
     ListScreen {

@@ -18,6 +18,9 @@ Pane {
     required property bool balanceNegative
     required property string statementLocation
     signal statementRequested(string location)
+    // The name leads to the client's details.
+    signal detailsRequested(string location)
+    readonly property string detailsLocation: "/client-details/" + custId
 
     objectName: "customerCard_" + custId
     padding: 16
@@ -44,14 +47,36 @@ Pane {
                     color: AppTheme.muted
                 }
                 Label {
+                    id: nameLabel
                     objectName: "customerName"
                     Layout.fillWidth: true
                     text: card.custName
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignLeft
-                    font: AppTheme.titleMediumBold
+                    font.family: AppTheme.titleMediumBold.family
+                    font.pixelSize: AppTheme.titleMediumBold.pixelSize
+                    font.weight: AppTheme.titleMediumBold.weight
+                    // Underlined under the pointer or the focus: the name is a link to the details.
+                    font.underline: nameArea.containsMouse || nameArea.activeFocus
                     color: AppTheme.textPrimary
                     elide: Text.ElideRight
+                    Accessible.role: Accessible.Link
+                    Accessible.name: qsTr("client_details") + ": " + card.custName
+                    MouseArea {
+                        id: nameArea
+                        objectName: "customerNameLink"
+                        // Only over the name itself, not the empty rest of the row.
+                        width: Math.min(parent.width, parent.implicitWidth)
+                        height: parent.height
+                        x: nameLabel.effectiveHorizontalAlignment === Text.AlignRight ? parent.width - width : 0
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        activeFocusOnTab: true
+                        Keys.onReturnPressed: card.detailsRequested(card.detailsLocation)
+                        Keys.onEnterPressed: card.detailsRequested(card.detailsLocation)
+                        Keys.onSpacePressed: card.detailsRequested(card.detailsLocation)
+                        onClicked: card.detailsRequested(card.detailsLocation)
+                    }
                 }
             }
             StatusChip {

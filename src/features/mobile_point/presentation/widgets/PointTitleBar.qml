@@ -5,12 +5,14 @@ import QtQuick.Layouts
 import Tallyvane
 
 // The sales point's title bar: an optional back button and the title at the start, the time of
-// the last redraw at the end.
+// the last redraw and (on the tabs) the main menu at the end.
 ToolBar {
     id: bar
     property string title: ""
     property string clockText: ""
     property bool showBack: false
+    // The main screen's menu at the very end (the tabs' bars only).
+    property bool showMainMenu: false
     signal back()
 
     Material.background: AppTheme.appBarBackground
@@ -53,6 +55,10 @@ ToolBar {
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             color: AppTheme.appBarForeground
+        }
+        MainOverflowMenu {
+            visible: bar.showMainMenu
+            Layout.rightMargin: -8
         }
     }
 }

@@ -23,14 +23,17 @@ Page {
 
     header: AppTitleBar {
         title: qsTr("payments")
-        actions: ToolButton {
-            objectName: "logoutButton"
-            Accessible.name: qsTr("logout")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("logout")
-            contentItem: AppIcon { name: "logout"; color: AppTheme.appBarForeground }
-            onClicked: SignOut.perform(page)
-        }
+        actions: [
+            ToolButton {
+                objectName: "logoutButton"
+                Accessible.name: qsTr("logout")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("logout")
+                contentItem: AppIcon { name: "logout"; color: AppTheme.appBarForeground }
+                onClicked: SignOut.perform(page)
+            },
+            MainOverflowMenu {}
+        ]
     }
 
     ListScreen {

@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The settings tab: the theme mode, the seller, the change-password dialog and signing out.
+// The settings tab: the theme mode, the language, the seller, the change-password dialog and
+// signing out.
 Page {
     id: page
     property var routeParams: ({})
@@ -18,6 +19,7 @@ Page {
     header: AppTitleBar {
         title: qsTr("settings")
         scrolledUnder: !scroller.atYBeginning
+        actions: MainOverflowMenu {}
     }
 
     // One row of a card: a glyph, a title (and optional subtitle), and something at the end.
@@ -44,8 +46,11 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
+                // Aligned to the reading direction, whatever the script of the text (a
+                // language's own name may be written in the other direction).
                 Label {
                     Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
                     text: row.text
                     color: row.titleColor
                     font.family: AppTheme.fontFamily
@@ -56,6 +61,7 @@ Page {
                 Label {
                     Layout.fillWidth: true
                     visible: row.subtitle !== ""
+                    horizontalAlignment: Text.AlignLeft
                     text: row.subtitle
                     color: AppTheme.textSecondary
                     font: AppTheme.bodyMedium
@@ -113,6 +119,14 @@ Page {
                         subtitle: page.modeName(AppTheme.themeMode)
                         trailingGlyph: "chevron_right"
                         onClicked: themeSheet.openWith(AppTheme.themeMode)
+                    }
+                    SettingsRow {
+                        objectName: "languageRow"
+                        glyph: "language"
+                        text: qsTr("language")
+                        subtitle: AppLocalizations.nativeName(AppLocalizations.languageCode)
+                        trailingGlyph: "chevron_right"
+                        onClicked: languageSheet.openWith(AppLocalizations.languageCode)
                     }
                 }
             }
@@ -204,6 +218,58 @@ Page {
                     onClicked: {
                         AppTheme.setThemeMode(modelData.mode)
                         themeSheet.close()
+                    }
+                }
+            }
+        }
+    }
+
+    // Language picker: the same kind of sheet, each language under its own name.
+    Drawer {
+        id: languageSheet
+        objectName: "languageSheet"
+        property string languageWhenOpened: "ar"
+        function openWith(code) {
+            languageWhenOpened = code
+            open()
+        }
+        edge: Qt.BottomEdge
+        modal: true
+        Overlay.modal: Rectangle { color: AppTheme.scrim }
+        width: page.width
+        height: languageColumn.implicitHeight + 32
+        parent: Overlay.overlay
+        Material.background: AppTheme.surface
+        background: Rectangle {
+            color: AppTheme.surface
+            radius: 16
+            Rectangle { anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom; height: 16; color: parent.color }
+        }
+
+        ColumnLayout {
+            id: languageColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 16
+            spacing: 4
+            Label {
+                Layout.bottomMargin: 8
+                text: qsTr("language")
+                font: AppTheme.titleLarge
+                color: AppTheme.textPrimary
+            }
+            Repeater {
+                model: AppLocalizations.languageCodes()
+                delegate: SettingsRow {
+                    required property string modelData
+                    objectName: "language_" + modelData
+                    glyph: modelData === languageSheet.languageWhenOpened ? "radio_button_checked" : "radio_button_unchecked"
+                    glyphColor: modelData === languageSheet.languageWhenOpened ? AppTheme.primary : AppTheme.textSecondary
+                    text: AppLocalizations.nativeName(modelData)
+                    onClicked: {
+                        AppLocalizations.chooseLanguage(modelData)
+                        languageSheet.close()
                     }
                 }
             }

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// The main screen's small menu in the title bars: ways into screens that no tab leads to.
+ToolButton {
+    id: button
+    objectName: "mainMenuButton"
+    Accessible.name: qsTr("more_options")
+    ToolTip.visible: hovered
+    ToolTip.text: qsTr("more_options")
+    contentItem: AppIcon { name: "more_vert"; color: AppTheme.appBarForeground }
+    onClicked: menu.open()
+
+    Menu {
+        id: menu
+        objectName: "mainMenu"
+        y: button.height
+        // Opens under the button, towards the inside of the window.
+        x: button.mirrored ? 0 : button.width - width
+        Material.background: AppTheme.surface
+
+        MenuItem {
+            id: journalEntry
+            objectName: "menu_add_journal_entry"
+            text: qsTr("add_journal_entry")
+            Accessible.name: text
+            contentItem: RowLayout {
+                spacing: 12
+                AppIcon { name: "post_add"; size: 22; color: AppTheme.textSecondary }
+                Label {
+                    Layout.fillWidth: true
+                    text: journalEntry.text
+                    font: AppTheme.bodyLarge
+                    color: AppTheme.textPrimary
+                }
+            }
+            onTriggered: App.router.push("/journal-entries/add")
+        }
+    }
+}
