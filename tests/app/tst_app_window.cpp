@@ -120,6 +120,8 @@ private slots:
         Running r(true);
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        r.window()->resize(600, 900);
+        QTRY_COMPARE(r.window()->width(), 600);
         QQuickItem *clients = r.find(QStringLiteral("tab_clients"));
         QQuickItem *settings = r.find(QStringLiteral("tab_settings"));
         QVERIFY(clients && settings);

@@ -27,6 +27,29 @@ std::span<const Entry> extraEntries() {
          u"\u0646\u0633\u062e \u0645\u0633\u0627\u0631 \u0627\u0644\u0645\u0644\u0641"},
         {u"share_show_in_folder", u"Show in folder",
          u"\u0625\u0638\u0647\u0627\u0631 \u0641\u064a \u0627\u0644\u0645\u062c\u0644\u062f"},
+        {u"keyboard_shortcuts", u"Keyboard shortcuts",
+         u"\u0627\u062e\u062a\u0635\u0627\u0631\u0627\u062a \u0644\u0648\u062d\u0629 "
+         u"\u0627\u0644\u0645\u0641\u0627\u062a\u064a\u062d"},
+        {u"shortcut_focus_search", u"Search the shown list",
+         u"\u0627\u0644\u0628\u062d\u062b \u0641\u064a \u0627\u0644\u0642\u0627\u0626\u0645\u0629 "
+         u"\u0627\u0644\u0645\u0639\u0631\u0648\u0636\u0629"},
+        {u"shortcut_reload", u"Reload the shown list",
+         u"\u0625\u0639\u0627\u062f\u0629 \u062a\u062d\u0645\u064a\u0644 "
+         u"\u0627\u0644\u0642\u0627\u0626\u0645\u0629 \u0627\u0644\u0645\u0639\u0631\u0648\u0636\u0629"},
+        {u"shortcut_new", u"New invoice or payment in the shown tab",
+         u"\u0641\u0627\u062a\u0648\u0631\u0629 \u0623\u0648 \u062f\u0641\u0639\u0629 "
+         u"\u062c\u062f\u064a\u062f\u0629 \u0641\u064a \u0627\u0644\u062a\u0628\u0648\u064a\u0628 "
+         u"\u0627\u0644\u0645\u0639\u0631\u0648\u0636"},
+        {u"shortcut_switch_tab", u"Go to tab 1 to 5",
+         u"\u0627\u0644\u0627\u0646\u062a\u0642\u0627\u0644 \u0625\u0644\u0649 "
+         u"\u0627\u0644\u062a\u0628\u0648\u064a\u0628 \u0645\u0646 1 \u0625\u0644\u0649 5"},
+        {u"shortcut_back", u"Close a dialog or go back",
+         u"\u0625\u063a\u0644\u0627\u0642 \u0646\u0627\u0641\u0630\u0629 "
+         u"\u0627\u0644\u062d\u0648\u0627\u0631 \u0623\u0648 \u0627\u0644\u0631\u062c\u0648\u0639"},
+        {u"shortcut_move_focus", u"Move to the next or previous control",
+         u"\u0627\u0644\u0627\u0646\u062a\u0642\u0627\u0644 \u0625\u0644\u0649 "
+         u"\u0627\u0644\u0639\u0646\u0635\u0631 \u0627\u0644\u062a\u0627\u0644\u064a \u0623\u0648 "
+         u"\u0627\u0644\u0633\u0627\u0628\u0642"},
     };
     return table;
 }
