@@ -78,11 +78,9 @@ ApplicationWindow {
 
     // Keyboard: the shortcuts of every screen and the one focus ring.
     KeyboardShortcuts {
-        stack: stack
+        pageStack: stack
     }
-    FocusRing {
-        window: window
-    }
+    FocusRing {}
 
     TransientMessageHost {
         id: messageHost

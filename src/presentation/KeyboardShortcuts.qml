@@ -9,7 +9,8 @@ import Tallyvane
 // F1 or Ctrl+/ lists them in a small dialog.
 Item {
     id: shortcuts
-    required property StackView stack
+    required property StackView pageStack
+    readonly property StackView stack: pageStack
 
     // The table the help dialog shows: sequences as printed, text keys.
     readonly property var table: [
