@@ -125,6 +125,9 @@ private slots:
         QQuickItem *clients = r.find(QStringLiteral("tab_clients"));
         QQuickItem *settings = r.find(QStringLiteral("tab_settings"));
         QVERIFY(clients && settings);
+        // The bar shows once the narrow layout is in place.
+        QTRY_VERIFY(settings->isVisible() && settings->width() > 0);
+        QTest::qWait(100);
         // Right to left: the first destination sits at the right.
         QTRY_VERIFY(clients->mapToScene({0, 0}).x() > settings->mapToScene({0, 0}).x());
         TestSupport::saveScreenshot(r.window(), QStringLiteral("main-ar-light"));
