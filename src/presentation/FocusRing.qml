@@ -13,8 +13,17 @@ Rectangle {
     // Controls know how they got the focus; other items never show the ring.
     readonly property bool shown: target !== null && target.visible && target.visualFocus === true
 
+    // Over dialogs while one holds the focus; else over the pages (the overlay, once it has a
+    // child, stays shown and would take the clicks meant for the pages).
+    readonly property bool inPopup: {
+        for (let p = target; p; p = p.parent) {
+            if (p === Overlay.overlay)
+                return true
+        }
+        return false
+    }
     objectName: "focusRing"
-    parent: Overlay.overlay
+    parent: inPopup ? Overlay.overlay : (window ? window.contentItem : null)
     z: 1e6
     visible: shown && width > 0
     color: "transparent"
