@@ -65,7 +65,22 @@ ApplicationWindow {
             target: App.router
             function onNavigated() { stack.sync() }
         }
+
+        // In a wide window a page's content keeps a readable width; its title bar spans the window.
+        onCurrentItemChanged: {
+            const page = currentItem as Page
+            if (!page || page.objectName === "page:shell")
+                return
+            page.leftPadding = Qt.binding(() => Math.max(0, (page.width - AppTheme.readableWidth) / 2))
+            page.rightPadding = Qt.binding(() => page.leftPadding)
+        }
     }
+
+    // Keyboard: the shortcuts of every screen and the one focus ring.
+    KeyboardShortcuts {
+        pageStack: stack
+    }
+    FocusRing {}
 
     TransientMessageHost {
         id: messageHost

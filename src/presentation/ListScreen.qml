@@ -13,7 +13,11 @@ import Tallyvane
 //       emptyIcon: "payments"; emptyMessage: qsTr("no_payments")
 //       pullToRefresh: true
 //       delegate: PaymentCard { width: ListView.view.width }
+//       canAdd: true; onAddRequested: App.router.push("/add-payment")   // Ctrl+N
 //   }
+//
+// The window's keyboard shortcuts reach the shown list through `focusSearch()`, `reload()` and,
+// when `canAdd`, `addRequested()`. In a wide window the column keeps a readable width, centred.
 Item {
     id: screen
     required property ListScreenState listState
@@ -35,9 +39,26 @@ Item {
     readonly property alias searchField: search
     // How far the list must be pulled past its top to reload.
     readonly property real refreshThreshold: 64
+    // The shown tab offers a new record (the window's Ctrl+N asks for it).
+    property bool canAdd: false
+    signal addRequested()
+
+    function focusSearch() {
+        if (!search.visible)
+            return false
+        search.forceActiveFocus(Qt.ShortcutFocusReason)
+        search.selectAll()
+        return true
+    }
+    function reload() {
+        screen.listState.reload()
+    }
 
     ColumnLayout {
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, AppTheme.readableWidth)
         spacing: 0
 
         SearchField {

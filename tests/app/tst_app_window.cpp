@@ -120,9 +120,14 @@ private slots:
         Running r(true);
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        r.window()->resize(600, 900);
+        QTRY_COMPARE(r.window()->width(), 600);
         QQuickItem *clients = r.find(QStringLiteral("tab_clients"));
         QQuickItem *settings = r.find(QStringLiteral("tab_settings"));
         QVERIFY(clients && settings);
+        // The bar shows once the narrow layout is in place.
+        QTRY_VERIFY(settings->isVisible() && settings->width() > 0);
+        QTest::qWait(100);
         // Right to left: the first destination sits at the right.
         QTRY_VERIFY(clients->mapToScene({0, 0}).x() > settings->mapToScene({0, 0}).x());
         TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());

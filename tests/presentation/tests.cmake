@@ -4,3 +4,5 @@ tallyvane_add_test(tst_shared_views_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst
                    LABELS l10n theme XVFB)
 tallyvane_add_test(tst_date_picker_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_date_picker_dialog.cpp
                    LABELS invoice-editor XVFB)
+tallyvane_add_test(tst_keyboard_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keyboard_window.cpp
+                   LABELS desktop ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 600)

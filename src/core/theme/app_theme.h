@@ -165,6 +165,10 @@ private:
     Q_PROPERTY(int cardMarginV READ cardMarginV CONSTANT)
     Q_PROPERTY(int navigationBarHeight READ navigationBarHeight CONSTANT)
     Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
+    // From this window width on, the main screen shows its destinations as a rail on the start side.
+    Q_PROPERTY(int wideWindowWidth READ wideWindowWidth CONSTANT)
+    // The widest a column of reading content grows in a wide window (centred beyond it).
+    Q_PROPERTY(int readableWidth READ readableWidth CONSTANT)
 
 public:
     enum Mode { System = int(ThemeMode::System), Light = int(ThemeMode::Light), Dark = int(ThemeMode::Dark) };
@@ -219,6 +223,12 @@ public:
     }
     int animationDuration() const {
         return kAnimationMs;
+    }
+    int wideWindowWidth() const {
+        return 840;
+    }
+    int readableWidth() const {
+        return 960;
     }
 
     Q_INVOKABLE void setThemeMode(int mode);

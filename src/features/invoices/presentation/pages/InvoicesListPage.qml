@@ -57,6 +57,8 @@ Page {
         listObjectName: "invoiceList"
         listSpacing: 0
         listBottomMargin: 88 // room above the add button
+        canAdd: true
+        onAddRequested: page.addInvoice()
         delegate: InvoiceCard {
             width: ListView.view.width
             onOpened: (id) => page.openInvoice(id)

@@ -27,17 +27,12 @@ Page {
     }
 
     // Back to the list as it was left (its search kept); to a fresh list when the statement
-    // was opened on its own.
+    // was opened on its own. The window's Escape calls it too.
     function back() {
         if (App.router.canPop)
             App.router.pop()
         else
             App.router.go("/clients")
-    }
-    Shortcut {
-        sequence: "Escape"
-        enabled: page.visible
-        onActivated: page.back()
     }
 
     header: PointTitleBar {

@@ -47,6 +47,8 @@ Page {
         pullToRefresh: true
         listObjectName: "paymentList"
         listBottomMargin: 88 // room above the add button
+        canAdd: true
+        onAddRequested: App.router.push("/add-payment")
         delegate: PaymentCard {
             width: ListView.view.width
             onOpened: id => page.openPayment(id)

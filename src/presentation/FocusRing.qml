@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import Tallyvane
+
+// The one focus ring of the window: a clear outline around the control that took the focus from
+// the keyboard (Tab, Shift+Tab or a shortcut), over pages and dialogs alike, in the theme's
+// primary colour with a contrasting halo. A control scrolled out of its list or page is brought
+// into view first.
+Rectangle {
+    id: ring
+    readonly property Window window: Window.window
+    readonly property Item target: window ? window.activeFocusItem : null
+    // Controls know how they got the focus; other items never show the ring.
+    readonly property bool shown: target !== null && target.visible && target.visualFocus === true
+
+    // Over dialogs while one holds the focus; else over the pages (the overlay, once it has a
+    // child, stays shown and would take the clicks meant for the pages).
+    readonly property bool inPopup: {
+        for (let p = target; p; p = p.parent) {
+            if (p === Overlay.overlay)
+                return true
+        }
+        return false
+    }
+    objectName: "focusRing"
+    parent: inPopup ? Overlay.overlay : (window ? window.contentItem : null)
+    z: 1e6
+    visible: shown && width > 0
+    color: "transparent"
+    radius: 10
+    border.width: 3
+    border.color: AppTheme.primary
+    antialiasing: true
+
+    Rectangle {
+        // The halo keeps the ring apart from controls of its own colour.
+        anchors.fill: parent
+        anchors.margins: ring.border.width
+        radius: Math.max(0, ring.radius - ring.border.width)
+        color: "transparent"
+        border.width: 1
+        border.color: AppTheme.background
+    }
+
+    function place() {
+        if (!shown || !parent)
+            return
+        const p = target.mapToItem(parent, 0, 0)
+        x = Math.round(p.x) - 3
+        y = Math.round(p.y) - 3
+        width = Math.round(target.width) + 6
+        height = Math.round(target.height) + 6
+    }
+
+    // Scrolls the nearest list or page so that the focused control is fully in view.
+    function bringIntoView() {
+        if (!shown)
+            return
+        for (let p = target.parent; p; p = p.parent) {
+            const flick = p as Flickable
+            if (!flick)
+                continue
+            const at = target.mapToItem(flick.contentItem, 0, 0)
+            const top = flick.originY
+            const bottom = Math.max(top, flick.originY + flick.contentHeight - flick.height)
+            if (at.y < flick.contentY)
+                flick.contentY = Math.max(top, at.y - 8)
+            else if (at.y + target.height > flick.contentY + flick.height)
+                flick.contentY = Math.min(bottom, at.y + target.height - flick.height + 8)
+            return
+        }
+    }
+
+    onTargetChanged: {
+        bringIntoView()
+        place()
+    }
+    onShownChanged: place()
+    // Follows the control while it moves (scrolling, page transitions, resizing).
+    Connections {
+        target: ring.window
+        function onAfterAnimating() { ring.place() }
+    }
+}
