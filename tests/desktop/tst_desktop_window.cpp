@@ -143,6 +143,7 @@ private slots:
     void switchIsLiveAndStored() {
         TestSupport::setLook(QStringLiteral("ar"), false);
         Running r(m_server.baseUrl(), "demo2");
+        r.window()->resize(600, 900); // the bottom bar, not the wide window's rail
         openTab(r, "/user-settings", "languageRow");
         QPointer<QQuickItem> row = r.find("languageRow");
         QPointer<QQuickItem> tab = r.find("tab_settings");
