@@ -4,3 +4,7 @@ tallyvane_add_test(tst_shared_views_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst
                    LABELS l10n theme XVFB)
 tallyvane_add_test(tst_date_picker_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_date_picker_dialog.cpp
                    LABELS invoice-editor XVFB)
+tallyvane_add_test(tst_list_paging SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_paging.cpp
+                   LABELS paging DEVSERVER LIBS tallyvane_devserver_testsupport)
+tallyvane_add_test(tst_list_paging_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_paging_window.cpp
+                   LABELS paging XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
