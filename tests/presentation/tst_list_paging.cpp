@@ -103,7 +103,7 @@ private slots:
         // The seed has 10 payments: 35 older ones make three pages of them too.
         for (int n = 1; n <= 35; ++n) {
             const QJsonObject payment{
-                {"type", n % 3 == 0 ? "paid" : "received"},
+                {"type", n % 3 == 0 ? "issued" : "received"},
                 {"amount", 10.0 * n},
                 {"date",
                  QDateTime(QDate(2021, 1, 1).addDays(-n), QTime(9, 0), Qt::UTC).toString(Qt::ISODateWithMs)},

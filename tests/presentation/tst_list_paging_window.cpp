@@ -74,10 +74,14 @@ private slots:
                 !state->moreError().isEmpty(),
             10000);
         QCOMPARE(state->loadedCount(), 40);
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QQuickItem *retry = nullptr;
         QTRY_VERIFY((retry = visible("moreRetryButton")) != nullptr);
-        QTRY_VERIFY(retry->mapToItem(list, QPointF(0, retry->height())).y() <= list->height() + 1);
+        // Scrolled to the end once the layout has settled: the button is inside the list.
+        const auto atEnd = [&] {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            return retry->mapToItem(list, QPointF(0, retry->height())).y() <= list->height() + 1;
+        };
+        QTRY_VERIFY(atEnd());
         QCOMPARE(retry->property("text").toString(),
                  AppLocalizations::lookup(language, QStringLiteral("retry")).value_or(QString()));
         QCOMPARE(TestSupport::unnamedControls(window()->contentItem()), QStringList());
