@@ -84,8 +84,6 @@ Item {
             outlined: true
             iconName: "refresh"
             text: qsTr("retry")
-            ToolTip.visible: hovered
-            ToolTip.text: footer.listState.moreError
             onClicked: footer.listState.retryMore()
         }
     }
