@@ -55,7 +55,7 @@ Item {
             }
             Label {
                 objectName: "moreErrorTitle"
-                Layout.fillWidth: true
+                Layout.maximumWidth: 520
                 text: qsTr("list_more_failed")
                 font: AppTheme.bodyMediumBold
                 color: AppTheme.error
