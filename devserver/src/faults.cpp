@@ -1,5 +1,7 @@
 #include "faults.h"
 
+#include <algorithm>
+
 namespace devserver {
 
 QJsonObject Fault::toJson() const {
@@ -9,6 +11,11 @@ QJsonObject Fault::toJson() const {
     o["status"] = status ? QJsonValue(*status) : QJsonValue();
     o["body"] = body ? QJsonValue(QString::fromUtf8(*body)) : QJsonValue();
     o["content_type"] = contentType;
+    QStringList pairs;
+    for (const auto &[name, value] : query)
+        pairs.append(name + '=' + value);
+    o["query"] = pairs.isEmpty() ? QJsonValue() : QJsonValue(pairs.join('&'));
+    o["ignore_page"] = ignorePage;
     return o;
 }
 
@@ -38,6 +45,17 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         return true;
     };
     QString body;
+    QString query;
+    if (!text("query", query))
+        return std::nullopt;
+    for (const QString &pair : query.split('&', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq <= 0) {
+            problem = "'query' must be name=value pairs joined by '&'.";
+            return std::nullopt;
+        }
+        f.query.append({pair.left(eq), pair.mid(eq + 1)});
+    }
     if (!text("path", f.path) || !text("method", f.method) || !text("content_type", f.contentType) ||
         !text("body", body))
         return std::nullopt;
@@ -48,7 +66,7 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         return std::nullopt;
     }
     f.method = f.method.toUpper();
-    for (const char *key : {"drop", "exact"}) {
+    for (const char *key : {"drop", "exact", "ignore_page"}) {
         const QJsonValue v = o.value(key);
         if (!v.isUndefined() && !v.isNull() && !v.isBool()) {
             problem = QString("'%1' must be true or false.").arg(key);
@@ -57,12 +75,13 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
     }
     f.drop = o.value("drop").toBool();
     f.exact = o.value("exact").toBool();
+    f.ignorePage = o.value("ignore_page").toBool();
     if (!integer("delay_ms", 0, 60000, [&](int v) { f.delayMs = v; }) ||
         !integer("status", 100, 599, [&](int v) { f.status = v; }) ||
         !integer("times", 1, 1000000, [&](int v) { f.times = v; }))
         return std::nullopt;
-    if (!f.drop && !f.status && !f.body && f.delayMs == 0) {
-        problem = "A fault needs at least one of 'delay_ms', 'drop', 'status' or 'body'.";
+    if (!f.drop && !f.status && !f.body && f.delayMs == 0 && !f.ignorePage) {
+        problem = "A fault needs at least one of 'delay_ms', 'drop', 'status', 'body' or 'ignore_page'.";
         return std::nullopt;
     }
     return f;
@@ -96,7 +115,8 @@ QJsonArray Faults::list() const {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-std::optional<Fault> Faults::take(const std::string &method, const std::string &path) {
+std::optional<Fault> Faults::take(const std::string &method, const std::string &path,
+                                  const std::multimap<std::string, std::string> &params) {
     std::lock_guard guard(m_mutex);
     const QString p = QString::fromStdString(path);
     const QString m = QString::fromStdString(method);
@@ -105,6 +125,14 @@ std::optional<Fault> Faults::take(const std::string &method, const std::string &
             it->path.isEmpty() || p == it->path ||
             (!it->exact && p.startsWith(it->path.endsWith('/') ? it->path : it->path + '/'));
         if (!pathMatches || (!it->method.isEmpty() && it->method != m))
+            continue;
+        const bool queryMatches = std::all_of(it->query.cbegin(), it->query.cend(), [&](const auto &pair) {
+            const auto [first, last] = params.equal_range(pair.first.toStdString());
+            return std::any_of(first, last, [&](const auto &param) {
+                return QString::fromStdString(param.second) == pair.second;
+            });
+        });
+        if (!queryMatches)
             continue;
         Fault match = *it;
         if (it->times > 0 && --it->times == 0)

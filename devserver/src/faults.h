@@ -4,8 +4,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace devserver {
@@ -22,6 +24,10 @@ struct Fault {
     std::optional<QByteArray> body;
     QString contentType = QStringLiteral("application/json");
     int times = -1; // -1: until cleared
+    // Query parameters the request must carry ("page=3&limit=20"); empty: any query.
+    QList<std::pair<QString, QString>> query;
+    // Lists answer as if "page" had not been sent (a back end that does not page).
+    bool ignorePage = false;
 
     QJsonObject toJson() const;
 };
@@ -35,7 +41,8 @@ public:
     int clear();
     QJsonArray list() const;
     // The first fault matching the request, counting one use of it.
-    std::optional<Fault> take(const std::string &method, const std::string &path);
+    std::optional<Fault> take(const std::string &method, const std::string &path,
+                              const std::multimap<std::string, std::string> &params = {});
 
 private:
     mutable std::mutex m_mutex;

@@ -111,6 +111,10 @@ constexpr SeedItem kItems[] = {
     {"ITM-014", "6281000000141", "Medical Gloves (box of 100)", 32, 11, 0, nullptr, "gloves-certificate.pdf"},
 };
 
+// Lists of three pages of 20 (the last one short).
+constexpr int kInvoiceCount = 45;
+constexpr int kItemCount = 45;
+
 double money(double amount) {
     return std::round(amount * 100.0) / 100.0;
 }
@@ -200,10 +204,36 @@ void seedRecords(Store &store) {
         store.putRecord("items", i.code, item, i.code);
         ++index;
     }
+    // Generated items after the hand-written ones, so the catalogue spans three pages of 20.
+    for (int n = index + 1; n <= kItemCount; ++n, ++index) {
+        const QString code = QString("ITM-%1").arg(n, 3, 10, QChar('0'));
+        const QString stamp = daysAgo(200 - index * 3).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        const QString name =
+            n % 2 == 0 ? QString::fromUtf8("صنف رقم %1").arg(n) : QString("Catalogue item %1").arg(n);
+        QJsonObject item{
+            {"ItmLicNbr", 1},
+            {"ItmDataName", "main"},
+            {"ItmPointID", 1},
+            {"ItmRowID", index + 1},
+            {"ItmID", code},
+            {"ItmBarcode", QString("6281000%1").arg(n * 7919, 6, 10, QChar('0'))},
+            {"ItmName", name},
+            {"ItmPrice", money(10 + n * 3.25)},
+            {"ItmQty", double(n * 4 % 97)},
+            {"ItmVATPctg", n % 5 == 0 ? 0.0 : 15.0},
+            {"ItmRemarks", QJsonValue()},
+            {"ItmAttFileName", QJsonValue()},
+            {"ItmCreatedBy", "admin"},
+            {"ItmCreatedDateTime", stamp},
+            {"ItmModifiedBy", "admin"},
+            {"ItmModifiedDateTime", stamp},
+        };
+        store.putRecord("items", code, item, code);
+    }
 
     // Invoices: one line set per invoice, statuses cycling through every value.
     const char *statuses[] = {"paid", "sent", "overdue", "draft", "cancelled", "paid", "sent"};
-    for (int n = 0; n < 14; ++n) {
+    for (int n = 0; n < kInvoiceCount; ++n) {
         const SeedClient &c = kClients[n * 2 % 32];
         const SeedItem &a = kItems[n % 14];
         const SeedItem &b = kItems[(n + 5) % 14];
@@ -225,7 +255,10 @@ void seedRecords(Store &store) {
         const double discount = n % 5 == 1 ? 50.0 : 0.0;
         const QString status = statuses[n % 7];
         // Overdue invoices are past due; the others fall due in the future or were settled.
-        const QDateTime date = status == QLatin1String("overdue") ? daysAgo(60 + n) : daysAgo(n * 4);
+        // The first 14 are hand-made; the generated ones after them are older than all of them.
+        const QDateTime date = n >= 14                              ? daysAgo(80 + (n - 14) * 2)
+                               : status == QLatin1String("overdue") ? daysAgo(60 + n)
+                                                                    : daysAgo(n * 4);
         const QString id = QString("inv-%1").arg(1001 + n);
         QJsonObject invoice{
             {"id", id},

@@ -356,11 +356,13 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
     const std::string &path = req.path;
     const bool adminPath = path == "/__admin" || path.rfind("/__admin/", 0) == 0;
 
+    std::optional<Fault> fault;
     if (!adminPath) {
         if (m_options.admin)
             m_journal.record(req.method, req.target, path, req.get_header_value("Authorization"),
                              req.has_header("Authorization"), req.body);
-        if (const std::optional<Fault> fault = m_faults.take(req.method, path)) {
+        fault = m_faults.take(req.method, path, req.params);
+        if (fault) {
             if (fault->delayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
             if (fault->drop) {
@@ -386,14 +388,22 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
     }
 
     Reply reply;
-    if (adminPath && !m_options.admin)
+    if (adminPath && !m_options.admin) {
         reply = error(404, "not_found", "No such path.");
-    else if (std::optional<Reply> refused = refuseForeignRequest(req))
+    } else if (std::optional<Reply> refused = refuseForeignRequest(req)) {
         reply = *refused;
-    else if (req.body.size() > kMaxBody)
+    } else if (req.body.size() > kMaxBody) {
         reply = error(413, "payload_too_large", "The request body is larger than 1 MiB.");
-    else
-        reply = adminPath ? handleAdmin(req, path) : handle(req, path);
+    } else if (adminPath) {
+        reply = handleAdmin(req, path);
+    } else if (fault && fault->ignorePage) {
+        // A back end that does not page: every page is the first.
+        httplib::Request firstPage = req;
+        firstPage.params.erase("page");
+        reply = handle(firstPage, path);
+    } else {
+        reply = handle(req, path);
+    }
 
     if (!reply.allow.isEmpty())
         res.set_header("Allow", reply.allow.toStdString());

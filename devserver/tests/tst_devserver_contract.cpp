@@ -375,8 +375,8 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<int>("total");
         QTest::newRow("clients") << "/v1/clients" << kClientKeys << 32;
-        QTest::newRow("items") << "/v1/items" << kItemKeys << 14;
-        QTest::newRow("invoices") << "/v1/invoices" << kInvoiceKeys << 14;
+        QTest::newRow("items") << "/v1/items" << kItemKeys << 45;
+        QTest::newRow("invoices") << "/v1/invoices" << kInvoiceKeys << 45;
         QTest::newRow("payments") << "/v1/payments" << kPaymentKeys << 10;
         QTest::newRow("journal entries") << "/v1/journal-entries" << kJournalKeys << 4;
     }
@@ -689,6 +689,31 @@ private slots:
         QCOMPARE(m_client.call("GET", "/v1/payments", QByteArray(), m_token).status, 200);
         QVERIFY(!m_server.setFault(QJsonObject{{"path", "/v1"}})); // a fault must do something
         QVERIFY(!m_server.setFault(QJsonObject{{"status", "500"}}));
+    }
+
+    // Faults for paged lists: one that applies to a given page only, and one under which the
+    // lists answer every page as the first.
+    void faultsForPages() {
+        auto firstId = [&](const QString &query) {
+            const Answer a = m_client.call("GET", "/v1/clients" + query, QByteArray(), m_token);
+            return a.status == 200 ? a.json["data"].toArray().first()["id"].toString()
+                                   : QString::number(a.status);
+        };
+        QVERIFY(m_server.setFault(QJsonObject{
+            {"path", "/v1/clients"}, {"query", "page=2&limit=20"}, {"status", 503}, {"times", 1}}));
+        QCOMPARE(firstId("?page=2&limit=5"), QString("1006"));
+        QCOMPARE(firstId("?page=1&limit=20"), QString("1001"));
+        QCOMPARE(firstId("?page=2&limit=20"), QString("503"));
+        QCOMPARE(firstId("?page=2&limit=20"), QString("1021"));
+
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/clients"}, {"ignore_page", true}}));
+        QCOMPARE(firstId("?page=2&limit=20"), QString("1001"));
+        QCOMPARE(firstId("?page=3&limit=5"), QString("1001"));
+        QVERIFY(m_server.clearFaults());
+        QCOMPARE(firstId("?page=2&limit=20"), QString("1021"));
+
+        QVERIFY(!m_server.setFault(QJsonObject{{"query", "page"}, {"status", 500}}));
+        QVERIFY(!m_server.setFault(QJsonObject{{"ignore_page", "yes"}}));
     }
 
     void requestJournal() {

@@ -5,7 +5,9 @@ import Tallyvane
 
 // The body of every list screen over a ListScreenState: the search field (when
 // `searchPlaceholder` is set), then one of busy, error with retry, empty, no results or the list,
-// chosen by the state's phase. `pullToRefresh` lets the list be pulled down to reload.
+// chosen by the state's phase. `pullToRefresh` lets the list be pulled down to reload. Further
+// pages arrive at the list's end; a failed one shows its error and a retry there
+// (`ListMoreFooter`, also over the no-results view, whose search may match what is missing).
 //
 //   ListScreen {
 //       listState: payments                      // a ListScreenState
@@ -118,6 +120,16 @@ Item {
                 icon: screen.noResultsIcon
                 message: screen.noResultsMessage
             }
+            ListMoreFooter {
+                id: noResultsFooter
+                objectName: "noResultsMoreFooter"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: screen.listBottomMargin
+                listState: screen.listState
+                visible: noResultsFooter.shown && screen.listState.phase === ScreenState.NoResults
+            }
 
             ListView {
                 id: listView
@@ -132,6 +144,11 @@ Item {
                 boundsBehavior: screen.pullToRefresh ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
                 reuseItems: screen.reuseItems
                 ScrollBar.vertical: ScrollBar {}
+                footer: ListMoreFooter {
+                    objectName: "moreFooter"
+                    width: listView.width
+                    listState: screen.listState
+                }
 
                 readonly property real pulled: Math.max(0, originY - contentY)
                 property bool armed: false

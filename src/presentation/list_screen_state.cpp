@@ -1,5 +1,11 @@
 #include "list_screen_state.h"
 
+#include "core/errors/error_text.h"
+#include "core/logging/log_categories.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
 ListFilterModel::ListFilterModel(QObject *parent)
     : QSortFilterProxyModel(parent) {
     connect(this, &QAbstractItemModel::rowsInserted, this, &ListFilterModel::countChanged);
@@ -90,4 +96,77 @@ void ListScreenState::updatePhaseFromCounts() {
     const Phase next = loadedCount() == 0 ? Empty : shownCount() == 0 ? NoResults : Ready;
     if (next != phase())
         setPhase(next);
+}
+
+void ListScreenState::resetPaging() {
+    ++m_pagingGeneration;
+    m_walk = PageWalk();
+    setPaging(false, QString());
+}
+
+QList<bool> ListScreenState::takeFirstPage(const QStringList &ids, qsizetype sent) {
+    // Of two overlapping loads the one that ends last is shown, and walks on from its own page.
+    resetPaging();
+    return m_walk.take(ids, sent);
+}
+
+void ListScreenState::continuePaging() {
+    if (m_walk.hasNext() && !m_loadingMore)
+        walkPages(m_pagingGeneration);
+}
+
+void ListScreenState::retryMore() {
+    if (m_moreError.isEmpty() || m_loadingMore || !m_walk.hasNext())
+        return;
+    walkPages(m_pagingGeneration);
+}
+
+QCoro::Task<ListScreenState::FetchedPage> ListScreenState::fetchPage(int) {
+    co_return FetchedPage{};
+}
+
+void ListScreenState::appendPage(const QList<bool> &) {}
+
+QCoro::Task<> ListScreenState::walkPages(quint64 generation) {
+    QPointer<ListScreenState> self(this);
+    while (m_walk.hasNext()) {
+        const int page = m_walk.nextPage();
+        setPaging(true, QString());
+        FetchedPage fetched;
+        std::exception_ptr error;
+        try {
+            QCoro::Task<FetchedPage> call = fetchPage(page);
+            fetched = co_await call;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // The screen may be gone, or a reload may have started a walk of its own.
+        if (!self || generation != m_pagingGeneration)
+            co_return;
+        if (error) {
+            const QString text = errorText(error);
+            qCWarning(lcUi) << "page" << page << "of a list failed:" << text;
+            setPaging(false, text);
+            co_return;
+        }
+        const QList<bool> fresh = m_walk.take(fetched.ids, fetched.sent);
+        appendPage(fresh);
+        if (m_walk.stoppedAtRepeat())
+            qCWarning(lcUi) << "page" << page << "of a list repeats what was loaded; no further pages asked";
+    }
+    setPaging(false, QString());
+}
+
+void ListScreenState::setPaging(bool loadingMore, QString error) {
+    if (loadingMore == m_loadingMore && error == m_moreError)
+        return;
+    m_loadingMore = loadingMore;
+    m_moreError = std::move(error);
+    emit pagingChanged();
+}
+
+QCoro::Task<> ListScreenState::pagesSettled() {
+    QPointer<ListScreenState> self(this);
+    while (self && m_loadingMore)
+        co_await qCoro(this, &ListScreenState::pagingChanged);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/page_walk.h"
 #include "screen_state.h"
 
 #include <QAbstractItemModel>
@@ -43,6 +44,13 @@ private:
 //
 // A subclass sets its source model once (`setSourceModel`), implements `acceptsRow` with its
 // static filter rule, and in `load()` fills its source model, then calls `finishLoad()`.
+//
+// Paging: the back end answers a page at a time. `load()` calls `resetPaging()` first, fetches
+// page 1 and shows the records `takeFirstPage(ids)` keeps, then calls `continuePaging()`. While
+// the pages come back full, the next ones are fetched one after the other (`fetchPage`) and
+// appended (`appendPage`), so the first page shows at once and the search reaches every record.
+// `loadingMore` while a page is on its way; a failed page leaves what was loaded and sets
+// `moreError`, and `retryMore()` asks for that page again and goes on.
 class ListScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +62,8 @@ class ListScreenState : public ScreenState {
     Q_PROPERTY(ListFilterModel *items READ items CONSTANT)
     Q_PROPERTY(int loadedCount READ loadedCount NOTIFY countsChanged)
     Q_PROPERTY(int shownCount READ shownCount NOTIFY countsChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY pagingChanged)
+    Q_PROPERTY(QString moreError READ moreError NOTIFY pagingChanged)
 
 public:
     explicit ListScreenState(QObject *parent = nullptr, int searchDelayMs = 0);
@@ -68,10 +78,19 @@ public:
     int loadedCount() const;
     int shownCount() const { return m_filter.rowCount(); }
 
+    bool loadingMore() const { return m_loadingMore; }
+    QString moreError() const { return m_moreError; }
+    // Asks again for the page that failed and goes on with the next ones.
+    Q_INVOKABLE void retryMore();
+    // Ends once no page is on its way (all fetched, one failed, or a reload dropped the walk).
+    QCoro::Task<> pagesSettled();
+    const PageWalk &pageWalk() const { return m_walk; }
+
 signals:
     void searchTextChanged();
     void appliedSearchChanged();
     void countsChanged();
+    void pagingChanged();
 
 protected:
     void setSourceModel(QAbstractItemModel *model);
@@ -82,11 +101,33 @@ protected:
     // Recomputes the phase from the counts, unless the screen shows Loading or Error.
     void updatePhaseFromCounts();
 
+    // Drops the walk in progress: pages still on their way are ignored when they arrive.
+    void resetPaging();
+    // Page 1 arrived (its records' ids, and how many records the back end sent): which to show.
+    QList<bool> takeFirstPage(const QStringList &ids, qsizetype sent = -1);
+    // Page 1 is shown: fetches the next pages while they come back full.
+    void continuePaging();
+    // Fetches page `page` (2 or later), keeps its records until `appendPage`, and answers their
+    // ids and how many records the back end sent. Failures are thrown.
+    struct FetchedPage {
+        QStringList ids;
+        qsizetype sent = -1;
+    };
+    virtual QCoro::Task<FetchedPage> fetchPage(int page);
+    // Appends the records of the page fetched last that `fresh` marks as new.
+    virtual void appendPage(const QList<bool> &fresh);
+
 private:
     void applySearch(const QString &text);
+    QCoro::Task<> walkPages(quint64 generation);
+    void setPaging(bool loadingMore, QString error);
 
     ListFilterModel m_filter;
     QString m_searchText;
     QString m_appliedSearch;
     QTimer m_debounce;
+    PageWalk m_walk;
+    quint64 m_pagingGeneration = 0;
+    bool m_loadingMore = false;
+    QString m_moreError;
 };

@@ -6,3 +6,7 @@ tallyvane_add_test(tst_date_picker_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_
                    LABELS invoice-editor XVFB)
 tallyvane_add_test(tst_keyboard_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keyboard_window.cpp
                    LABELS desktop ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 600)
+tallyvane_add_test(tst_list_paging SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_paging.cpp
+                   LABELS paging DEVSERVER LIBS tallyvane_devserver_testsupport)
+tallyvane_add_test(tst_list_paging_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_paging_window.cpp
+                   LABELS paging XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)

@@ -90,6 +90,11 @@ std::span<const Entry> extraEntries() {
          u"\u0627\u0644\u0627\u0646\u062a\u0642\u0627\u0644 \u0625\u0644\u0649 "
          u"\u0627\u0644\u0639\u0646\u0635\u0631 \u0627\u0644\u062a\u0627\u0644\u064a \u0623\u0648 "
          u"\u0627\u0644\u0633\u0627\u0628\u0642"},
+        {u"list_more_failed", u"Some records could not be loaded.",
+         u"\u062a\u0639\u0630\u0631 \u062a\u062d\u0645\u064a\u0644 \u0628\u0642\u064a\u0629 "
+         u"\u0627\u0644\u0633\u062c\u0644\u0627\u062a."},
+        {u"list_loading_more", u"Loading more...",
+         u"\u062c\u0627\u0631\u064a \u062a\u062d\u0645\u064a\u0644 \u0627\u0644\u0645\u0632\u064a\u062f..."},
     };
     return table;
 }

@@ -113,33 +113,54 @@ std::unique_ptr<ApiService> makeApiService() {
 } // namespace
 
 QCoro::Task<QList<CustomerModel>> TestDataLoader::loadCustomers() {
+    Page<CustomerModel> first = co_await loadCustomersPage(1);
+    co_return std::move(first.records);
+}
+
+QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
+    Page<ItemModel> first = co_await loadItemsPage(1);
+    co_return std::move(first.records);
+}
+
+QCoro::Task<TestDataLoader::Page<CustomerModel>> TestDataLoader::loadCustomersPage(int page) {
     QJsonArray clients;
     bool failed = false;
     try {
         std::unique_ptr<ApiService> api = makeApiService();
-        clients = co_await api->getClients();
+        clients = co_await api->getClients(page);
     } catch (...) {
         failed = true;
         qCWarning(lcApi) << "loading the customers failed:" << errorText(std::current_exception());
     }
     if (failed)
         throw AppException(QStringLiteral("Failed to load customers from cloud"));
-    co_return customersFromJson(clients, QDateTime::currentDateTime());
+    Page<CustomerModel> result;
+    result.sent = clients.size();
+    result.records = customersFromJson(clients, QDateTime::currentDateTime());
+    // custBarcode keeps the back end's id as sent.
+    for (const CustomerModel &customer : result.records)
+        result.ids.append(customer.custBarcode());
+    co_return result;
 }
 
-QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
+QCoro::Task<TestDataLoader::Page<ItemModel>> TestDataLoader::loadItemsPage(int page) {
     QJsonArray items;
     bool failed = false;
     try {
         std::unique_ptr<ApiService> api = makeApiService();
-        items = co_await api->getItems();
+        items = co_await api->getItems(page);
     } catch (...) {
         failed = true;
         qCWarning(lcApi) << "loading the items failed:" << errorText(std::current_exception());
     }
     if (failed)
         throw AppException(QStringLiteral("Failed to load items from cloud"));
-    co_return itemsFromJson(items, QDateTime::currentDateTime());
+    Page<ItemModel> result;
+    result.sent = items.size();
+    result.records = itemsFromJson(items, QDateTime::currentDateTime());
+    for (const ItemModel &item : result.records)
+        result.ids.append(item.itmID());
+    co_return result;
 }
 
 QString TestDataLoader::journalDateToDDMMYYYY(const QString &text) {

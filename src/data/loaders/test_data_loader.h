@@ -11,16 +11,29 @@
 #include <QString>
 
 // Fills the customers list, the item catalogue and the customer statement. Customers and items
-// come from the back end (first page only) and are turned into the desktop-layout records;
+// come from the back end a page at a time and are turned into the desktop-layout records;
 // statement lines come from the CSV file shipped with the application. No state, no cache:
 // every call reads its source again.
 class TestDataLoader {
 public:
     static inline const QString kJournalAsset = QStringLiteral(":/datasample/Journal.csv");
 
-    // Raise AppException "Failed to load customers from cloud" / "... items from cloud".
+    // One page of records as read, with their back-end ids (in order) and how many records the
+    // back end sent (elements that are not objects are skipped but counted).
+    template <typename T>
+    struct Page {
+        QList<T> records;
+        QStringList ids;
+        qsizetype sent = 0;
+    };
+
+    // The first page. Raise AppException "Failed to load customers from cloud" / "... items
+    // from cloud".
     static QCoro::Task<QList<CustomerModel>> loadCustomers();
     static QCoro::Task<QList<ItemModel>> loadItems();
+    // Page `page` (from 1), failing like the two above.
+    static QCoro::Task<Page<CustomerModel>> loadCustomersPage(int page);
+    static QCoro::Task<Page<ItemModel>> loadItemsPage(int page);
     // Never fail: a missing or unreadable file gives no lines. Read and parsed off the UI thread.
     static QCoro::Task<QList<JournalModel>> loadJournal();
     static QCoro::Task<QList<JournalModel>> loadJournalForCustomer(CustomerModel customer);

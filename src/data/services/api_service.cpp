@@ -194,8 +194,10 @@ TransportRequest makeRequest(QByteArray method, QString path, std::optional<QJso
     return request;
 }
 
-const QList<QPair<QString, QString>> kFirstPage{{QStringLiteral("page"), QStringLiteral("1")},
-                                                {QStringLiteral("limit"), QStringLiteral("20")}};
+QList<QPair<QString, QString>> pageQuery(int page) {
+    return {{QStringLiteral("page"), QString::number(page)},
+            {QStringLiteral("limit"), QString::number(ApiService::kPageLimit)}};
+}
 
 QJsonValue decodeBody(const QByteArray &raw) {
     if (raw.trimmed().isEmpty())
@@ -931,10 +933,12 @@ QCoro::Task<> ApiService::changePassword(QString currentPassword, QString newPas
 
 // ---- Resource calls ---------------------------------------------------------------------
 
-QCoro::Task<QJsonArray> ApiService::fetchList(QStringList segments, QString failurePrefix) {
+QCoro::Task<QJsonArray> ApiService::fetchList(QStringList segments, int page, QString failurePrefix) {
     std::exception_ptr failure;
     try {
-        TransportRequest request = makeRequest("GET", pathOf(segments), std::nullopt, kFirstPage);
+        if (page < 1)
+            throw AppException(QStringLiteral("Invalid page %1").arg(page));
+        TransportRequest request = makeRequest("GET", pathOf(segments), std::nullopt, pageQuery(page));
         const Response response = co_await send(std::move(request));
         co_return expectList(response.body);
     } catch (...) {
@@ -971,8 +975,8 @@ QCoro::Task<> ApiService::deleteRecord(QStringList segments, QString failurePref
         throw AppException(failurePrefix + errorText(failure));
 }
 
-QCoro::Task<QJsonArray> ApiService::getClients() {
-    return fetchList({QStringLiteral("clients")}, QStringLiteral("Failed to fetch clients: "));
+QCoro::Task<QJsonArray> ApiService::getClients(int page) {
+    return fetchList({QStringLiteral("clients")}, page, QStringLiteral("Failed to fetch clients: "));
 }
 
 QCoro::Task<QJsonObject> ApiService::getClient(QString id) {
@@ -980,8 +984,8 @@ QCoro::Task<QJsonObject> ApiService::getClient(QString id) {
                        QStringLiteral("Failed to fetch client: "));
 }
 
-QCoro::Task<QJsonArray> ApiService::getInvoices() {
-    return fetchList({QStringLiteral("invoices")}, QStringLiteral("Failed to fetch invoices: "));
+QCoro::Task<QJsonArray> ApiService::getInvoices(int page) {
+    return fetchList({QStringLiteral("invoices")}, page, QStringLiteral("Failed to fetch invoices: "));
 }
 
 QCoro::Task<QJsonObject> ApiService::getInvoice(QString id) {
@@ -1042,8 +1046,8 @@ QCoro::Task<QJsonObject> ApiService::sendInvoice(QString id, std::optional<QStri
                        QStringLiteral("Failed to send invoice: "));
 }
 
-QCoro::Task<QJsonArray> ApiService::getPayments() {
-    return fetchList({QStringLiteral("payments")}, QStringLiteral("Failed to fetch payments: "));
+QCoro::Task<QJsonArray> ApiService::getPayments(int page) {
+    return fetchList({QStringLiteral("payments")}, page, QStringLiteral("Failed to fetch payments: "));
 }
 
 QCoro::Task<QJsonObject> ApiService::getPayment(QString id) {
@@ -1088,8 +1092,8 @@ QCoro::Task<> ApiService::deleteJournalEntry(QString id) {
                         QStringLiteral("Failed to delete journal entry: "));
 }
 
-QCoro::Task<QJsonArray> ApiService::getItems() {
-    return fetchList({QStringLiteral("items")}, QStringLiteral("Failed to fetch items: "));
+QCoro::Task<QJsonArray> ApiService::getItems(int page) {
+    return fetchList({QStringLiteral("items")}, page, QStringLiteral("Failed to fetch items: "));
 }
 
 QCoro::Task<QJsonObject> ApiService::syncData(std::optional<QDateTime> lastSync, QJsonArray operations) {

@@ -4,6 +4,7 @@
 #include "core/errors/transport_exception.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
+#include "core/utils/page_walk.h"
 
 #include <QCborMap>
 #include <QCoroTask>
@@ -76,9 +77,12 @@ public:
     QCoro::Task<> changePassword(QString currentPassword, QString newPassword);
 
     // Resource calls. Failures are AppException "<prefix>: <cause>" unless stated otherwise.
-    QCoro::Task<QJsonArray> getClients();
+    // Lists are read a page at a time ("page" from 1, "limit" kPageLimit); a page shorter than
+    // the limit is the last one.
+    static constexpr int kPageLimit = PageWalk::kPageLimit;
+    QCoro::Task<QJsonArray> getClients(int page = 1);
     QCoro::Task<QJsonObject> getClient(QString id);
-    QCoro::Task<QJsonArray> getInvoices();
+    QCoro::Task<QJsonArray> getInvoices(int page = 1);
     QCoro::Task<QJsonObject> getInvoice(QString id);
     // These two let the failure through unchanged (a TransportException keeps its kind).
     QCoro::Task<QJsonObject> createInvoice(QJsonObject invoice);
@@ -88,7 +92,7 @@ public:
     QCoro::Task<> deleteInvoice(QString id);
     QCoro::Task<QJsonObject> sendInvoice(QString id, std::optional<QString> email,
                                          std::optional<QString> phone);
-    QCoro::Task<QJsonArray> getPayments();
+    QCoro::Task<QJsonArray> getPayments(int page = 1);
     QCoro::Task<QJsonObject> getPayment(QString id);
     // Fails with an AppException carrying messageFromError of the failure.
     QCoro::Task<QJsonObject> createPayment(QJsonObject payment);
@@ -97,7 +101,7 @@ public:
     QCoro::Task<QJsonObject> createJournalEntry(QJsonObject entry);
     QCoro::Task<QJsonObject> updateJournalEntry(QString id, QJsonObject entry);
     QCoro::Task<> deleteJournalEntry(QString id);
-    QCoro::Task<QJsonArray> getItems();
+    QCoro::Task<QJsonArray> getItems(int page = 1);
     QCoro::Task<QJsonObject> syncData(std::optional<QDateTime> lastSync, QJsonArray operations);
 
     // True when the error means the back end is unreachable (see core/errors/error_text.h).
@@ -129,7 +133,7 @@ private:
     QCoro::Task<> runPendingSignOuts();
     QCoro::Task<> endPendingSession(SecureStorageService::PendingSignOut entry);
     // Paths are given as segments; each is percent-encoded as one path segment.
-    QCoro::Task<QJsonArray> fetchList(QStringList segments, QString failurePrefix);
+    QCoro::Task<QJsonArray> fetchList(QStringList segments, int page, QString failurePrefix);
     // Without a prefix the failure goes through unchanged.
     QCoro::Task<QJsonObject> fetchObject(QByteArray method, QStringList segments,
                                          std::optional<QJsonValue> body,

@@ -89,7 +89,7 @@ private slots:
 
     void seedItemsReadStrictly() {
         const QList<ItemModel> items = TestSupport::finish(TestDataLoader::loadItems());
-        QCOMPARE(items.size(), 14);
+        QCOMPARE(items.size(), 20); // the first page
         QCOMPARE(items.first().itmID(), QStringLiteral("ITM-001"));
         int withAttachment = 0;
         for (const ItemModel &item : items)

@@ -436,7 +436,7 @@ private slots:
         QCOMPARE(FailureMapper::fromException(std::make_exception_ptr(*error)), Failure::network());
         // The service stays usable after an aborted request.
         QVERIFY(m_server.clearFaults());
-        QCOMPARE(TestSupport::finish(m_api->getInvoices()).size(), 14);
+        QCOMPARE(TestSupport::finish(m_api->getInvoices()).size(), 20);
     }
 
     void untrustedCertificateIsAFailure() {
@@ -464,7 +464,7 @@ private slots:
         QVERIFY(!ApiService::isConnectionError(std::make_exception_ptr(*error)));
         const auto localhost = client(QString(m_server.baseUrl()).replace("127.0.0.1", "localhost"));
         signIn();
-        QCOMPARE(TestSupport::finish(localhost->getItems()).size(), 14);
+        QCOMPARE(TestSupport::finish(localhost->getItems()).size(), 20);
     }
 
     // ---- Sign-in and sign-out ----
@@ -613,12 +613,12 @@ private slots:
         signIn();
         QCOMPARE(TestSupport::finish(m_api->getClients()).size(), 20);
         QCOMPARE(TestSupport::finish(m_api->getClient("1001")).value("id").toString(), "1001");
-        QCOMPARE(TestSupport::finish(m_api->getInvoices()).size(), 14);
+        QCOMPARE(TestSupport::finish(m_api->getInvoices()).size(), 20);
         QCOMPARE(TestSupport::finish(m_api->getInvoice("inv-1001")).value("id").toString(), "inv-1001");
         QCOMPARE(TestSupport::finish(m_api->getPayments()).size(), 10);
         QCOMPARE(TestSupport::finish(m_api->getPayment("pay-1001")).value("id").toString(), "pay-1001");
         QCOMPARE(TestSupport::finish(m_api->getJournalEntry("je-1001")).value("id").toString(), "je-1001");
-        QCOMPARE(TestSupport::finish(m_api->getItems()).size(), 14);
+        QCOMPARE(TestSupport::finish(m_api->getItems()).size(), 20);
         const QJsonArray requests = m_server.requests();
         QCOMPARE(requests[0]["target"].toString(), "/v1/clients?page=1&limit=20");
         QCOMPARE(requests[2]["target"].toString(), "/v1/invoices?page=1&limit=20");

@@ -137,8 +137,8 @@ private slots:
         Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());
-        QCOMPARE(r.list()->invoices().size(), 14);
-        QTest::qWait(400); // transitions
+        QTRY_COMPARE(r.list()->invoices().size(), 45); // three pages
+        QTest::qWait(400);                             // transitions
 
         // Every draft card has the tag at its physical top right; other cards have none.
         int drafts = 0;
@@ -186,8 +186,8 @@ private slots:
     void searchesByNumberOnly_data() {
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("shown");
-        QTest::newRow("lower case matches upper") << "inv-" << 14;
-        QTest::newRow("part of the number") << "-01" << 5;
+        QTest::newRow("lower case matches upper") << "inv-" << 45;
+        QTest::newRow("part of the number") << "-01" << 10;
         QTest::newRow("leading blank") << " inv" << 0;
         QTest::newRow("customer name") << "Acme" << 0;
     }
@@ -217,7 +217,7 @@ private slots:
             QQuickItem *clear = r.find("searchClearButton");
             QVERIFY(clear->isVisible());
             QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(clear).center().toPoint());
-            QTRY_COMPARE(r.list()->shownCount(), 14);
+            QTRY_COMPARE(r.list()->shownCount(), 45);
             QVERIFY(!clear->isVisible());
             TestSupport::saveScreenshot(r.window(), "invoices-search-cleared");
         } else if (search == "-01") {

@@ -45,11 +45,11 @@ private slots:
     }
     void cleanup() { QVERIFY(m_server.clearFaults()); }
 
-    void readsTheBackEndsFirstPage() {
+    void readsTheBackEndsPages() {
         InvoicesRemoteDataSourceImpl remote(m_api.get());
         QVERIFY(m_server.clearRequests());
-        const QList<InvoiceModel> invoices = TestSupport::finish(remote.getInvoices(3));
-        QCOMPARE(invoices.size(), 14);
+        const QList<InvoiceModel> invoices = TestSupport::finish(remote.getInvoices(1));
+        QCOMPARE(invoices.size(), 20);
         QSet<QString> statuses;
         for (const InvoiceModel &invoice : invoices) {
             QVERIFY(invoice.id.startsWith("inv-"));
@@ -57,8 +57,10 @@ private slots:
             statuses.insert(invoice.status);
         }
         QCOMPARE(statuses, QSet<QString>({"draft", "sent", "paid", "overdue", "cancelled"}));
-        // The page asked for is not passed on: always page 1, 20 per page.
         QCOMPARE(m_server.requests().last()["target"].toString(), "/v1/invoices?page=1&limit=20");
+        // The page asked for travels on, 20 per page: the seed's 45 end with 5 on page 3.
+        QCOMPARE(TestSupport::finish(remote.getInvoices(3)).size(), 5);
+        QCOMPARE(m_server.requests().last()["target"].toString(), "/v1/invoices?page=3&limit=20");
     }
 
     void repositoryMergesQueuedCopies() {
@@ -80,7 +82,7 @@ private slots:
         const InvoicesResult result = TestSupport::finish(repository.getInvoices(1));
         QVERIFY(result.hasValue());
         const QList<Invoice> list = result.value();
-        QCOMPARE(list.size(), 15);
+        QCOMPARE(list.size(), 21);
         QCOMPARE(list.first().invoiceNumber, "QUEUED");
         QCOMPARE(list.first().id, backEnd.last().id);
         QCOMPARE(list.last().id, "local-1");

@@ -7,8 +7,7 @@ InvoicesRemoteDataSourceImpl::InvoicesRemoteDataSourceImpl(ApiService *api)
     : m_api(api) {}
 
 QCoro::Task<QList<InvoiceModel>> InvoicesRemoteDataSourceImpl::getInvoices(int page) {
-    Q_UNUSED(page)
-    const QJsonArray elements = co_await m_api->getInvoices();
+    const QJsonArray elements = co_await m_api->getInvoices(page);
     co_return readList(elements);
 }
 

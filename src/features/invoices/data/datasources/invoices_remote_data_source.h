@@ -12,15 +12,14 @@ class ApiService;
 class InvoicesRemoteDataSource {
 public:
     virtual ~InvoicesRemoteDataSource() = default;
-    // The first page of the back end's invoices, in the back end's order. Any failure (of the
-    // call or of reading one element) propagates unchanged.
+    // Page `page` (from 1) of the back end's invoices, in the back end's order. Any failure (of
+    // the call or of reading one element) propagates unchanged.
     virtual QCoro::Task<QList<InvoiceModel>> getInvoices(int page) = 0;
 };
 
 class InvoicesRemoteDataSourceImpl : public InvoicesRemoteDataSource {
 public:
     explicit InvoicesRemoteDataSourceImpl(ApiService *api);
-    // `page` is not passed on: the client always asks for the first page.
     QCoro::Task<QList<InvoiceModel>> getInvoices(int page) override;
 
     // Every element must be an object that reads as an InvoiceModel; one that does not fails the list.

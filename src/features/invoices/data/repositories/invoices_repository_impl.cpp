@@ -28,6 +28,31 @@ QCoro::Task<InvoicesResult> InvoicesRepositoryImpl::getInvoices(int page) {
     co_return InvoicesResult(merge(remote, queued));
 }
 
+QCoro::Task<InvoicesPageResult> InvoicesRepositoryImpl::getInvoicesPage(int page) {
+    QList<InvoiceModel> remote;
+    std::exception_ptr error;
+    try {
+        remote = co_await m_remote->getInvoices(page);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_return InvoicesPageResult(FailureMapper::fromException(error));
+    InvoicesPage result;
+    result.sent = remote.size();
+    for (const InvoiceModel &invoice : remote)
+        result.remoteIds.append(invoice.id);
+    if (page <= 1) {
+        const QList<InvoiceModel> queued = co_await m_local->getPendingInvoices();
+        result.invoices = merge(remote, queued);
+    } else {
+        result.invoices.reserve(remote.size());
+        for (const InvoiceModel &invoice : remote)
+            result.invoices.append(InvoiceModelMapper::toEntity(invoice));
+    }
+    co_return InvoicesPageResult(std::move(result));
+}
+
 QList<Invoice> InvoicesRepositoryImpl::merge(const QList<InvoiceModel> &remote,
                                              const QList<InvoiceModel> &queued) {
     std::vector<const InvoiceModel *> merged;

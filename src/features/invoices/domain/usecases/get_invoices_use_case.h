@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// Every caller asks for page 1 and leaves the rest empty; only the page travels on.
+// Callers ask for a page (from 1) and leave the rest empty; only the page travels on.
 struct GetInvoicesParams {
     int page = 1;
     std::optional<QString> status;
@@ -19,6 +19,10 @@ public:
         : m_repository(repository) {}
     QCoro::Task<InvoicesResult> call(GetInvoicesParams params) override {
         return m_repository->getInvoices(params.page);
+    }
+    // One page of the list, with the back end's ids for paging.
+    QCoro::Task<InvoicesPageResult> page(GetInvoicesParams params) {
+        return m_repository->getInvoicesPage(params.page);
     }
 
 private:

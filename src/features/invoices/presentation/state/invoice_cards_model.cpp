@@ -57,6 +57,16 @@ void InvoiceCardsModel::setInvoices(QList<Invoice> invoices) {
     endResetModel();
 }
 
+void InvoiceCardsModel::appendInvoices(const QList<Invoice> &invoices) {
+    if (invoices.isEmpty())
+        return;
+    beginInsertRows({}, int(m_all.size()), int(m_all.size() + invoices.size() - 1));
+    m_all.append(invoices);
+    for (const Invoice &invoice : invoices)
+        m_lowerNumbers.append(invoice.invoiceNumber.toLower());
+    endInsertRows();
+}
+
 bool InvoiceCardsModel::matches(const QString &lowerNumber, const QString &search) {
     return search.isEmpty() || lowerNumber.contains(search.toLower());
 }

@@ -33,6 +33,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setInvoices(QList<Invoice> invoices);
+    void appendInvoices(const QList<Invoice> &invoices);
     const QList<Invoice> &invoices() const { return m_all; }
     // The lower-cased invoice number of `row` (kept so a keystroke does not lower-case them all).
     QString lowerNumberAt(int row) const { return m_lowerNumbers.value(row); }

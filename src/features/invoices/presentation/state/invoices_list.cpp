@@ -6,6 +6,8 @@
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/domain/usecases/get_invoices_use_case.h"
 
+#include <QSet>
+
 InvoicesList::InvoicesList(QObject *parent)
     : ListScreenState(parent)
     , m_cards(this) {
@@ -26,12 +28,16 @@ bool InvoicesList::acceptsRow(int sourceRow, const QString &search) const {
 
 QCoro::Task<> InvoicesList::load() {
     QPointer<InvoicesList> self(this);
-    std::optional<InvoicesResult> result;
+    resetPaging();
+    std::optional<InvoicesPageResult> result;
     std::exception_ptr error;
     try {
         if (!m_useCase)
             throw AppException(QStringLiteral("No invoices source"));
-        result = co_await m_useCase->call(GetInvoicesParams{});
+        GetInvoicesParams params;
+        params.page = 1;
+        QCoro::Task<InvoicesPageResult> call = m_useCase->page(params);
+        result = co_await call;
     } catch (...) {
         error = std::current_exception();
     }
@@ -43,8 +49,43 @@ QCoro::Task<> InvoicesList::load() {
     } else if (result->isFailure()) {
         setFailed(result->failure(), result->failure().toString());
     } else {
-        setData(result->value());
+        const InvoicesPage &first = result->value();
+        takeFirstPage(first.remoteIds, first.sent);
+        setData(first.invoices);
+        continuePaging();
     }
+}
+
+QCoro::Task<ListScreenState::FetchedPage> InvoicesList::fetchPage(int page) {
+    QPointer<InvoicesList> self(this);
+    if (!m_useCase)
+        throw AppException(QStringLiteral("No invoices source"));
+    GetInvoicesParams params;
+    params.page = page;
+    QCoro::Task<InvoicesPageResult> call = m_useCase->page(params);
+    const InvoicesPageResult result = co_await call;
+    if (result.isFailure())
+        throw AppException(result.failure().toString());
+    FetchedPage fetched;
+    fetched.ids = result.value().remoteIds;
+    fetched.sent = result.value().sent;
+    if (self)
+        m_fetched = result.value().invoices;
+    co_return fetched;
+}
+
+void InvoicesList::appendPage(const QList<bool> &fresh) {
+    // A later page's invoice whose queued copy came with page 1 is shown already.
+    QSet<QString> shown;
+    for (const Invoice &invoice : m_cards.invoices())
+        shown.insert(invoice.id);
+    QList<Invoice> added;
+    for (qsizetype i = 0; i < m_fetched.size() && i < fresh.size(); ++i) {
+        if (fresh.at(i) && !shown.contains(m_fetched.at(i).id))
+            added.append(m_fetched.at(i));
+    }
+    m_fetched.clear();
+    m_cards.appendInvoices(added);
 }
 
 void InvoicesList::upsertInvoice(const Invoice &invoice) {

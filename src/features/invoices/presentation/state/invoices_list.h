@@ -39,6 +39,8 @@ public:
 protected:
     QCoro::Task<> load() override;
     bool acceptsRow(int sourceRow, const QString &search) const override;
+    QCoro::Task<FetchedPage> fetchPage(int page) override;
+    void appendPage(const QList<bool> &fresh) override;
 
 private:
     void setData(QList<Invoice> invoices);
@@ -47,6 +49,7 @@ private:
     GetInvoicesUseCase *m_useCase = nullptr;
     InvoiceCardsModel m_cards;
     std::optional<Failure> m_failure;
+    QList<Invoice> m_fetched; // the page fetched last, until appended
 };
 
 // Who watches the invoices list: the list of the screen that shows it now, if any. The editor

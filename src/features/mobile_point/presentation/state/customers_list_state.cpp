@@ -57,6 +57,14 @@ void CustomerListModel::setCustomers(QList<CustomerModel> customers) {
     endResetModel();
 }
 
+void CustomerListModel::appendCustomers(const QList<CustomerModel> &customers) {
+    if (customers.isEmpty())
+        return;
+    beginInsertRows({}, int(m_customers.size()), int(m_customers.size() + customers.size() - 1));
+    m_customers.append(customers);
+    endInsertRows();
+}
+
 CustomersListState::CustomersListState(QObject *parent)
     : ListScreenState(parent, kDebounceMs)
     , m_model(this)
@@ -90,10 +98,11 @@ bool CustomersListState::acceptsRow(int sourceRow, const QString &search) const 
 
 QCoro::Task<> CustomersListState::load() {
     QPointer<CustomersListState> self(this);
-    QList<CustomerModel> customers;
+    resetPaging();
+    TestDataLoader::Page<CustomerModel> customers;
     std::exception_ptr error;
     try {
-        customers = co_await TestDataLoader::loadCustomers();
+        customers = co_await TestDataLoader::loadCustomersPage(1);
     } catch (const std::exception &) {
         error = std::current_exception();
     }
@@ -105,8 +114,26 @@ QCoro::Task<> CustomersListState::load() {
         m_model.setCustomers({});
         co_return;
     }
-    m_model.setCustomers(std::move(customers));
+    const QList<bool> fresh = takeFirstPage(customers.ids, customers.sent);
+    m_model.setCustomers(PageWalk::keep(customers.records, fresh));
     finishLoad();
+    continuePaging();
+}
+
+QCoro::Task<ListScreenState::FetchedPage> CustomersListState::fetchPage(int page) {
+    QPointer<CustomersListState> self(this);
+    TestDataLoader::Page<CustomerModel> customers = co_await TestDataLoader::loadCustomersPage(page);
+    FetchedPage fetched;
+    fetched.ids = customers.ids;
+    fetched.sent = customers.sent;
+    if (self)
+        m_fetched = std::move(customers.records);
+    co_return fetched;
+}
+
+void CustomersListState::appendPage(const QList<bool> &fresh) {
+    m_model.appendCustomers(PageWalk::keep(m_fetched, fresh));
+    m_fetched.clear();
 }
 
 void CustomersListState::touch() {

@@ -33,6 +33,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setCustomers(QList<CustomerModel> customers);
+    void appendCustomers(const QList<CustomerModel> &customers);
     const QList<CustomerModel> &customers() const { return m_customers; }
 
 private:
@@ -68,9 +69,13 @@ signals:
 protected:
     QCoro::Task<> load() override;
     bool acceptsRow(int sourceRow, const QString &search) const override;
+    QCoro::Task<FetchedPage> fetchPage(int page) override;
+    void appendPage(const QList<bool> &fresh) override;
 
 private:
     void touch();
+
+    QList<CustomerModel> m_fetched; // the page fetched last, until appended
 
     CustomerListModel m_model;
     QString m_clockText;

@@ -68,6 +68,14 @@ void ItemListModel::setItems(QList<ItemModel> items) {
     endResetModel();
 }
 
+void ItemListModel::appendItems(const QList<ItemModel> &items) {
+    if (items.isEmpty())
+        return;
+    beginInsertRows({}, int(m_items.size()), int(m_items.size() + items.size() - 1));
+    m_items.append(items);
+    endInsertRows();
+}
+
 ItemsListState::ItemsListState(QObject *parent)
     : ListScreenState(parent, kDebounceMs)
     , m_model(this)
@@ -115,10 +123,11 @@ std::optional<double> ItemsListState::priceWithVat(const ItemModel &item) {
 
 QCoro::Task<> ItemsListState::load() {
     QPointer<ItemsListState> self(this);
-    QList<ItemModel> items;
+    resetPaging();
+    TestDataLoader::Page<ItemModel> items;
     std::exception_ptr error;
     try {
-        items = co_await TestDataLoader::loadItems();
+        items = co_await TestDataLoader::loadItemsPage(1);
     } catch (const std::exception &) {
         error = std::current_exception();
     }
@@ -130,8 +139,26 @@ QCoro::Task<> ItemsListState::load() {
         m_model.setItems({});
         co_return;
     }
-    m_model.setItems(std::move(items));
+    const QList<bool> fresh = takeFirstPage(items.ids, items.sent);
+    m_model.setItems(PageWalk::keep(items.records, fresh));
     finishLoad();
+    continuePaging();
+}
+
+QCoro::Task<ListScreenState::FetchedPage> ItemsListState::fetchPage(int page) {
+    QPointer<ItemsListState> self(this);
+    TestDataLoader::Page<ItemModel> items = co_await TestDataLoader::loadItemsPage(page);
+    FetchedPage fetched;
+    fetched.ids = items.ids;
+    fetched.sent = items.sent;
+    if (self)
+        m_fetched = std::move(items.records);
+    co_return fetched;
+}
+
+void ItemsListState::appendPage(const QList<bool> &fresh) {
+    m_model.appendItems(PageWalk::keep(m_fetched, fresh));
+    m_fetched.clear();
 }
 
 void ItemsListState::touch() {

@@ -37,6 +37,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setItems(QList<ItemModel> items);
+    void appendItems(const QList<ItemModel> &items);
     const QList<ItemModel> &items() const { return m_items; }
 
 private:
@@ -75,9 +76,13 @@ signals:
 protected:
     QCoro::Task<> load() override;
     bool acceptsRow(int sourceRow, const QString &search) const override;
+    QCoro::Task<FetchedPage> fetchPage(int page) override;
+    void appendPage(const QList<bool> &fresh) override;
 
 private:
     void touch();
+
+    QList<ItemModel> m_fetched; // the page fetched last, until appended
 
     ItemListModel m_model;
     QString m_clockText;

@@ -7,8 +7,7 @@ PaymentsRemoteDataSourceImpl::PaymentsRemoteDataSourceImpl(ApiService *api)
     : m_api(api) {}
 
 QCoro::Task<QList<PaymentModel>> PaymentsRemoteDataSourceImpl::getPayments(int page) {
-    Q_UNUSED(page)
-    const QJsonArray elements = co_await m_api->getPayments();
+    const QJsonArray elements = co_await m_api->getPayments(page);
     co_return readList(elements);
 }
 

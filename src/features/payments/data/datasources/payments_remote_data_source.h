@@ -12,15 +12,14 @@ class ApiService;
 class PaymentsRemoteDataSource {
 public:
     virtual ~PaymentsRemoteDataSource() = default;
-    // The first page of the back end's payments, in the back end's order. Any failure (of the
-    // call or of reading one element) propagates unchanged.
+    // Page `page` (from 1) of the back end's payments, in the back end's order. Any failure (of
+    // the call or of reading one element) propagates unchanged.
     virtual QCoro::Task<QList<PaymentModel>> getPayments(int page) = 0;
 };
 
 class PaymentsRemoteDataSourceImpl : public PaymentsRemoteDataSource {
 public:
     explicit PaymentsRemoteDataSourceImpl(ApiService *api);
-    // `page` is not passed on: the client always asks for the first page.
     QCoro::Task<QList<PaymentModel>> getPayments(int page) override;
 
     // Every element must be an object that reads as a PaymentModel; one that does not fails the list.

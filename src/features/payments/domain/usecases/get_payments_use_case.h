@@ -3,7 +3,7 @@
 #include "core/usecases/use_case.h"
 #include "features/payments/domain/repositories/payments_repository.h"
 
-// The payments list always asks for page 1; the page is all that travels on.
+// The payments list asks for page 1, then the next ones; the page is all that travels on.
 struct GetPaymentsParams {
     int page = 1;
 };

@@ -48,6 +48,14 @@ void PaymentCardsModel::setPayments(QList<Payment> payments) {
     endResetModel();
 }
 
+void PaymentCardsModel::appendPayments(const QList<Payment> &payments) {
+    if (payments.isEmpty())
+        return;
+    beginInsertRows({}, int(m_payments.size()), int(m_payments.size() + payments.size() - 1));
+    m_payments.append(payments);
+    endInsertRows();
+}
+
 QString PaymentCardsModel::counterparty(const Payment &payment) {
     const std::optional<QString> &name = payment.isReceived() ? payment.customerName : payment.supplierName;
     return name.value_or(QString());

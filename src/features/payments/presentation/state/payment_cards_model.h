@@ -31,6 +31,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setPayments(QList<Payment> payments);
+    void appendPayments(const QList<Payment> &payments);
     const QList<Payment> &payments() const { return m_payments; }
 
     static QString counterparty(const Payment &payment);

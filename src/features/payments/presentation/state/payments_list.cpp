@@ -29,6 +29,7 @@ bool PaymentsList::acceptsRow(int sourceRow, const QString &search) const {
 
 void PaymentsList::markStale() {
     ++m_generation;
+    resetPaging();
     m_failure.reset();
     m_cards.setPayments({});
     setLoading();
@@ -38,6 +39,7 @@ void PaymentsList::markStale() {
 QCoro::Task<> PaymentsList::load() {
     QPointer<ScreenState> self = guard();
     const quint64 generation = ++m_generation;
+    resetPaging();
     if (!m_useCase)
         throw AppException(QStringLiteral("No payments source"));
     // The parameters and the task get statements of their own (g++ 12 and braced temporaries).
@@ -54,8 +56,35 @@ QCoro::Task<> PaymentsList::load() {
         co_return;
     }
     m_failure.reset();
-    m_cards.setPayments(result.value());
+    QStringList ids;
+    for (const Payment &payment : result.value())
+        ids.append(payment.id);
+    m_cards.setPayments(PageWalk::keep(result.value(), takeFirstPage(ids)));
     finishLoad();
+    continuePaging();
+}
+
+QCoro::Task<ListScreenState::FetchedPage> PaymentsList::fetchPage(int page) {
+    QPointer<ScreenState> self = guard();
+    if (!m_useCase)
+        throw AppException(QStringLiteral("No payments source"));
+    GetPaymentsParams params;
+    params.page = page;
+    QCoro::Task<PaymentsResult> call = m_useCase->call(params);
+    const PaymentsResult result = co_await call;
+    if (result.isFailure())
+        throw AppException(result.failure().toString());
+    FetchedPage fetched;
+    for (const Payment &payment : result.value())
+        fetched.ids.append(payment.id);
+    if (self)
+        m_fetched = result.value();
+    co_return fetched;
+}
+
+void PaymentsList::appendPage(const QList<bool> &fresh) {
+    m_cards.appendPayments(PageWalk::keep(m_fetched, fresh));
+    m_fetched.clear();
 }
 
 PaymentsList *PaymentsListWatch::list() const {

@@ -35,6 +35,8 @@ public:
 protected:
     QCoro::Task<> load() override;
     bool acceptsRow(int sourceRow, const QString &search) const override;
+    QCoro::Task<FetchedPage> fetchPage(int page) override;
+    void appendPage(const QList<bool> &fresh) override;
 
 private:
     GetPaymentsUseCase *m_useCase = nullptr;
@@ -43,6 +45,7 @@ private:
     // Only the newest load reports: one started before a markStale() must not bring back the
     // list it made stale.
     quint64 m_generation = 0;
+    QList<Payment> m_fetched; // the page fetched last, until appended
 };
 
 // Who watches the payments list: the list of the tab shown now, if any. The editor and the
