@@ -14,3 +14,5 @@ target_compile_definitions(tst_storage_crash PRIVATE STORAGE_HELPER="$<TARGET_FI
 add_dependencies(tst_storage_crash storage_helper)
 tallyvane_add_test(tst_sync_service SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_service.cpp LABELS sync DEVSERVER
                    LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+tallyvane_add_test(tst_sync_batches SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_batches.cpp LABELS sync DEVSERVER
+                   LIBS tallyvane_devserver_testsupport TIMEOUT 900)

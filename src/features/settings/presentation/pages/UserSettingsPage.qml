@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The settings tab: the theme mode, the change-password dialog and signing out.
+// The settings tab: the theme mode, the sync state, the change-password dialog and signing out.
 Page {
     id: page
     property var routeParams: ({})
@@ -115,6 +115,7 @@ Page {
                     }
                 }
             }
+            SyncStatusCard { Layout.fillWidth: true }
             AppCard {
                 Layout.fillWidth: true
                 ColumnLayout {
