@@ -142,7 +142,7 @@ private slots:
         QFETCH(bool, withLastSync);
         const QList<SyncQueueEntry> pending{
             entry(4294967297, payment(1)), entry(4294967298, QStringLiteral("not json")),
-            entry(4294967299, QStringLiteral(R"({"z":1.0,"a":[true,null,"\u00e9\""],"m":{}})"))};
+            entry(4294967299, QStringLiteral("{\"z\":1.0,\"a\":[true,null,\"\\u00e9 q\"],\"m\":{}}"))};
         std::optional<QDateTime> lastSync;
         if (withLastSync)
             lastSync = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::UTC);
