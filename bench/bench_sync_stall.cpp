@@ -1,6 +1,6 @@
-// How long the UI thread's event loop stalls while one sync run sends 10,000 pending entries to
-// the development back end and marks them acknowledged. A 1 ms precise timer ticks throughout;
-// the longest gap between ticks (minus the 1 ms) is the longest stall.
+// How long the UI thread's event loop stalls while one sync run sends 50,000 pending entries to
+// the development back end in batches and marks them acknowledged. A 1 ms precise timer ticks
+// throughout; the longest gap between ticks (minus the 1 ms) is the longest stall.
 //
 //   bench_sync_stall [COUNT]
 #include "core/security/secure_storage_service.h"
@@ -15,8 +15,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -38,8 +36,14 @@ QCoro::Task<> signIn(ApiService *api, SecureStorageService *storage) {
 QCoro::Task<> fill(DatabaseService *db, int count) {
     std::vector<QCoro::Task<>> writes;
     for (int n = 0; n < count; ++n)
-        writes.push_back(db->addToSyncQueue(QStringLiteral("delete"), QStringLiteral("payments"),
-                                            QStringLiteral("p%1").arg(n), QStringLiteral("{}")));
+        writes.push_back(db->addToSyncQueue(
+            QStringLiteral("create"), QStringLiteral("payments"), QStringLiteral("p%1").arg(n),
+            QStringLiteral(R"({"type":"received","amount":%2.5,)"
+                           R"("date":"2026-01-15T10:00:00.000Z","payment_method":"cash",)"
+                           R"("customer_name":"عميل رقم %1","notes":"%3"})")
+                .arg(n)
+                .arg(100 + n % 900)
+                .arg(n % 10 == 0 ? QString(2000, QLatin1Char('n')) : QString())));
     for (auto &write : writes) {
         QCoro::Task<> awaited = std::move(write);
         co_await awaited;
@@ -88,7 +92,7 @@ private:
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
     DevServerProcess server;
     if (!server.start({}, false))
         qFatal("development back end: %s", qPrintable(server.errorString()));
@@ -118,26 +122,10 @@ int main(int argc, char *argv[]) {
     probe.stop();
     const int left = int(finish(db.getPendingCachedTransactions()).size());
 
-    // The part of the stall that is the request body's serialization inside ApiService::syncData
-    // (on the UI thread): the same body, serialized alone.
-    QJsonArray operations;
-    for (int n = 0; n < count; ++n)
-        operations.append(QJsonObject{{QStringLiteral("id"), (qint64(1) << 40) + n},
-                                      {QStringLiteral("operation"), QStringLiteral("delete")},
-                                      {QStringLiteral("table"), QStringLiteral("payments")},
-                                      {QStringLiteral("record_id"), QStringLiteral("p%1").arg(n)},
-                                      {QStringLiteral("data"), QJsonObject()}});
-    clock.restart();
-    const QByteArray body =
-        QJsonDocument(QJsonObject{{QStringLiteral("operations"), operations}}).toJson(QJsonDocument::Compact);
-    const double serializeMs = clock.nsecsElapsed() / 1e6;
-
     std::printf("entries: %d  result: %s  still pending: %d\n", count, qPrintable(result.toString()), left);
     std::printf("sync run: %lld ms\n", qlonglong(runMs));
     std::printf("UI thread longest stall during the run: %.1f ms  (p99 tick gap %.2f ms)\n",
                 probe.maxStallMs(), probe.percentileGapMs(0.99));
-    std::printf("serializing the %lld-byte request body alone: %.1f ms\n", qlonglong(body.size()),
-                serializeMs);
     std::printf("UI thread longest stall while idle:     %.1f ms\n", idleStall);
     return result.syncedCount == count ? 0 : 1;
 }

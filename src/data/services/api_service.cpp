@@ -1105,4 +1105,20 @@ QCoro::Task<QJsonObject> ApiService::syncData(std::optional<QDateTime> lastSync,
     return fetchObject("POST", {QStringLiteral("sync")}, body, QStringLiteral("Sync failed: "));
 }
 
+QCoro::Task<QJsonObject> ApiService::syncDataEncoded(QByteArray body) {
+    std::exception_ptr failure;
+    try {
+        // Errors keep a short stand-in, not the queued records.
+        TransportRequest request =
+            makeRequest("POST", pathOf({QStringLiteral("sync")}),
+                        QJsonValue(QStringLiteral("<sync operations, %1 bytes>").arg(body.size())));
+        request.encodedBody = std::move(body);
+        const Response response = co_await send(std::move(request));
+        co_return expectObject(response.body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw AppException(QStringLiteral("Sync failed: ") + errorText(failure));
+}
+
 #include "api_service.moc"

@@ -103,6 +103,8 @@ public:
     QCoro::Task<> deleteJournalEntry(QString id);
     QCoro::Task<QJsonArray> getItems(int page = 1);
     QCoro::Task<QJsonObject> syncData(std::optional<QDateTime> lastSync, QJsonArray operations);
+    // The same exchange with a body the caller encoded (SyncBatches::encode, off the UI thread).
+    QCoro::Task<QJsonObject> syncDataEncoded(QByteArray body);
 
     // True when the error means the back end is unreachable (see core/errors/error_text.h).
     static bool isConnectionError(const std::exception_ptr &error);

@@ -179,7 +179,8 @@ struct Job {
 class DatabaseEngine {
 public:
     explicit DatabaseEngine(QString path)
-        : m_path(std::move(path)) {
+        : m_path(std::move(path))
+        , m_changes(new DatabaseChanges(&m_replyContext)) {
         m_thread.setObjectName(QStringLiteral("tallyvane-database"));
         m_threadContext.moveToThread(&m_thread);
         m_thread.start();
@@ -199,6 +200,7 @@ public:
     }
 
     const QString &path() const { return m_path; }
+    DatabaseChanges *changes() const { return m_changes; }
     int openCount() const { return m_openCount.load(); }
 
     void submit(std::shared_ptr<Job> job) {
@@ -227,12 +229,18 @@ private:
         runBatch(jobs);
         std::vector<std::coroutine_handle<>> waiters;
         waiters.reserve(jobs.size());
-        for (const auto &job : jobs)
+        bool wrote = false;
+        for (const auto &job : jobs) {
             if (job->waiter)
                 waiters.push_back(job->waiter);
+            wrote = wrote || (job->write && !job->error);
+        }
         QMetaObject::invokeMethod(
             &m_replyContext,
-            [waiters = std::move(waiters)] {
+            [waiters = std::move(waiters), wrote, changes = m_changes] {
+                // Watchers hear of the change first: a writer that resumes may end the service.
+                if (wrote)
+                    emit changes->changed();
                 for (std::coroutine_handle<> waiter : waiters)
                     waiter.resume();
             },
@@ -383,7 +391,8 @@ private:
     QString m_path;
     QThread m_thread;
     QObject m_threadContext;
-    QObject m_replyContext; // lives on the thread that created the service
+    QObject m_replyContext;     // lives on the thread that created the service
+    DatabaseChanges *m_changes; // a child of m_replyContext
     std::mutex m_mutex;
     std::deque<std::shared_ptr<Job>> m_queue;
     bool m_drainScheduled = false;
@@ -518,6 +527,20 @@ QCoro::Task<> DatabaseService::markTransactionSynced(QString recordId) {
         db.bind(stmt, 1, recordId);
         db.run(stmt);
     });
+}
+
+QCoro::Task<int> DatabaseService::pendingCount() {
+    return runJob<int>(m_engine.get(), false, [](Connection &db) {
+        sqlite3_stmt *stmt = db.statement("SELECT COUNT(*) FROM sync_queue WHERE synced = 0");
+        db.step(stmt);
+        const int count = sqlite3_column_int(stmt, 0);
+        sqlite3_reset(stmt);
+        return count;
+    });
+}
+
+DatabaseChanges *DatabaseService::changes() const {
+    return m_engine->changes();
 }
 
 QCoro::Task<std::optional<QString>> DatabaseService::getSyncMetadata() {

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -41,6 +42,16 @@ size_t qHash(const SyncQueueEntry &entry, size_t seed = 0);
 namespace detail {
 class DatabaseEngine;
 }
+
+// Tells, on the service's thread, that committed writes changed the queue or the metadata, so
+// watchers can read the new state without polling.
+class DatabaseChanges : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void changed();
+};
 
 // The program's local store: the sync queue and the sync metadata in the SQLite file
 // "tallyvane.db". The file is opened by the first operation and the connection then serves the
@@ -86,6 +97,13 @@ public:
     // The text stored under "last_sync_time", or nothing.
     QCoro::Task<std::optional<QString>> getSyncMetadata();
     QCoro::Task<> updateSyncMetadata(QString value);
+
+    // How many entries are pending (not yet acknowledged).
+    QCoro::Task<int> pendingCount();
+
+    // Emits changed() after each commit that wrote something (a queued entry, a mark, the last
+    // sync time), before the writers resume.
+    DatabaseChanges *changes() const;
 
     // How many times a connection was opened (one per run unless opening failed).
     int openCount() const;

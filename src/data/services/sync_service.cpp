@@ -6,13 +6,16 @@
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
 #include "data/services/api_service.h"
+#include "data/services/sync_batch.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <coroutine>
@@ -31,11 +34,6 @@ QString statusName(SyncResultStatus status) {
         return QStringLiteral("failed");
     }
     return {};
-}
-
-// The queued text as a JSON value of any kind, or the text itself when it is not JSON.
-QJsonValue decodeData(const QString &text) {
-    return JsonText::decodeAny(text.toUtf8()).value_or(QJsonValue(text));
 }
 
 // Long runs give the event loop a turn this often, so the window keeps drawing.
@@ -108,6 +106,7 @@ QCoro::Task<SyncResult> SyncService::syncNow() {
     if (!run) {
         run = std::make_shared<Run>();
         m_current = run;
+        emit runningChanged(true);
         drive(run);
     }
     RunAwaiter<Run> awaiter{run.get()};
@@ -122,8 +121,14 @@ QCoro::Task<> SyncService::drive(std::shared_ptr<Run> run) {
     } catch (...) {
         run->error = std::current_exception();
     }
-    if (self && self->m_current == run)
+    if (self && self->m_current == run) {
         self->m_current.reset();
+        emit self->runFinished(
+            run->result ? *run->result
+                        : SyncResult{SyncResultStatus::failed, 0, 0, QString::fromLatin1(kFailedMessage)});
+        if (self)
+            emit self->runningChanged(false);
+    }
     run->done = true;
     const std::vector<std::coroutine_handle<>> waiters = std::move(run->waiters);
     for (std::coroutine_handle<> waiter : waiters)
@@ -136,40 +141,61 @@ QCoro::Task<SyncResult> SyncService::runOnce() {
         co_await m_database->updateSyncMetadata(now());
         co_return SyncResult{SyncResultStatus::success, 0, 0, std::nullopt};
     }
-    for (int attempt = 1;; ++attempt) {
-        std::exception_ptr error;
-        try {
-            const SyncResult result = co_await doSync(pending);
-            co_return result;
-        } catch (...) {
-            error = std::current_exception();
+    const int total = int(pending.size());
+    int acknowledged = 0;
+    qsizetype next = 0;
+    while (next < pending.size()) {
+        std::optional<BatchOutcome> outcome;
+        for (int attempt = 1; !outcome; ++attempt) {
+            std::exception_ptr error;
+            try {
+                outcome = co_await doSync(pending, next);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (outcome)
+                break;
+            if (attempt >= kMaxAttempts || !ApiService::isConnectionError(error)) {
+                qCWarning(lcSync).noquote()
+                    << QStringLiteral("sync batch from entry %1 failed; %2 of %3 entries stay pending:")
+                           .arg(pending[next].id)
+                           .arg(total - acknowledged)
+                           .arg(total)
+                    << errorText(error);
+                co_return SyncResult{SyncResultStatus::failed, acknowledged, total - acknowledged,
+                                     QString::fromLatin1(kFailedMessage)};
+            }
+            co_await m_delay(std::chrono::milliseconds(2000 * attempt));
         }
-        if (attempt >= kMaxAttempts || !ApiService::isConnectionError(error))
-            co_return SyncResult{SyncResultStatus::failed, 0, int(pending.size()),
-                                 QString::fromLatin1(kFailedMessage)};
-        co_await m_delay(std::chrono::milliseconds(2000 * attempt));
+        acknowledged += outcome->acknowledged;
+        next = outcome->end;
     }
+    if (acknowledged == total)
+        co_return SyncResult{SyncResultStatus::success, acknowledged, 0, std::nullopt};
+    co_return SyncResult{SyncResultStatus::partialSuccess, acknowledged, total - acknowledged,
+                         QString::fromLatin1(kPartialMessage)};
 }
 
-QCoro::Task<SyncResult> SyncService::doSync(QList<SyncQueueEntry> pending) {
+QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry> pending, qsizetype from) {
     const std::optional<QString> stored = co_await m_database->getSyncMetadata();
     std::optional<QDateTime> lastSync;
     if (stored)
         lastSync = Iso8601::parse(*stored);
 
-    QJsonArray operations;
-    for (qsizetype i = 0; i < pending.size(); ++i) {
-        if (i > 0 && i % kEntriesPerSlice == 0)
-            co_await yieldToEventLoop();
-        const SyncQueueEntry &entry = pending[i];
-        operations.append(QJsonObject{{QStringLiteral("id"), entry.id},
-                                      {QStringLiteral("operation"), entry.operation},
-                                      {QStringLiteral("table"), entry.tableName},
-                                      {QStringLiteral("record_id"), entry.recordId},
-                                      {QStringLiteral("data"), decodeData(entry.data)}});
-    }
+    // The body is encoded on a worker thread: a batch is up to half a megabyte of JSON.
+    // (The job and its future get statements of their own: g++ 12 and lambdas inside co_await.)
+    auto job = [pending, from, lastSync] { return SyncBatches::encode(pending, from, lastSync); };
+    QFuture<SyncBatch> future = QtConcurrent::run(job);
+    const SyncBatch batch = co_await future;
+    if (batch.oversized)
+        qCWarning(lcSync).noquote() << QStringLiteral(
+                                           "queue entry %1 alone makes a %2-byte sync body, over the "
+                                           "%3-byte batch size; it is sent alone")
+                                           .arg(pending[from].id)
+                                           .arg(batch.body.size())
+                                           .arg(SyncBatches::kMaxBytes);
 
-    const QJsonObject answer = co_await m_api->syncData(lastSync, operations);
+    const QJsonObject answer = co_await m_api->syncDataEncoded(batch.body);
 
     // What to mark: each acknowledged id, with the record of its entry when it has one.
     struct Acknowledged {
@@ -182,7 +208,7 @@ QCoro::Task<SyncResult> SyncService::doSync(QList<SyncQueueEntry> pending) {
     if (syncedIds.isArray()) {
         QHash<qint64, qsizetype> firstById;
         std::set<qint64> counted;
-        for (qsizetype i = pending.size() - 1; i >= 0; --i)
+        for (qsizetype i = batch.end - 1; i >= batch.from; --i)
             firstById.insert(pending[i].id, i);
         const QJsonArray ids = syncedIds.toArray();
         for (qsizetype i = 0; i < ids.size(); ++i) {
@@ -193,24 +219,24 @@ QCoro::Task<SyncResult> SyncService::doSync(QList<SyncQueueEntry> pending) {
                 continue;
             const auto it = firstById.constFind(*id);
             acknowledged.push_back({*id, it != firstById.constEnd() ? pending[*it].recordId : QString()});
-            // Only entries of this run count, each once: an id repeated or unknown must not
+            // Only entries of this batch count, each once: an id repeated or unknown must not
             // turn a run that left entries pending into a success.
             if (it != firstById.constEnd() && counted.insert(*id).second)
                 ++count;
         }
     } else if (answer.value(QStringLiteral("synced_all")) == QJsonValue(true)) {
-        for (const SyncQueueEntry &entry : pending) {
-            acknowledged.push_back({entry.id, entry.recordId});
+        for (qsizetype i = batch.from; i < batch.end; ++i) {
+            acknowledged.push_back({pending[i].id, pending[i].recordId});
             ++count;
         }
     }
 
     // In slices: the marks of one slice reach the store together (one transaction), and the
     // event loop gets a turn between slices.
-    for (std::size_t from = 0; from < acknowledged.size(); from += kEntriesPerSlice) {
+    for (std::size_t sliceStart = 0; sliceStart < acknowledged.size(); sliceStart += kEntriesPerSlice) {
         std::vector<QCoro::Task<>> marks;
-        const std::size_t to = std::min(acknowledged.size(), from + kEntriesPerSlice);
-        for (std::size_t i = from; i < to; ++i) {
+        const std::size_t sliceEnd = std::min(acknowledged.size(), sliceStart + kEntriesPerSlice);
+        for (std::size_t i = sliceStart; i < sliceEnd; ++i) {
             marks.push_back(m_database->markAsSynced(acknowledged[i].id));
             if (!acknowledged[i].recordId.isEmpty())
                 marks.push_back(m_database->markTransactionSynced(acknowledged[i].recordId));
@@ -227,11 +253,7 @@ QCoro::Task<SyncResult> SyncService::doSync(QList<SyncQueueEntry> pending) {
     else
         co_await m_database->updateSyncMetadata(now());
 
-    const int total = int(pending.size());
-    if (count == total)
-        co_return SyncResult{SyncResultStatus::success, count, 0, std::nullopt};
-    co_return SyncResult{SyncResultStatus::partialSuccess, count, total - count,
-                         QString::fromLatin1(kPartialMessage)};
+    co_return BatchOutcome{batch.end, count};
 }
 
 QCoro::Task<> SyncService::enqueue(QString operation, QString tableName, QString recordId, QString data) {

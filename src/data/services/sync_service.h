@@ -28,8 +28,9 @@ struct SyncResult {
 };
 size_t qHash(const SyncResult &result, size_t seed = 0);
 
-// Sends the pending entries of the sync queue to the back end's sync exchange in one request,
-// marks what it acknowledged and keeps the time of the last sync. Runs come from the periodic
+// Sends the pending entries of the sync queue to the back end's sync exchange in batches (oldest
+// first, at most 500 entries and 512 KiB of body each; each batch marked before the next is
+// sent), marks what it acknowledged and keeps the time of the last sync. Runs come from the periodic
 // timer and from the application returning to the foreground. A run requested while another is
 // in flight joins that run and gets its result, so the same entries are not sent twice at once.
 class SyncService : public QObject {
@@ -48,7 +49,9 @@ public:
     SyncService(ApiService *api, DatabaseService *database, QObject *parent = nullptr);
     ~SyncService() override;
 
-    // One run: at most three attempts, 2 s and then 4 s apart when the back end is unreachable.
+    // One run over the whole queue, batch by batch. Each batch gets at most three attempts, 2 s
+    // and then 4 s apart when the back end is unreachable; a batch that still fails ends the run
+    // (`failed`), keeping what earlier batches had acknowledged. The result counts every batch.
     // Fails only when the store fails before the exchange (reading the queue, stamping an empty
     // run); every other failure is a `failed` result.
     QCoro::Task<SyncResult> syncNow();
@@ -62,6 +65,14 @@ public:
 
     bool isRunning() const { return m_current != nullptr; }
 
+signals:
+    // A run began or ended (runs joined by later callers count once).
+    void runningChanged(bool running);
+    // The result of a run that just ended; a run the store ended reports `failed` with nothing
+    // counted.
+    void runFinished(const SyncResult &result);
+
+public:
     void setDelayForTesting(Delay delay) { m_delay = std::move(delay); }
     void setClockForTesting(Clock clock) { m_clock = std::move(clock); }
 
@@ -69,7 +80,11 @@ private:
     struct Run;
     QCoro::Task<> drive(std::shared_ptr<Run> run);
     QCoro::Task<SyncResult> runOnce();
-    QCoro::Task<SyncResult> doSync(QList<SyncQueueEntry> pending);
+    struct BatchOutcome {
+        qsizetype end = 0; // the first entry after the batch
+        int acknowledged = 0;
+    };
+    QCoro::Task<BatchOutcome> doSync(QList<SyncQueueEntry> pending, qsizetype from);
     QCoro::Task<> backgroundRun();
     QString now() const;
 

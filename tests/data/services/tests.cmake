@@ -16,3 +16,5 @@ tallyvane_add_test(tst_sync_service SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_s
                    LIBS tallyvane_devserver_testsupport TIMEOUT 300)
 tallyvane_add_test(tst_api_bounds SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_api_bounds.cpp LABELS security faults api
                    TIMEOUT 300)
+tallyvane_add_test(tst_sync_batches SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_batches.cpp LABELS sync DEVSERVER
+                   LIBS tallyvane_devserver_testsupport TIMEOUT 900)

@@ -36,9 +36,17 @@ Page {
         ]
     }
 
+    PendingSyncBanner {
+        id: syncBanner
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+    }
+
     ListScreen {
         id: screen
         anchors.fill: parent
+        anchors.topMargin: syncBanner.height
         listState: payments
         searchPlaceholder: qsTr("search")
         emptyIcon: "payments"

@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The settings tab: the theme mode, the language, the seller, the change-password dialog and
-// signing out.
+// The settings tab: the theme mode, the language, the change-password dialog, signing out, the
+// sync state and the seller.
 Page {
     id: page
     property var routeParams: ({})
@@ -161,6 +161,7 @@ Page {
                     onClicked: logoutDialog.open()
                 }
             }
+            SyncStatusCard { Layout.fillWidth: true }
             SellerCard {
                 objectName: "sellerCard"
                 Layout.fillWidth: true
