@@ -9,6 +9,8 @@
 #include "devserver_process.h"
 #include "presentation/sync_status.h"
 
+#include <algorithm>
+
 class TestSyncCardWindow : public QObject {
     Q_OBJECT
     DevServerProcess m_server;
@@ -36,6 +38,18 @@ class TestSyncCardWindow : public QObject {
         r.app->router()->go(location);
         QTRY_VERIFY(findVisibleItem(r.window()->contentItem(), marker));
         r.waitForTransitions();
+        // The card stands below the settings screen's other cards: bring it into view.
+        QQuickItem *item = findVisibleItem(r.window()->contentItem(), marker);
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+            if (p->inherits("QQuickFlickable")) {
+                auto *content = p->property("contentItem").value<QQuickItem *>();
+                const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+                const qreal room = std::max(0.0, p->property("contentHeight").toReal() - p->height());
+                p->setProperty("contentY", std::clamp(top - 16, 0.0, room));
+                QTest::qWait(100);
+                break;
+            }
+        }
     }
     static QQuickItem *banner(Running &r, const QString &page) {
         QQuickItem *root = findVisibleItem(r.window()->contentItem(), page);
