@@ -16,6 +16,7 @@ Button {
     Accessible.name: text
 
     contentItem: Label {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         color: AppTheme.buttonForeground

@@ -2,6 +2,7 @@ import QtQuick
 
 // A Material icon by its name, drawn from the bundled icon font.
 Text {
+    textFormat: Text.PlainText
     property string name: ""
     property int size: 24
 

@@ -32,6 +32,7 @@ TextField {
                                           : (field.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder)
         }
         Label {
+            textFormat: Text.PlainText
             id: errorLabel
             visible: field.errorText !== ""
             anchors.left: parent.left

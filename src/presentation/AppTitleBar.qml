@@ -25,6 +25,7 @@ ToolBar {
         anchors.leftMargin: 4
     }
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 2 * Math.max(leadingSlot.width, actionsRow.width) - 16)
         text: bar.title

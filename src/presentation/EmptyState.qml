@@ -30,6 +30,7 @@ Item {
             color: AppTheme.muted
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "emptyStateMessage"
             Layout.topMargin: 16
             Layout.fillWidth: true

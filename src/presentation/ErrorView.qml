@@ -11,6 +11,7 @@ ColumnLayout {
 
     spacing: 12
     Label {
+        textFormat: Text.PlainText
         objectName: "errorTitle"
         Layout.alignment: Qt.AlignHCenter
         text: qsTr("error_occurred")

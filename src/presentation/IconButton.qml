@@ -26,6 +26,7 @@ Button {
             color: button.Material.foreground
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "buttonLabel"
             text: button.text
             font: button.font

@@ -37,6 +37,7 @@ Item {
                 running: loadingRow.visible
             }
             Label {
+                textFormat: Text.PlainText
                 text: qsTr("list_loading_more")
                 font: AppTheme.bodySmall
                 color: AppTheme.textSecondary
@@ -54,6 +55,7 @@ Item {
                 color: AppTheme.error
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "moreErrorTitle"
                 Layout.maximumWidth: 520
                 text: qsTr("list_more_failed")

@@ -31,6 +31,7 @@ ToolButton {
                 spacing: 12
                 AppIcon { name: "post_add"; size: 22; color: AppTheme.textSecondary }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: journalEntry.text
                     font: AppTheme.bodyLarge

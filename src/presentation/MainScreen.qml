@@ -55,6 +55,7 @@ Page {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.maximumWidth: destination.availableWidth
                 text: destination.label

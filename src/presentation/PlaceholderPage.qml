@@ -19,6 +19,7 @@ Page {
             color: AppTheme.textSecondary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             objectName: "placeholderLocation"
             text: App.router.location

@@ -65,6 +65,7 @@ Dialog {
                     spacing: 16
                     AppIcon { name: entry.modelData.icon; size: 22; color: AppTheme.primary }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: qsTr(entry.modelData.key)
                         font: AppTheme.bodyLarge

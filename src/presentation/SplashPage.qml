@@ -48,12 +48,14 @@ Page {
             }
         }
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Tallyvane"
             color: AppTheme.onSplash
             font: AppTheme.displayLarge
         }
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "محاسب تاليفين"
             color: AppTheme.onSplashSecondary

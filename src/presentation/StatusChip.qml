@@ -22,6 +22,7 @@ Rectangle {
     Accessible.name: label
 
     Label {
+        textFormat: Text.PlainText
         id: text
         objectName: "statusChipLabel"
         anchors.centerIn: parent

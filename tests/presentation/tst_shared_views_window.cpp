@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 
 namespace {
 const char *const kScene = R"(
@@ -144,6 +145,52 @@ private slots:
         verifyNothingClipped(root);
         TALLYVANE_VERIFY_CONTROLS_NAMED(window->contentItem());
         TestSupport::saveScreenshot(window, QStringLiteral("shared-views-") + QTest::currentDataTag());
+    }
+
+    // Text from a record is shown as it is written: markup in a customer's name or an error text
+    // neither styles the text nor fetches anything.
+    void markupInRecordsStaysText() {
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        const QString hostile = QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\"><font size=7 "
+                                               "color=red>Big</font>")
+                                    .arg(listener.serverPort());
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.setInitialProperties({{QStringLiteral("hostile"), hostile}});
+        engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallyvane
+ApplicationWindow {
+    required property string hostile
+    width: 600; height: 600; visible: true
+    header: AppTitleBar { title: hostile }
+    ColumnLayout {
+        anchors.fill: parent
+        StatusChip { label: hostile; type: StatusChipType.Info }
+        AppTextField { Layout.fillWidth: true; placeholderText: "x"; errorText: hostile }
+        ErrorView { Layout.fillWidth: true; Layout.preferredHeight: 200; errorText: hostile }
+        EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; icon: "receipt_long"; message: hostile }
+    }
+}
+)",
+                        QUrl(QStringLiteral("qrc:/MarkupScene.qml")));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(1000);
+        QVERIFY2(!listener.waitForNewConnection(0), "a text fetched an image");
+        int shown = 0;
+        const QList<QQuickItem *> texts = window->contentItem()->findChildren<QQuickItem *>();
+        for (QQuickItem *item : texts) {
+            if (item->inherits("QQuickText") && item->property("text").toString() == hostile) {
+                QCOMPARE(item->property("textFormat").toInt(), 0); // Text.PlainText
+                ++shown;
+            }
+        }
+        QVERIFY(shown >= 4);
     }
 
     void switchesLanguageAndLookLive() {

@@ -79,6 +79,7 @@ Page {
 
             // 2. The failure sentence, while the last sign-in failed.
             Label {
+                textFormat: Text.PlainText
                 objectName: "loginErrorText"
                 Layout.fillWidth: true
                 Layout.topMargin: 16
@@ -91,6 +92,7 @@ Page {
             }
 
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 text: qsTr("app_name")
@@ -100,6 +102,7 @@ Page {
                 wrapMode: Text.Wrap
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: qsTr("login")
@@ -170,6 +173,7 @@ Page {
                 font: AppTheme.titleLarge
                 contentItem: Item {
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: !auth.busy
                         text: loginButton.text

@@ -64,6 +64,7 @@ Page {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.label
                 font: AppTheme.bodySmall
@@ -94,6 +95,7 @@ Page {
         Layout.fillWidth: true
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: srow.label
             font: AppTheme.bodyMedium
@@ -220,6 +222,7 @@ Page {
                         Item { Layout.fillWidth: true }
                         AppIcon { name: "phone"; size: 22; color: AppTheme.buttonForeground }
                         Label {
+                            textFormat: Text.PlainText
                             text: callButton.text
                             font: callButton.font
                             color: AppTheme.buttonForeground

@@ -81,6 +81,7 @@ Page {
                                 color: entry.modelData.value === "delete" ? entry.entryColor : AppTheme.textSecondary
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: entry.text
                                 font: AppTheme.bodyLarge
@@ -179,6 +180,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 2
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: qsTr("invoice_number")
                                 font: AppTheme.bodySmall
@@ -233,6 +235,7 @@ Page {
                                 Layout.preferredWidth: 1
                                 spacing: 2
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: qsTr(dateEntry.modelData.key)
                                     font: AppTheme.bodySmall
@@ -265,6 +268,7 @@ Page {
                 contentItem: ColumnLayout {
                     spacing: 12
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: qsTr("customer_info")
                         font: AppTheme.titleMedium
@@ -307,6 +311,7 @@ Page {
                 contentItem: ColumnLayout {
                     spacing: 8
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: qsTr("items")
                         font: AppTheme.titleMedium
@@ -404,6 +409,7 @@ Page {
                 contentItem: ColumnLayout {
                     spacing: 8
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: qsTr("notes")
                         font: AppTheme.titleMedium
@@ -494,6 +500,7 @@ Page {
         width: Math.min(page.width - 32, 420)
         title: qsTr("delete_invoice")
         contentItem: Label {
+            textFormat: Text.PlainText
             text: qsTr("delete_invoice_confirmation")
             wrapMode: Text.Wrap
             font: AppTheme.bodyMedium

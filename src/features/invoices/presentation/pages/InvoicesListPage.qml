@@ -92,6 +92,7 @@ Page {
             spacing: 8
             AppIcon { name: "add"; color: AppTheme.fabForeground }
             Label {
+                textFormat: Text.PlainText
                 text: addButton.text
                 font: AppTheme.titleMedium
                 color: AppTheme.fabForeground

@@ -38,6 +38,7 @@ Item {
                 Layout.rightMargin: 16
                 spacing: 8
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "invoiceNumberLabel"
                     Layout.fillWidth: true
                     text: card.invoiceNumber
@@ -54,6 +55,7 @@ Item {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 Layout.leftMargin: 16
@@ -73,6 +75,7 @@ Item {
                 spacing: 4
                 AppIcon { name: "calendar_today"; size: 16; color: AppTheme.muted }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: Formatters.formatDate(card.date)
                     horizontalAlignment: Text.AlignLeft
@@ -81,6 +84,7 @@ Item {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "totalLabel"
                     text: Formatters.formatCurrency(card.total) + " " + qsTr("currency")
                     font: AppTheme.titleMediumBold

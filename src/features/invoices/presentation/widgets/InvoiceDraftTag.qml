@@ -56,6 +56,7 @@ Item {
         spacing: 4
         AppIcon { name: "edit_note"; size: 14; color: tag.ink }
         Label {
+            textFormat: Text.PlainText
             objectName: "draftTagLabel"
             text: qsTr("draft")
             font: AppTheme.bodySmallBold

@@ -131,6 +131,7 @@ Page {
                 Layout.rightMargin: 16
                 Layout.topMargin: 8
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: qsTr("journal_lines")
                     font.family: AppTheme.fontFamily
@@ -167,6 +168,7 @@ Page {
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: qsTr("line") + " " + (lineCard.index + 1)
                                 font.family: AppTheme.fontFamily
@@ -256,6 +258,7 @@ Page {
                             id: entry
                             Layout.fillWidth: true
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: qsTr(entry.modelData.key)
                                 font: AppTheme.bodyMedium
@@ -276,6 +279,7 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: qsTr("difference")
                             font: AppTheme.titleSmall
@@ -345,7 +349,7 @@ Page {
                 spacing: 8
                 Item { Layout.fillWidth: true }
                 AppIcon { name: "save"; size: 22; color: AppTheme.buttonForeground }
-                Label { text: saveButton.text; font: saveButton.font; color: AppTheme.buttonForeground }
+                Label { textFormat: Text.PlainText; text: saveButton.text; font: saveButton.font; color: AppTheme.buttonForeground }
                 Item { Layout.fillWidth: true }
             }
             background: Rectangle {

@@ -73,7 +73,7 @@ Page {
                         contentItem: RowLayout {
                             spacing: 12
                             AppIcon { name: "delete"; size: 20; color: page.red }
-                            Label { text: qsTr("delete"); color: page.red; font: AppTheme.bodyLarge; Layout.fillWidth: true }
+                            Label { textFormat: Text.PlainText; text: qsTr("delete"); color: page.red; font: AppTheme.bodyLarge; Layout.fillWidth: true }
                         }
                         onTriggered: confirmDialog.open()
                     }
@@ -91,6 +91,7 @@ Page {
         modal: true
         title: qsTr("delete_journal_entry")
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             text: qsTr("delete_journal_entry_confirmation")
             horizontalAlignment: Text.AlignLeft
@@ -142,6 +143,7 @@ Page {
         Layout.fillWidth: true
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             text: info.label
             font: AppTheme.bodyMedium
             color: page.grey
@@ -169,6 +171,7 @@ Page {
         property bool strong: false
         Layout.fillWidth: true
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: total.label
             font: total.strong ? AppTheme.titleSmall : AppTheme.bodyMedium
@@ -217,6 +220,7 @@ Page {
                         color: balanceBanner.tone
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "balanceText"
                         text: screenState.balanced ? qsTr("balanced") : qsTr("unbalanced")
                         color: balanceBanner.tone
@@ -246,7 +250,7 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Label { text: qsTr("entry_number"); font: AppTheme.bodySmall; color: page.grey }
+                                Label { textFormat: Text.PlainText; text: qsTr("entry_number"); font: AppTheme.bodySmall; color: page.grey }
                                 Label {
                                     objectName: "entryNumber"
                                     Layout.fillWidth: true
@@ -302,6 +306,7 @@ Page {
                         anchors.right: parent.right
                         spacing: 8
                         Label {
+                            textFormat: Text.PlainText
                             text: qsTr("journal_lines")
                             font.family: AppTheme.fontFamily
                             font.pixelSize: AppTheme.titleMedium.pixelSize
@@ -420,6 +425,7 @@ Page {
                         anchors.right: parent.right
                         spacing: 8
                         Label {
+                            textFormat: Text.PlainText
                             text: qsTr("notes")
                             font.family: AppTheme.fontFamily
                             font.pixelSize: AppTheme.titleMedium.pixelSize

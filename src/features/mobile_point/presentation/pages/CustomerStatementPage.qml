@@ -50,6 +50,7 @@ Page {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "customerNotFound"
         anchors.centerIn: parent
         visible: screenState.phase !== ScreenState.Loading && !screenState.found
@@ -83,6 +84,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "statementCustomerName"
                             Layout.fillWidth: true
                             text: screenState.custName
@@ -92,6 +94,7 @@ Page {
                             elide: Text.ElideRight
                         }
                         Label {
+                            textFormat: Text.PlainText
                             text: BidiText.ltr(screenState.custPhones)
                             font: AppTheme.bodyMedium
                             color: page.containerTextColor
@@ -104,6 +107,7 @@ Page {
                         radius: 20
                         color: screenState.balanceNegative ? AppTheme.danger : AppTheme.success
                         Label {
+                            textFormat: Text.PlainText
                             id: badgeText
                             objectName: "statementBalanceText"
                             anchors.centerIn: parent
@@ -114,6 +118,7 @@ Page {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: screenState.custAddress
                     font: AppTheme.bodyMedium
@@ -122,6 +127,7 @@ Page {
                     wrapMode: Text.Wrap
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: screenState.hasRemarks
                     text: screenState.custRemarks
@@ -145,6 +151,7 @@ Page {
                 anchors.rightMargin: 16
                 spacing: 8
                 Label {
+                    textFormat: Text.PlainText
                     Layout.preferredWidth: page.columnWidth(headings.width, 2)
                     text: qsTr("date")
                     font: AppTheme.bodyMediumBold
@@ -153,6 +160,7 @@ Page {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.preferredWidth: page.columnWidth(headings.width, 3)
                     text: qsTr("description")
                     font: AppTheme.bodyMediumBold
@@ -161,6 +169,7 @@ Page {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.preferredWidth: page.columnWidth(headings.width, 2)
                     text: qsTr("doc_number")
                     font: AppTheme.bodyMediumBold
@@ -169,6 +178,7 @@ Page {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.preferredWidth: page.columnWidth(headings.width, 2)
                     text: qsTr("amount")
                     font: AppTheme.bodyMediumBold
@@ -210,12 +220,14 @@ Page {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: qsTr("total_balance")
                     font: AppTheme.titleMediumBold
                     color: page.containerTextColor
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "statementTotal"
                     text: BidiText.ltr(screenState.totalText) + " " + qsTr("currency")
                     font: AppTheme.titleLargeBold

@@ -83,6 +83,7 @@ Page {
                 spacing: 8
                 AppIcon { name: "attach_file"; size: 24; color: AppTheme.primary }
                 Label {
+                    textFormat: Text.PlainText
                     text: qsTr("viewing_attachments")
                     font: AppTheme.titleMediumBold
                     color: AppTheme.textPrimary
@@ -99,6 +100,7 @@ Page {
                 wrapMode: Text.Wrap
             }
             Label {
+                textFormat: Text.PlainText
                 text: qsTr("attachment_file")
                 font: AppTheme.bodySmall
                 color: AppTheme.muted
@@ -128,6 +130,7 @@ Page {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: qsTr("attachments_synced_from_desktop")
                 font: AppTheme.bodySmallItalic

@@ -67,6 +67,7 @@ Item {
                         Layout.alignment: Qt.AlignRight
                         spacing: 0
                         Label {
+                            textFormat: Text.PlainText
                             text: qsTr("stock") + ": "
                             font: AppTheme.bodySmall
                             color: AppTheme.muted
@@ -131,6 +132,7 @@ Item {
                     Layout.fillWidth: false
                     spacing: 0
                     Label {
+                        textFormat: Text.PlainText
                         text: qsTr("price")
                         font: AppTheme.bodySmall
                         color: AppTheme.muted
@@ -149,6 +151,7 @@ Item {
                     visible: card.hasVatPrice
                     spacing: 0
                     Label {
+                        textFormat: Text.PlainText
                         Layout.alignment: Qt.AlignRight
                         text: qsTr("price_with_vat")
                         font: AppTheme.bodySmall

@@ -40,6 +40,7 @@ ToolBar {
             onClicked: bar.back()
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "titleBarTitle"
             Layout.fillWidth: true
             text: bar.title
@@ -48,6 +49,7 @@ ToolBar {
             elide: Text.ElideRight
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "titleBarClock"
             visible: bar.clockText !== ""
             // Left to right in Arabic too, so the date and the time keep their order.

@@ -89,6 +89,7 @@ Page {
             spacing: 8
 
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: qsTr("payment_type")
                 horizontalAlignment: Text.AlignLeft
@@ -120,6 +121,7 @@ Page {
                 leftPadding: page.mirrored ? 16 : startInset
                 rightPadding: page.mirrored ? startInset : 16
                 Label {
+                    textFormat: Text.PlainText
                     id: currencyPrefix
                     objectName: "currencyPrefix"
                     text: qsTr("currency") + " "
@@ -246,6 +248,7 @@ Page {
                     border.color: methodBox.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder
                 }
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     leftPadding: methodBox.mirrored ? methodBox.indicator.width : 12
                     rightPadding: methodBox.mirrored ? 12 : methodBox.indicator.width
                     text: methodBox.displayText

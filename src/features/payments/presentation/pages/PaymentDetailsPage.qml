@@ -80,6 +80,7 @@ Page {
                         spacing: 12
                         AppIcon { name: "delete"; color: AppTheme.error }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: deleteItem.text
                             color: AppTheme.error
@@ -164,6 +165,7 @@ Page {
                         color: page.accent
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "bannerText"
                         text: page.received ? qsTr("payment_received") : qsTr("payment_issued")
                         color: page.accent
@@ -189,6 +191,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 4
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: qsTr("payment_number")
                                 horizontalAlignment: Text.AlignLeft
@@ -246,6 +249,7 @@ Page {
                 contentItem: ColumnLayout {
                     spacing: 12
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: qsTr("payment_details")
                         horizontalAlignment: Text.AlignLeft
@@ -295,6 +299,7 @@ Page {
                 contentItem: ColumnLayout {
                     spacing: 8
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: qsTr("notes")
                         horizontalAlignment: Text.AlignLeft
@@ -330,6 +335,7 @@ Page {
         Material.background: AppTheme.surface
 
         contentItem: Label {
+            textFormat: Text.PlainText
             text: qsTr("delete_payment_confirmation")
             wrapMode: Text.Wrap
             color: AppTheme.textPrimary

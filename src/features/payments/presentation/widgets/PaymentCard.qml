@@ -100,6 +100,7 @@ Item {
                     color: card.accent
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignRight
                     text: qsTr("currency")
                     font: AppTheme.bodySmall

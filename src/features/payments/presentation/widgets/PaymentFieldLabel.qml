@@ -5,6 +5,7 @@ import Tallyvane
 
 // The caption above a field of the payment form.
 Label {
+    textFormat: Text.PlainText
     Layout.fillWidth: true
     horizontalAlignment: Text.AlignLeft
     font: AppTheme.bodyMedium

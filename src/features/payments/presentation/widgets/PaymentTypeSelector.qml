@@ -61,6 +61,7 @@ Rectangle {
                         color: segment.selected ? AppTheme.primary : AppTheme.textPrimary
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.maximumWidth: segment.width - 72
                         text: segment.text
                         font: AppTheme.titleSmall

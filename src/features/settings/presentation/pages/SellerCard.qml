@@ -24,12 +24,14 @@ AppCard {
         spacing: 8
 
         Label {
+            textFormat: Text.PlainText
             objectName: "sellerHeading"
             text: qsTr("seller_info")
             font: AppTheme.titleMediumBold
             color: AppTheme.textPrimary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("seller_qr_hint")
             wrapMode: Text.Wrap
@@ -37,6 +39,7 @@ AppCard {
             color: AppTheme.textSecondary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.topMargin: 4
             text: qsTr("seller_name")
             font: AppTheme.bodyMedium
@@ -52,6 +55,7 @@ AppCard {
             enabled: seller.loaded
         }
         Label {
+            textFormat: Text.PlainText
             Layout.topMargin: 4
             text: qsTr("vat_number")
             font: AppTheme.bodyMedium

@@ -49,6 +49,7 @@ Page {
                 // Aligned to the reading direction, whatever the script of the text (a
                 // language's own name may be written in the other direction).
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     text: row.text
@@ -59,6 +60,7 @@ Page {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: row.subtitle !== ""
                     horizontalAlignment: Text.AlignLeft
@@ -111,7 +113,7 @@ Page {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     spacing: 8
-                    Label { objectName: "themeHeading"; text: qsTr("theme_mode"); font: AppTheme.titleMediumBold; color: AppTheme.textPrimary }
+                    Label { textFormat: Text.PlainText; objectName: "themeHeading"; text: qsTr("theme_mode"); font: AppTheme.titleMediumBold; color: AppTheme.textPrimary }
                     SettingsRow {
                         objectName: "themeModeRow"
                         glyph: "dark_mode"
@@ -136,7 +138,7 @@ Page {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     spacing: 8
-                    Label { text: qsTr("security"); font: AppTheme.titleMediumBold; color: AppTheme.textPrimary }
+                    Label { textFormat: Text.PlainText; text: qsTr("security"); font: AppTheme.titleMediumBold; color: AppTheme.textPrimary }
                     SettingsRow {
                         objectName: "changePasswordRow"
                         glyph: "lock"
@@ -199,6 +201,7 @@ Page {
             anchors.margins: 16
             spacing: 4
             Label {
+                textFormat: Text.PlainText
                 Layout.bottomMargin: 8
                 text: qsTr("theme_mode")
                 font: AppTheme.titleLarge
@@ -255,6 +258,7 @@ Page {
             anchors.margins: 16
             spacing: 4
             Label {
+                textFormat: Text.PlainText
                 Layout.bottomMargin: 8
                 text: qsTr("language")
                 font: AppTheme.titleLarge
@@ -360,6 +364,7 @@ Page {
         Material.background: AppTheme.surface
 
         contentItem: Label {
+            textFormat: Text.PlainText
             text: qsTr("logout_confirmation")
             wrapMode: Text.Wrap
             color: AppTheme.textPrimary
@@ -382,6 +387,7 @@ Page {
                 text: qsTr("logout")
                 Accessible.name: text
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     objectName: "logoutConfirmLabel"
                     text: confirmLogout.text
                     font: confirmLogout.font

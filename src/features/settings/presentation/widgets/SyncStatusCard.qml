@@ -15,6 +15,7 @@ AppCard {
         spacing: 8
 
         Label {
+            textFormat: Text.PlainText
             objectName: "syncStatusHeading"
             text: qsTr("sync_status")
             font: AppTheme.titleMediumBold
