@@ -8,8 +8,8 @@ import Tallyvane
 // into view first.
 Rectangle {
     id: ring
-    readonly property Window window: Window.window
-    readonly property Item target: window ? window.activeFocusItem : null
+    readonly property var window: Window.window
+    readonly property var target: window ? window.activeFocusItem : null
     // Controls know how they got the focus; other items never show the ring.
     readonly property bool shown: target !== null && target.visible && target.visualFocus === true
 

@@ -9,8 +9,8 @@ import Tallyvane
 // F1 or Ctrl+/ lists them in a small dialog.
 Item {
     id: shortcuts
-    required property StackView pageStack
-    readonly property StackView stack: pageStack
+    required property var pageStack
+    readonly property var stack: pageStack
 
     // The table the help dialog shows: sequences as printed, text keys.
     readonly property var table: [
@@ -106,7 +106,7 @@ Item {
     }
 
     Shortcut { sequence: "Escape"; enabled: !shortcuts.focusInPopup; onActivated: shortcuts.back() }
-    Shortcut { sequence: StandardKey.Find; onActivated: shortcuts.focusSearch() }
+    Shortcut { sequence: "Ctrl+F"; onActivated: shortcuts.focusSearch() }
     Shortcut { sequences: ["F5", "Ctrl+R"]; onActivated: shortcuts.reload() }
     Shortcut { sequence: "Ctrl+N"; onActivated: shortcuts.addNew() }
     Shortcut { sequence: "Ctrl+J"; onActivated: shortcuts.addJournalEntry() }

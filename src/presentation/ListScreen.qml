@@ -3,6 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tallyvane
 
+// The list's footer reaches the screen's ids. Qt 6.4 cannot create a ListView header or footer of
+// a bound component, so this file stays unbound and tells qmllint so.
+// qmllint disable unqualified
+
 // The body of every list screen over a ListScreenState: the search field (when
 // `searchPlaceholder` is set), then one of busy, error with retry, empty, no results or the list,
 // chosen by the state's phase. `pullToRefresh` lets the list be pulled down to reload. Further

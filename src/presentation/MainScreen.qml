@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -13,7 +15,7 @@ Page {
     readonly property int selectedIndex: MainScreenNavigation.indexFromLocation(App.router.location)
     readonly property bool wide: width >= AppTheme.wideWindowWidth
     // The screen of the tab shown now (the window routes its keyboard shortcuts to it).
-    readonly property Item shownScreen: content.item
+    readonly property Item shownScreen: content.item as Item
 
     readonly property var destinations: [
         { key: "clients", icon: "people_outline", selectedIcon: "people" },

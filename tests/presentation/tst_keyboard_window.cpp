@@ -175,11 +175,13 @@ private slots:
         for (const auto &[key, modifiers] :
              {std::pair{Qt::Key_F5, Qt::KeyboardModifiers()},
               std::pair{Qt::Key_R, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+            QTRY_VERIFY(!list->refreshing() && !list->loadingMore());
             const int before = requestsTo(m_server, "/v1/invoices");
             QTest::keyClick(r.window(), key, modifiers);
-            QTRY_COMPARE_WITH_TIMEOUT(requestsTo(m_server, "/v1/invoices"), before + 1, 15000);
+            // The reload asks for the first page again (and the later pages after it).
+            QTRY_VERIFY_WITH_TIMEOUT(requestsTo(m_server, "/v1/invoices") >= before + 1, 15000);
             QTRY_COMPARE(list->phase(), ScreenState::Ready);
-            QVERIFY(!list->refreshing());
+            QTRY_VERIFY(!list->refreshing() && !list->loadingMore());
             // The search is kept across the reload.
             QCOMPARE(list->appliedSearch(), number);
             QVERIFY(list->shownCount() >= 1 && list->shownCount() < all);

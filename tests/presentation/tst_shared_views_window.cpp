@@ -183,7 +183,7 @@ ApplicationWindow {
         QTest::qWait(1000);
         QVERIFY2(!listener.waitForNewConnection(0), "a text fetched an image");
         int shown = 0;
-        const QList<QQuickItem *> texts = window->contentItem()->findChildren<QQuickItem *>();
+        const QList<QQuickItem *> texts = window->findChildren<QQuickItem *>();
         for (QQuickItem *item : texts) {
             if (item->inherits("QQuickText") && item->property("text").toString() == hostile) {
                 QCOMPARE(item->property("textFormat").toInt(), 0); // Text.PlainText

@@ -707,6 +707,11 @@ QCoro::Task<QJsonObject> ApiService::login(QString identifier, QString password)
     QPointer<ApiService> self(this);
     SecureStorageService *storage = m_storage;
     SessionEventController *events = m_events;
+    if (!storage) {
+        // A client without a secret store (tools, tests) keeps no session to recover.
+        QJsonObject answer = co_await loginOnce(identifier, password);
+        co_return answer;
+    }
     co_await finishPendingSignOuts();
     if (!self)
         throw AppException(QStringLiteral("The client was closed"));
@@ -833,6 +838,8 @@ QCoro::Task<bool> ApiService::finishPendingSignOuts() {
 QCoro::Task<> ApiService::runPendingSignOuts() {
     QPointer<ApiService> self(this);
     QList<SecureStorageService::PendingSignOut> pending;
+    if (!m_storage)
+        co_return;
     try {
         pending = co_await m_storage->getPendingSignOuts();
     } catch (...) {

@@ -98,7 +98,7 @@ Page {
 
     function choose(value) {
         if (value === "print")
-            screenState.print()
+            screenState.printDocument()
         else if (value === "share")
             screenState.share()
         else if (value === "download")

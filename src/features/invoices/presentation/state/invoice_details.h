@@ -94,7 +94,7 @@ public:
     Q_INVOKABLE void markAsPaid() { handleMarkAsPaid(); }
     // Deletes after the user confirmed; on success the screen asks to be left (`deleted`).
     Q_INVOKABLE void deleteInvoice() { handleDelete(); }
-    Q_INVOKABLE void print() { handlePrint(); }
+    Q_INVOKABLE void printDocument() { handlePrint(); }
     Q_INVOKABLE void share() { handleShare(); }
     Q_INVOKABLE void download() { handleDownload(); }
 
