@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QUrlQuery>
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -230,8 +231,13 @@ private slots:
         Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());
-        QVERIFY(m_server.setFault(
-            {{"path", "/v1/invoices"}, {"method", "GET"}, {"delay_ms", 1500}, {"times", 1}}));
+        // The later pages of the first load end before the reload is timed.
+        QTRY_VERIFY(!r.list()->loadingMore());
+        QVERIFY(m_server.setFault({{"path", "/v1/invoices"},
+                                   {"method", "GET"},
+                                   {"query", "page=1"},
+                                   {"delay_ms", 1500},
+                                   {"times", 1}}));
         QVERIFY(m_server.clearRequests());
 
         QQuickItem *view = r.find("invoiceList");
@@ -268,10 +274,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!r.list()->refreshing(), 10000);
         QCOMPARE(r.list()->phase(), ScreenState::Ready);
         QTRY_VERIFY(!r.find("refreshIndicator")->isVisible());
-        int listCalls = 0;
-        for (const QJsonValue &request : m_server.requests())
-            listCalls += request["path"] == "/v1/invoices" ? 1 : 0;
-        QCOMPARE(listCalls, 1);
+        // One reload: the first page asked once (the later pages follow it).
+        int firstPageCalls = 0;
+        for (const QJsonValue &request : m_server.requests()) {
+            const QUrlQuery query(QUrl(request["target"].toString()).query());
+            firstPageCalls +=
+                request["path"] == "/v1/invoices" && query.queryItemValue("page") == "1" ? 1 : 0;
+        }
+        QCOMPARE(firstPageCalls, 1);
     }
 
     void errorViewRetries() {
