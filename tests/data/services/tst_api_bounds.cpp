@@ -35,6 +35,8 @@ protected:
     void incomingConnection(qintptr descriptor) override {
         auto *socket = new QTcpSocket(this);
         socket->setSocketDescriptor(descriptor);
+        // A small send buffer, so what the server counts as written is close to what left it.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool())
                 return;
@@ -105,8 +107,12 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, message);
         AppLocalizations::instance()->setLanguage(language);
+        // Far more than the limit: once the reader stops, the kernel may still take in what fits
+        // its receive buffer (up to 32 MiB here as it grows), so "stopped" is told apart from
+        // "read to the end" by a wide margin.
+        constexpr qint64 kTotal = qint64(256) * 1024 * 1024;
         OddServer server;
-        server.total = 64 * 1024 * 1024;
+        server.total = kTotal;
         server.announceLength = announced;
         ApiService api(m_storage.get(), &m_events, server.baseUrl());
         const std::exception_ptr failure = failureOf(api.getClient(QStringLiteral("1001")));
@@ -117,7 +123,7 @@ private slots:
         QVERIFY2(text.contains(message), qPrintable(text));
         QVERIFY(!ApiService::isConnectionError(failure));
         // Abandoned at the limit (an announced size at once), not read to the end.
-        QVERIFY2(server.written < 64 * 1024 * 1024, qPrintable(QString::number(server.written)));
+        QVERIFY2(server.written < kTotal / 2, qPrintable(QString::number(server.written)));
         if (announced)
             QVERIFY2(server.written < ApiService::kMaxAnswerBytes,
                      qPrintable(QString::number(server.written)));
