@@ -49,13 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     check(row == rows.size(), "only lines that are not blank make rows");
 
-    // Statement lines, as the loader makes them (date, customer, description, document, amount).
+    // Statement lines, as the loader makes them (date, customer, description, document, amount;
+    // a "year/month/day" date turned into "day-month-year").
     for (qsizetype i = 1; i < table.size(); ++i) {
         const CsvTable::Row r = table[i];
         if (r.size() < 9)
             continue;
-        const JournalModel line = JournalModel::fromCsv(
-            {r[1].toString(), r[4].toString(), r[7].toString(), r[8].toString(), r[2].toString()});
+        const QList<QStringView> ymd = r[1].split(u'/');
+        const QString date = ymd.size() == 3
+                                 ? ymd[2].toString() + u'-' + ymd[1].toString() + u'-' + ymd[0].toString()
+                                 : QString();
+        const JournalModel line =
+            JournalModel::fromCsv({date, r[4].toString(), r[7].toString(), r[8].toString(), r[2].toString()});
         (void)line.toJson();
         (void)parseDateDDMMYYYY(r[1]);
     }
