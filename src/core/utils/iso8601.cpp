@@ -18,6 +18,19 @@ int digits(QStringView s, qsizetype pos, int count) {
     return value;
 }
 
+// Only instants that Iso8601::format can write in any zone: a day's margin inside the four-digit
+// years keeps them there in UTC and in every local time ("9999-12-31T24:00" would be read as the
+// year 10000 and written as a text nothing reads).
+std::optional<QDateTime> writable(const QDateTime &value) {
+    static const QDate kFirstDay(1, 1, 2);
+    static const QDate kLastDay(9999, 12, 30);
+    if (!value.isValid())
+        return std::nullopt;
+    if (const QDate utcDay = value.toUTC().date(); utcDay < kFirstDay || utcDay > kLastDay)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 namespace Iso8601 {
@@ -51,7 +64,7 @@ std::optional<QDateTime> parse(QStringView text) {
     if (!date.isValid())
         return std::nullopt;
     if (pos == s.size())
-        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+        return writable(QDateTime(date, QTime(0, 0), Qt::LocalTime));
 
     if (s[pos] != u'T' && s[pos] != u't' && s[pos] != u' ')
         return std::nullopt;
@@ -152,9 +165,7 @@ std::optional<QDateTime> parse(QStringView text) {
     }
     if (endOfDay)
         result = result.addDays(1);
-    if (!result.isValid())
-        return std::nullopt;
-    return result;
+    return writable(result);
 }
 
 QString format(const QDateTime &dateTime) {

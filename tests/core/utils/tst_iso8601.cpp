@@ -36,6 +36,17 @@ private slots:
         QTest::newRow("words") << "yesterday" << QDateTime();
         QTest::newRow("trailing junk") << "2024-03-01T10:15:30Zx" << QDateTime();
         QTest::newRow("empty") << "" << QDateTime();
+        // Instants near the ends of the four-digit years: only those written back as such read.
+        QTest::newRow("end of the last day") << "9999-12-31T24:00:00" << QDateTime();
+        QTest::newRow("offset into the year 10000") << "9999-12-31T23:00:00-05:00" << QDateTime();
+        QTest::newRow("offset back before the year 1") << "0001-01-01T00:30:00+01:00" << QDateTime();
+        QTest::newRow("last UTC day, local in some zones the year 10000")
+            << "9999-12-31T10:00:00Z" << QDateTime();
+        QTest::newRow("first day, local midnight before the year 1 in UTC") << "0001-01-01" << QDateTime();
+        QTest::newRow("latest instant read")
+            << "9999-12-30T23:59:59.999Z" << QDateTime(QDate(9999, 12, 30), QTime(23, 59, 59, 999), Qt::UTC);
+        QTest::newRow("earliest instant read")
+            << "0001-01-02T00:00:00Z" << QDateTime(QDate(1, 1, 2), QTime(0, 0), Qt::UTC);
     }
     void parse() {
         QFETCH(QString, text);

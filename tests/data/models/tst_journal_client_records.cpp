@@ -251,6 +251,12 @@ private slots:
         QCOMPARE(c.toJson().value("last_purchase_date"), QJsonValue(QJsonValue::Null));
         QCOMPARE(qHash(full), qHash(ClientModel::fromJson(client())));
         QVERIFY(full != c);
+        // A date whose text in some zone has a five-digit year reads as absent, so what is written
+        // back always reads (found by fuzzing: "9999-12-31T23:00:00Z" came back as nothing).
+        const ClientModel farEnd =
+            ClientModel::fromJson(client({{"last_purchase_date", "9999-12-31T23:00:00Z"}}));
+        QVERIFY(!farEnd.lastPurchaseDate);
+        QCOMPARE(ClientModel::fromJson(farEnd.toJson()), farEnd);
         QCOMPARE(
             full.toString(),
             QStringLiteral("ClientModel(id: 1001, name: acme, phoneNumber: +966 50 123, email: a@example.sa, "
