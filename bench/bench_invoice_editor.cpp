@@ -91,6 +91,7 @@ int main(int argc, char *argv[]) {
     const double idleFloor = probe.idleFloorMs();
     std::vector<double> adds;
     std::vector<double> addStalls;
+    std::vector<double> addBusy;
     std::vector<double> addCalls; // _addItem() alone: the model row and the card made for it
     std::vector<double> keys;
     for (int round = 0; round < rounds; ++round) {
@@ -108,6 +109,7 @@ int main(int argc, char *argv[]) {
         }));
         probe.stop();
         addStalls.push_back(probe.longestStallMs());
+        addBusy.push_back(probe.longestBusyMs());
         // The new line in view, then a key in its quantity.
         QQuickItem *form = lastNamed(window->contentItem(), QStringLiteral("invoiceForm"));
         QMetaObject::invokeMethod(form, "positionViewAtIndex", Q_ARG(int, lines - 1),
@@ -127,8 +129,10 @@ int main(int argc, char *argv[]) {
                 "%.2f ms (medians to the next swapped frame)\n",
                 lines, rounds, median(adds), median(keys));
     probe.print(qPrintable(QStringLiteral("adding line %1 (median of %2 rounds)").arg(lines).arg(rounds)),
-                median(addStalls), idleFloor);
-    std::printf("worst round: longest stall %.1f ms; _addItem() alone (median) %.1f ms\n",
-                *std::max_element(addStalls.begin(), addStalls.end()), median(addCalls));
+                median(addStalls), idleFloor, median(addBusy));
+    std::printf(
+        "worst round: longest stall %.1f ms, busy stretch %.1f ms; _addItem() alone (median) %.1f ms\n",
+        *std::max_element(addStalls.begin(), addStalls.end()),
+        *std::max_element(addBusy.begin(), addBusy.end()), median(addCalls));
     return 0;
 }

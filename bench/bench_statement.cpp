@@ -110,6 +110,7 @@ struct Open {
     int lineCount = 0;
     double stallMs = -1; // the UI thread's longest stall from the push to that frame
     double pushMs = -1;  // of which: the push itself (the page made, in one turn of the loop)
+    double busyMs = -1;  // the most processor time of the UI thread between two turns
 };
 
 // Pushes the statement and waits for the first swapped frame whose scene held visible rows.
@@ -170,6 +171,7 @@ Open openStatement(QQuickWindow *window, AppRouter *router, UiStallProbe &probe)
     result.lineCount = lineCount;
     result.stallMs = probe.longestStallMs();
     result.pushMs = pushMs;
+    result.busyMs = probe.longestBusyMs();
     return result;
 }
 
@@ -210,6 +212,7 @@ int main(int argc, char *argv[]) {
     const double idleFloor = probe.idleFloorMs();
     std::vector<double> times;
     std::vector<double> stalls;
+    std::vector<double> busy;
     Open first;
     for (int n = 0; n < opens; ++n) {
         const Open open = openStatement(window, router, probe);
@@ -220,6 +223,7 @@ int main(int argc, char *argv[]) {
         } else {
             times.push_back(open.firstFrameMs);
             stalls.push_back(open.stallMs);
+            busy.push_back(open.busyMs);
         }
         std::printf("open %d: page in scene %.1f ms, lines in the model %.1f ms, first frame with rows "
                     "%.1f ms (%d lines, %d row delegates); longest UI-thread stall %.1f ms (the push alone "
@@ -255,6 +259,7 @@ int main(int argc, char *argv[]) {
     }
     std::sort(times.begin(), times.end());
     std::sort(stalls.begin(), stalls.end());
+    std::sort(busy.begin(), busy.end());
     std::printf("statement of customer 1001: %d lines; window %dx%d (%s)\n", first.lineCount, window->width(),
                 window->height(), qPrintable(QGuiApplication::platformName()));
     std::printf("first open (cold, page compiled): %.1f ms; later opens: median %.1f ms, worst %.1f ms\n",
@@ -263,13 +268,15 @@ int main(int argc, char *argv[]) {
     std::printf("row delegates: %d at the first frame, %d in view before scrolling, %d ever made while "
                 "scrolling through all %d lines\n",
                 first.delegatesAtFirstFrame, inView, int(made.size()), first.lineCount);
-    UiStallProbe::print("opening the statement, first open (page compiled)", first.stallMs, idleFloor);
+    UiStallProbe::print("opening the statement, first open (page compiled)", first.stallMs, idleFloor,
+                        first.busyMs);
     if (!stalls.empty()) {
         UiStallProbe::print(
             qPrintable(
                 QStringLiteral("opening the statement, later opens (median of %1)").arg(stalls.size())),
-            stalls[stalls.size() / 2], idleFloor);
-        std::printf("later opens, worst longest stall: %.1f ms\n", stalls.back());
+            stalls[stalls.size() / 2], idleFloor, busy[busy.size() / 2]);
+        std::printf("later opens, worst longest stall: %.1f ms, worst busy stretch %.1f ms\n", stalls.back(),
+                    busy.back());
     }
     return 0;
 }
