@@ -1,7 +1,9 @@
-// parseCsv on a generated 100,000-row statement file, side by side with `wc -l` on the same file
-// (a floor for any line-based parse). Prints MB/s for both and their ratio.
+// parseCsv and readJournalFile on a generated 100,000-row statement file, side by side with
+// `wc -l` on the same file (a floor for any line-based parse). Prints MB/s for each and the ratio
+// to `wc -l` of the same run, best of 7.
 //
-//   build/bench/bench_csv_parse [rows]
+//   build/bench/bench_csv_parse [rows] [journal]
+//   ("journal": only `wc -l` and readJournalFile, e.g. under a profiler)
 #include "core/utils/csv_parser.h"
 #include "data/loaders/test_data_loader.h"
 
@@ -13,6 +15,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -49,16 +52,29 @@ QByteArray generate(int rows) {
     return out;
 }
 
-// Best wall time of `runs` calls; what a call returns is released outside the timed span.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Best wall time of `runs` calls (and, in `cpuMs`, the best processor time of this thread: on a
+// busy machine it shows the work without the waits for a core); what a call returns is released
+// outside the timed span.
 template <typename F>
-double bestMs(int runs, F &&f) {
+double bestMs(int runs, F &&f, double *cpuMs = nullptr) {
     double best = 1e300;
+    double bestCpu = 1e300;
     for (int r = 0; r < runs; ++r) {
+        const double cpu = threadCpuMs();
         QElapsedTimer t;
         t.start();
         [[maybe_unused]] auto result = f();
         best = std::min(best, t.nsecsElapsed() / 1e6);
+        bestCpu = std::min(bestCpu, threadCpuMs() - cpu);
     }
+    if (cpuMs)
+        *cpuMs = bestCpu;
     return best;
 }
 
@@ -67,6 +83,7 @@ double bestMs(int runs, F &&f) {
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const bool journalOnly = argc > 2 && QByteArray(argv[2]) == "journal";
     QTemporaryDir dir;
     const QString path = dir.filePath("Journal.csv");
     const QByteArray bytes = generate(rows);
@@ -85,6 +102,33 @@ int main(int argc, char *argv[]) {
         wc.waitForFinished();
         return 0;
     });
+    // Decode, parse and build every statement line, as the statement screen's worker does; the
+    // first call of the process (first of its mode) pays for fresh memory, as for parseCsv.
+    qsizetype lines = 0;
+    const auto readJournal = [&] {
+        QList<JournalModel> result = TestDataLoader::readJournalFile(path);
+        lines = result.size();
+        return result;
+    };
+    const auto printJournal = [&] {
+        double firstCpuMs = 0;
+        double cpuMs = 0;
+        const double firstJournalMs = bestMs(1, readJournal, &firstCpuMs);
+        const double journalMs = bestMs(kRuns, readJournal, &cpuMs);
+        std::printf("readJournalFile, first   %8.2f ms  %8.1f MB/s  %.2fx wc -l  (processor %.2f ms)\n",
+                    firstJournalMs, mb / (firstJournalMs / 1e3), firstJournalMs / wcMs, firstCpuMs);
+        std::printf("readJournalFile          %8.2f ms  %8.1f MB/s  %.2fx wc -l  (processor %.2f ms) "
+                    "lines=%lld\n",
+                    journalMs, mb / (journalMs / 1e3), journalMs / wcMs, cpuMs,
+                    static_cast<long long>(lines));
+    };
+    if (journalOnly) {
+        std::printf("file: %d rows, %.2f MB (best of %d runs)\n", rows, mb, kRuns);
+        std::printf("wc -l (process)          %8.2f ms  %8.1f MB/s\n", wcMs, mb / (wcMs / 1e3));
+        printJournal();
+        return 0;
+    }
+
     const QString text = QString::fromUtf8(bytes);
     qsizetype parsedRows = 0;
     // The first call on its own: fresh memory for the tables, nothing reused from earlier runs.
@@ -101,12 +145,6 @@ int main(int argc, char *argv[]) {
     });
     // Every field copied out as its own string, as a caller that keeps all of them would.
     const double ownedMs = bestMs(kRuns, [&] { return parseCsv(text).toList(); });
-    qsizetype lines = 0;
-    const double journalMs = bestMs(3, [&] {
-        QList<JournalModel> result = TestDataLoader::readJournalFile(path);
-        lines = result.size();
-        return result;
-    });
 
     std::printf("file: %d rows, %.2f MB (best of %d runs)\n", rows, mb, kRuns);
     std::printf("wc -l (process)          %8.2f ms  %8.1f MB/s\n", wcMs, mb / (wcMs / 1e3));
@@ -118,7 +156,6 @@ int main(int argc, char *argv[]) {
                 mb / (decodeParseMs / 1e3), decodeParseMs / wcMs);
     std::printf("parseCsv + toList()      %8.2f ms  %8.1f MB/s  %.2fx wc -l\n", ownedMs, mb / (ownedMs / 1e3),
                 ownedMs / wcMs);
-    std::printf("readJournalFile (all)    %8.2f ms  %8.1f MB/s  lines=%lld\n", journalMs,
-                mb / (journalMs / 1e3), static_cast<long long>(lines));
+    printJournal();
     return 0;
 }

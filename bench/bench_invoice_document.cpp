@@ -1,8 +1,9 @@
 // The invoice document: time to render one page (first render, which loads the fonts, and the
-// median of later ones), its size with the fonts subset, and the longest gap between turns of
-// the UI thread's event loop while the document renders and saves on the worker thread.
+// median of later ones), its size with the fonts subset, and the UI thread's longest stall while
+// the document renders and saves on the worker thread (probe: event_loop_probe.h).
 //
 //   bench_invoice_document [RUNS]     (default 30; run with QT_QPA_PLATFORM=offscreen)
+#include "event_loop_probe.h"
 #include "features/invoices/presentation/document/invoice_document.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -65,35 +65,18 @@ int main(int argc, char *argv[]) {
     }
     std::sort(times.begin(), times.end());
 
-    // The UI thread while the document renders and saves off it: the longest gap between turns.
+    // The UI thread while the document renders and saves off it, beside the idle loop's floor.
     QTemporaryDir dir;
-    double longestGap = 0;
-    QElapsedTimer sinceTurn;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTurn.nsecsElapsed() / 1e6);
-        sinceTurn.restart();
-    });
-    ticker.setTimerType(Qt::PreciseTimer);
-    // The same loop idle for as long, for comparison: on a busy machine the scheduler alone
-    // makes gaps.
-    QElapsedTimer idle;
-    ticker.start(1);
-    sinceTurn.start();
-    idle.start();
-    while (idle.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    const double idleGap = longestGap;
-    longestGap = 0;
-    sinceTurn.restart();
+    UiStallProbe probe;
+    const double idleFloor = probe.idleFloorMs();
+    probe.start();
     for (int i = 0; i < 5; ++i)
         TestSupport::finish(InvoiceDocument::renderAndSave(m, layout, dir.path()));
-    ticker.stop();
+    probe.stop();
 
     std::printf("one page: first render %.1f ms, median of %d %.1f ms (min %.1f, max %.1f)\n", firstMs, runs,
                 times[times.size() / 2], times.front(), times.back());
     std::printf("size: %.1f KB\n", bytes.size() / 1024.0);
-    std::printf("UI thread, 5 saves: longest gap between turns %.1f ms (idle: %.1f ms)\n", longestGap,
-                idleGap);
+    probe.print("rendering and saving the invoice PDF 5 times", idleFloor);
     return 0;
 }

@@ -1,10 +1,12 @@
 // The invoice editor with many lines: with N lines on screen, how long adding one more line takes
 // until the next frame is swapped, and how long one keystroke in the last line's quantity takes
 // until its frame (the line total and the summary follow). Offscreen or under Xvfb; no back end
-// is needed (the lists stay empty).
+// is needed (the lists stay empty). The UI thread's longest stall while the line is added, beside
+// the idle loop's floor (probe: event_loop_probe.h).
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_invoice_editor [LINES] [ROUNDS]   (defaults 200, 20)
 #include "core/localization/app_localizations.h"
+#include "event_loop_probe.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
 #include "tallyvane_app.h"
 
@@ -85,7 +87,12 @@ int main(int argc, char *argv[]) {
     if (!QTest::qWaitForWindowExposed(window) || !editor)
         return 1;
 
+    UiStallProbe probe;
+    const double idleFloor = probe.idleFloorMs();
     std::vector<double> adds;
+    std::vector<double> addStalls;
+    std::vector<double> addBusy;
+    std::vector<double> addCalls; // _addItem() alone: the model row and the card made for it
     std::vector<double> keys;
     for (int round = 0; round < rounds; ++round) {
         while (editor->lines()->count() > lines - 1)
@@ -93,7 +100,16 @@ int main(int argc, char *argv[]) {
         while (editor->lines()->count() < lines - 1)
             editor->_addItem();
         QTest::qWait(20);
-        adds.push_back(toNextFrame(window, [&] { editor->_addItem(); }));
+        probe.start();
+        adds.push_back(toNextFrame(window, [&] {
+            QElapsedTimer call;
+            call.start();
+            editor->_addItem();
+            addCalls.push_back(call.nsecsElapsed() / 1e6);
+        }));
+        probe.stop();
+        addStalls.push_back(probe.longestStallMs());
+        addBusy.push_back(probe.longestBusyMs());
         // The new line in view, then a key in its quantity.
         QQuickItem *form = lastNamed(window->contentItem(), QStringLiteral("invoiceForm"));
         QMetaObject::invokeMethod(form, "positionViewAtIndex", Q_ARG(int, lines - 1),
@@ -112,5 +128,11 @@ int main(int argc, char *argv[]) {
     std::printf("invoice editor, %d lines, %d rounds: add the last line %.2f ms, a key in its quantity "
                 "%.2f ms (medians to the next swapped frame)\n",
                 lines, rounds, median(adds), median(keys));
+    probe.print(qPrintable(QStringLiteral("adding line %1 (median of %2 rounds)").arg(lines).arg(rounds)),
+                median(addStalls), idleFloor, median(addBusy));
+    std::printf(
+        "worst round: longest stall %.1f ms, busy stretch %.1f ms; _addItem() alone (median) %.1f ms\n",
+        *std::max_element(addStalls.begin(), addStalls.end()),
+        *std::max_element(addBusy.begin(), addBusy.end()), median(addCalls));
     return 0;
 }

@@ -1,8 +1,10 @@
 // The invoices list's work per frame: merging, sorting and converting the back end's invoices
 // with the queued ones, narrowing them by a search text, and a list of many cards creating only
-// the delegates it shows.
+// the delegates it shows; the UI thread's longest stall while the list is filtered, beside the
+// idle loop's floor (probe: event_loop_probe.h).
 //
 //   bench_invoices [REMOTE] [QUEUED]     (defaults 10000 and 1000; run with QT_QPA_PLATFORM=offscreen)
+#include "event_loop_probe.h"
 #include "features/invoices/data/datasources/invoices_remote_data_source.h"
 #include "features/invoices/data/datasources/queued_invoices.h"
 #include "features/invoices/data/repositories/invoices_repository_impl.h"
@@ -19,6 +21,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -171,5 +174,31 @@ ApplicationWindow {
     std::printf("10000-card list: %d card delegates at the top, at most %d while scrolling 200 steps "
                 "(worst step %.2f ms), %d at the end\n",
                 atTop, most, worstStep, countCards(list));
+
+    // Filtering with the list on screen, as a search does: each new text narrows the 10,000
+    // cards from a turn of the event loop and the list follows (model reset, delegates made for
+    // the rows now in view), while the probe ticks on the UI thread.
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    UiStallProbe probe;
+    const double idleFloor = probe.idleFloorMs();
+    const QStringList searches{"inv-1", "inv-12", "inv-123", "", "Q-", "00042", "zz", "", "inv", ""};
+    probe.start();
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &text : searches) {
+            QTimer::singleShot(0, [&, text] {
+                search = text;
+                matching.refilter();
+            });
+            QElapsedTimer spin;
+            spin.start();
+            while (spin.elapsed() < 60)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
+    }
+    probe.stop();
+    probe.print(
+        qPrintable(
+            QStringLiteral("filtering %1 invoices, list on screen (30 searches)").arg(cards.rowCount())),
+        idleFloor);
     return 0;
 }

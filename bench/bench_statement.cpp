@@ -2,12 +2,15 @@
 // "/customer-statement/1001" to the first frame swapped with the lines on screen, and how many row
 // delegates the table creates (at that frame and after scrolling through every line). Runs the
 // whole application window against the development back end, signed in as demo; the statement
-// file is generated and handed to the screen through statementJournalPathProvider.
+// file is generated and handed to the screen through statementJournalPathProvider. The UI
+// thread's longest stall from the push to that frame, beside the idle loop's floor (probe:
+// event_loop_probe.h).
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/bench_statement [LINES] [OPENS]
 //   (or QT_QPA_PLATFORM=offscreen; defaults 10000 lines, 5 opens; TALLYVANE_DEVSERVER names the
 //   back end, as for the tests)
 #include "core/router/app_router.h"
+#include "event_loop_probe.h"
 #include "features/mobile_point/data/mobile_point_providers.h"
 #include "signed_in_registry.h"
 #include "tallyvane_app.h"
@@ -105,10 +108,13 @@ struct Open {
     double firstFrameMs = -1;
     int delegatesAtFirstFrame = 0;
     int lineCount = 0;
+    double stallMs = -1; // the UI thread's longest stall from the push to that frame
+    double pushMs = -1;  // of which: the push itself (the page made, in one turn of the loop)
+    double busyMs = -1;  // the most processor time of the UI thread between two turns
 };
 
 // Pushes the statement and waits for the first swapped frame whose scene held visible rows.
-Open openStatement(QQuickWindow *window, AppRouter *router) {
+Open openStatement(QQuickWindow *window, AppRouter *router, UiStallProbe &probe) {
     std::atomic<bool> rowsSynced{false};
     std::atomic<qint64> swappedAt{-1};
     std::atomic<int> delegates{0};
@@ -147,9 +153,12 @@ Open openStatement(QQuickWindow *window, AppRouter *router) {
                 swappedAt = clock.nsecsElapsed();
         },
         Qt::DirectConnection);
+    probe.start();
     clock.start();
     router->push(QStringLiteral("/customer-statement/1001"));
+    const double pushMs = clock.nsecsElapsed() / 1e6;
     const bool shown = spinUntil([&] { return swappedAt >= 0; }, 20000);
+    probe.stop();
     QObject::disconnect(synced);
     QObject::disconnect(swapped);
     Open result;
@@ -160,6 +169,9 @@ Open openStatement(QQuickWindow *window, AppRouter *router) {
     result.loadedMs = loadedAt / 1e6;
     result.delegatesAtFirstFrame = delegates;
     result.lineCount = lineCount;
+    result.stallMs = probe.longestStallMs();
+    result.pushMs = pushMs;
+    result.busyMs = probe.longestBusyMs();
     return result;
 }
 
@@ -196,20 +208,28 @@ int main(int argc, char *argv[]) {
         qFatal("the customers list did not open");
     spinFor(1500);
 
+    UiStallProbe probe;
+    const double idleFloor = probe.idleFloorMs();
     std::vector<double> times;
+    std::vector<double> stalls;
+    std::vector<double> busy;
     Open first;
     for (int n = 0; n < opens; ++n) {
-        const Open open = openStatement(window, router);
+        const Open open = openStatement(window, router, probe);
         if (open.firstFrameMs < 0)
             qFatal("the statement never showed its lines");
-        if (n == 0)
+        if (n == 0) {
             first = open;
-        else
+        } else {
             times.push_back(open.firstFrameMs);
+            stalls.push_back(open.stallMs);
+            busy.push_back(open.busyMs);
+        }
         std::printf("open %d: page in scene %.1f ms, lines in the model %.1f ms, first frame with rows "
-                    "%.1f ms (%d lines, %d row delegates)\n",
+                    "%.1f ms (%d lines, %d row delegates); longest UI-thread stall %.1f ms (the push alone "
+                    "%.1f ms)\n",
                     n + 1, open.pageMs, open.loadedMs, open.firstFrameMs, open.lineCount,
-                    open.delegatesAtFirstFrame);
+                    open.delegatesAtFirstFrame, open.stallMs, open.pushMs);
         if (n + 1 == opens)
             break;
         spinFor(800);
@@ -238,6 +258,8 @@ int main(int argc, char *argv[]) {
         }
     }
     std::sort(times.begin(), times.end());
+    std::sort(stalls.begin(), stalls.end());
+    std::sort(busy.begin(), busy.end());
     std::printf("statement of customer 1001: %d lines; window %dx%d (%s)\n", first.lineCount, window->width(),
                 window->height(), qPrintable(QGuiApplication::platformName()));
     std::printf("first open (cold, page compiled): %.1f ms; later opens: median %.1f ms, worst %.1f ms\n",
@@ -246,5 +268,15 @@ int main(int argc, char *argv[]) {
     std::printf("row delegates: %d at the first frame, %d in view before scrolling, %d ever made while "
                 "scrolling through all %d lines\n",
                 first.delegatesAtFirstFrame, inView, int(made.size()), first.lineCount);
+    UiStallProbe::print("opening the statement, first open (page compiled)", first.stallMs, idleFloor,
+                        first.busyMs);
+    if (!stalls.empty()) {
+        UiStallProbe::print(
+            qPrintable(
+                QStringLiteral("opening the statement, later opens (median of %1)").arg(stalls.size())),
+            stalls[stalls.size() / 2], idleFloor, busy[busy.size() / 2]);
+        std::printf("later opens, worst longest stall: %.1f ms, worst busy stretch %.1f ms\n", stalls.back(),
+                    busy.back());
+    }
     return 0;
 }

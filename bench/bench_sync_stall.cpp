@@ -1,6 +1,5 @@
 // How long the UI thread's event loop stalls while one sync run sends 50,000 pending entries to
-// the development back end in batches and marks them acknowledged. A 1 ms precise timer ticks
-// throughout; the longest gap between ticks (minus the 1 ms) is the longest stall.
+// the development back end in batches and marks them acknowledged (probe: event_loop_probe.h).
 //
 //   bench_sync_stall [COUNT]
 #include "core/security/secure_storage_service.h"
@@ -10,6 +9,7 @@
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
 #include "devserver_process.h"
+#include "event_loop_probe.h"
 #include "memory_secret_store.h"
 #include "test_support.h"
 
@@ -17,8 +17,6 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <algorithm>
 #include <cstdio>
 
 using namespace TestSupport;
@@ -50,44 +48,6 @@ QCoro::Task<> fill(DatabaseService *db, int count) {
     }
 }
 
-// Ticks every millisecond and keeps the gaps between ticks.
-class LatencyProbe {
-public:
-    LatencyProbe() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_gaps.push_back(now - m_last);
-            m_last = now;
-        });
-    }
-    void start() {
-        m_gaps.clear();
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-    double maxStallMs() const {
-        const qint64 worst = m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end());
-        return std::max(0.0, worst / 1e6 - 1.0);
-    }
-    double percentileGapMs(double p) const {
-        if (m_gaps.empty())
-            return 0;
-        std::vector<qint64> sorted = m_gaps;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[size_t(p * double(sorted.size() - 1))] / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    std::vector<qint64> m_gaps;
-};
-
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -105,14 +65,8 @@ int main(int argc, char *argv[]) {
     finish(signIn(&api, &storage));
     finish(fill(&db, count), 300000);
 
-    LatencyProbe probe;
-    probe.start();
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    probe.stop();
-    const double idleStall = probe.maxStallMs();
+    UiStallProbe probe;
+    const double idleStall = probe.idleFloorMs(1000);
 
     probe.start();
     QElapsedTimer clock;
@@ -124,8 +78,7 @@ int main(int argc, char *argv[]) {
 
     std::printf("entries: %d  result: %s  still pending: %d\n", count, qPrintable(result.toString()), left);
     std::printf("sync run: %lld ms\n", qlonglong(runMs));
-    std::printf("UI thread longest stall during the run: %.1f ms  (p99 tick gap %.2f ms)\n",
-                probe.maxStallMs(), probe.percentileGapMs(0.99));
-    std::printf("UI thread longest stall while idle:     %.1f ms\n", idleStall);
+    probe.print(qPrintable(QStringLiteral("sync run of %1 entries").arg(count)), idleStall);
+    std::printf("p99 tick gap during the run: %.2f ms\n", probe.percentileGapMs(0.99));
     return result.syncedCount == count ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -74,8 +75,21 @@ std::optional<double> parseReal(QStringView text) {
     }
     if (i != t.size())
         return std::nullopt;
+    // The text is now plain ASCII notation: the standard reader gives the same correctly rounded
+    // value as Qt's without its locale machinery (a statement file reads one per line). Anything
+    // it reports out of range (overflow, underflow) goes the long way for Qt's answers.
+    char ascii[64];
+    const qsizetype skip = t.startsWith(u'+') ? 1 : 0;
+    if (t.size() - skip <= qsizetype(sizeof ascii)) {
+        char *end = ascii;
+        for (qsizetype k = skip; k < t.size(); ++k)
+            *end++ = char(t[k].unicode());
+        double value = 0;
+        if (const auto [ptr, error] = std::from_chars(ascii, end, value); error == std::errc() && ptr == end)
+            return value;
+    }
     bool ok = false;
-    const double value = t.toString().toDouble(&ok);
+    const double value = t.toDouble(&ok);
     // toDouble refuses values out of range; an overflowing exponent still reads as infinity.
     if (!ok)
         return std::isinf(value) ? std::optional<double>(value) : std::nullopt;

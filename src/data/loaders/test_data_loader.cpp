@@ -13,8 +13,11 @@
 
 #include <QCoroFuture>
 #include <QFile>
+#include <QHash>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
 
 namespace {
 
@@ -170,30 +173,166 @@ QString TestDataLoader::journalDateToDDMMYYYY(const QString &text) {
     return parts[2] + u'-' + parts[1] + u'-' + parts[0];
 }
 
-QList<JournalModel> TestDataLoader::journalFromCsv(const QString &text) {
-    const CsvTable rows = parseCsv(text);
-    QList<JournalModel> lines;
-    if (rows.isEmpty())
-        return lines;
-    lines.reserve(rows.size() - 1);
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const CsvTable::Row row = rows[i];
-        if (row.size() < 9)
-            continue;
+namespace {
+
+// The dates of one file, each distinct text read once. A statement repeats a few hundred dates
+// over thousands of lines, and turning a date into local midnight (a time-zone conversion) used
+// to be most of a line's cost. Texts of digits and slashes (all of them in practice) are keyed
+// by a number packed from their characters, others by a copy of the text.
+class JournalDates {
+public:
+    explicit JournalDates(QDateTime now)
+        : m_now(std::move(now)) {}
+
+    const QDateTime &operator()(QStringView text) {
         // A date not written year/month/day (an ISO "2024-03-07", say) would otherwise be read as
         // day 2024 of March of year 7; it dates the line at loading time instead.
-        const QString date = row[1].count(u'/') == 2 ? journalDateToDDMMYYYY(row[1].toString()) : QString();
-        lines.append(JournalModel::fromCsv(
-            {date, row[4].toString(), row[7].toString(), row[8].toString(), row[2].toString()}));
+        if (text.count(u'/') != 2)
+            return m_now;
+        if (const std::optional<quint64> key = packed(text)) {
+            if (*key == m_lastKey)
+                return m_last;
+            auto it = m_packed.constFind(*key);
+            if (it == m_packed.cend())
+                it = m_packed.insert(*key, read(text));
+            m_lastKey = *key;
+            m_last = it.value();
+            return m_last;
+        }
+        const QString owned = text.toString();
+        auto it = m_other.constFind(owned);
+        if (it == m_other.cend())
+            it = m_other.insert(owned, read(text));
+        return it.value();
     }
-    return lines;
+
+private:
+    // Four bits a character, never zero, so texts of different lengths differ too; up to 15
+    // characters, digits and '/' only.
+    static std::optional<quint64> packed(QStringView text) {
+        if (text.size() > 15)
+            return std::nullopt;
+        quint64 key = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            const quint64 nibble = u >= u'0' && u <= u'9' ? u - u'0' + 1 : u == u'/' ? 11 : 0;
+            if (nibble == 0)
+                return std::nullopt;
+            key = key << 4 | nibble;
+        }
+        return key;
+    }
+
+    QDateTime read(QStringView text) const {
+        return readDateDDMMYYYY(TestDataLoader::journalDateToDDMMYYYY(text.toString())).value_or(m_now);
+    }
+
+    QDateTime m_now;
+    QHash<quint64, QDateTime> m_packed;
+    QHash<QString, QDateTime> m_other;
+    quint64 m_lastKey = ~quint64(0); // no text packs to this (no character packs to 15)
+    QDateTime m_last;
+};
+
+// The statement lines of the rows of one or more tables in file order; the first row of all is
+// the header. One clock read for the whole file: every line is created (and undated ones dated)
+// at that instant.
+class JournalBuilder {
+public:
+    JournalBuilder()
+        : m_now(QDateTime::currentDateTime())
+        , m_dates(m_now) {}
+
+    void reserve(qsizetype lines) { m_lines.reserve(lines); }
+    qsizetype size() const { return m_lines.size(); }
+
+    void add(const CsvTable &rows) {
+        for (const CsvTable::Row row : rows) {
+            if (!m_headerSeen) {
+                m_headerSeen = true;
+                continue;
+            }
+            if (row.size() < 9)
+                continue;
+            // As JournalModel::fromCsv reads them, straight from the table's views.
+            JournalModel::Fields f;
+            f.jourDate = m_dates(row[1]);
+            f.joursCustID = NumberText::parseInt(row[4]).value_or(0);
+            f.jourDesc = row[7].toString();
+            f.jourDoc = row[8].toString();
+            f.jourAmt = NumberText::parseReal(row[2]).value_or(0);
+            f.jourCreatedDateTime = m_now;
+            f.jourModifiedDateTime = m_now;
+            m_lines.emplaceBack(std::move(f));
+        }
+    }
+
+    QList<JournalModel> take() { return std::move(m_lines); }
+
+private:
+    QDateTime m_now;
+    JournalDates m_dates;
+    bool m_headerSeen = false;
+    QList<JournalModel> m_lines;
+};
+
+// UTF-8 that follows a line end, decoded as it is in the middle of the whole text: a byte order
+// mark there is a character (QString::fromUtf8 drops one at the start of what it is given).
+QString decodeAfterLineEnd(QByteArrayView bytes) {
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+} // namespace
+
+QList<JournalModel> TestDataLoader::journalFromCsv(const QString &text) {
+    const CsvTable rows = parseCsv(text);
+    JournalBuilder builder;
+    builder.reserve(std::max<qsizetype>(rows.size() - 1, 0));
+    builder.add(rows);
+    return builder.take();
 }
 
 QList<JournalModel> TestDataLoader::readJournalFile(const QString &path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    return journalFromCsv(QString::fromUtf8(file.readAll()));
+    // A block of whole lines at a time (no field spans lines): the decoded text and the parsed
+    // table of a block stay small and in cache, where the whole file's would be three times its
+    // size in fresh memory. Decoding and parsing block by block gives the rows of the whole text.
+    constexpr qsizetype kBlock = 256 * 1024;
+    const qint64 fileSize = file.size();
+    JournalBuilder builder;
+    // Whole lines in [0, cut), the start of the next line in [cut, filled); grows only for a
+    // line longer than a block.
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    qsizetype filled = 0;
+    bool first = true;
+    for (bool atEnd = false; !atEnd;) {
+        if (filled == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const qint64 read = file.read(buffer.data() + filled, buffer.size() - filled);
+        atEnd = read <= 0;
+        filled += std::max<qint64>(read, 0);
+        const QByteArrayView bytes = QByteArrayView(buffer).first(filled);
+        const qsizetype cut = atEnd ? filled : bytes.lastIndexOf('\n') + 1;
+        if (cut == 0)
+            continue;
+        const CsvTable rows =
+            parseCsv(first ? QString::fromUtf8(bytes.first(cut)) : decodeAfterLineEnd(bytes.first(cut)));
+        if (first && !atEnd && fileSize > cut) {
+            // Room for the whole file's lines, as long as the first block's.
+            builder.reserve(qsizetype(double(rows.size()) * double(fileSize) / double(cut) * 1.05) + 16);
+        }
+        first = false;
+        builder.add(rows);
+        std::memmove(buffer.data(), buffer.constData() + cut, size_t(filled - cut));
+        filled -= cut;
+    }
+    return builder.take();
 }
 
 QList<JournalModel> TestDataLoader::linesOf(const QList<JournalModel> &lines, const CustomerModel &customer) {

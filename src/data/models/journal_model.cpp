@@ -15,7 +15,7 @@ qint64 floorDiv(qint64 a, qint64 b) {
 
 } // namespace
 
-QDateTime parseDateDDMMYYYY(QStringView text) {
+std::optional<QDateTime> readDateDDMMYYYY(QStringView text) {
     const QList<QStringView> parts = text.split(u'-');
     if (parts.size() == 3) {
         const std::optional<qint64> day = NumberText::parseInt(parts[0]);
@@ -34,6 +34,12 @@ QDateTime parseDateDDMMYYYY(QStringView text) {
                 return QDateTime(date, QTime(0, 0));
         }
     }
+    return std::nullopt;
+}
+
+QDateTime parseDateDDMMYYYY(QStringView text) {
+    if (std::optional<QDateTime> date = readDateDDMMYYYY(text))
+        return std::move(*date);
     return QDateTime::currentDateTime();
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One movement of a customer's account (a statement line) in the layout of the desktop
 // accounting program's journal table. Built from a row of the exported statement file.
 class JournalModel {
@@ -57,3 +59,5 @@ private:
 // "day-month-year" (hyphens, integers) as local midnight; out-of-range days and months roll over
 // like calendar arithmetic (month 13 is January of the next year). Any other text gives now.
 QDateTime parseDateDDMMYYYY(QStringView text);
+// The same reading without the fallback: no value for a text that parseDateDDMMYYYY gives now for.
+std::optional<QDateTime> readDateDDMMYYYY(QStringView text);

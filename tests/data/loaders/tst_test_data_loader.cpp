@@ -3,10 +3,13 @@
 #include "data/loaders/test_data_loader.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
+#include <ctime>
 
 namespace {
 QJsonArray array(const QByteArray &json) {
@@ -153,6 +156,106 @@ private slots:
         QCOMPARE(lines[1].jourAmt(), 12.5);
         QCOMPARE(TestDataLoader::journalFromCsv(u"only,a,header,line,,,,,"_qs).size(), 0);
         QCOMPARE(TestDataLoader::journalFromCsv(u""_qs).size(), 0);
+    }
+
+    // Each distinct date text is read once per file; every text must still read as it does on
+    // its own (the fall-back to the loading time included), however often and in whatever order
+    // it comes. Read in a zone whose clocks skip midnight once a year.
+    void journalDatesReadOncePerText_data() {
+        QTest::addColumn<QString>("date");
+        for (const char *date : {"2024/3/5",
+                                 "2024/03/05",
+                                 "2024/3/05",
+                                 "1/1/1",
+                                 "01/1/1",
+                                 "2024/13/01",
+                                 "2024/02/30",
+                                 "2024/0/0",
+                                 "2018/11/04",
+                                 "2018/11/4",
+                                 "0/1/1",
+                                 "2024/03",
+                                 "2024-03-07",
+                                 "2024//05",
+                                 "2024/a/05",
+                                 " 2024/3/5",
+                                 "١٤٤٥/٠٣/٠٥",
+                                 "20240/300/500/",
+                                 "123456789012/1/1",
+                                 ""})
+            QTest::newRow(date) << QString::fromUtf8(date);
+    }
+    void journalDatesReadOncePerText() {
+        QFETCH(QString, date);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        });
+        QString csv = u"h\n"_qs;
+        for (const QString &text : {date, u"2024/1/1"_qs, date, u"2024/01/01"_qs, date})
+            csv += u"1,\"%1\",1,S,1,x,y,d,D\n"_qs.arg(text);
+        const QDateTime before = QDateTime::currentDateTime();
+        const QList<JournalModel> lines = TestDataLoader::journalFromCsv(csv);
+        const QDateTime after = QDateTime::currentDateTime();
+        QCOMPARE(lines.size(), 5);
+        const bool dated = date.count(u'/') == 2;
+        const QDateTime alone = parseDateDDMMYYYY(TestDataLoader::journalDateToDDMMYYYY(date));
+        const bool fallsBack = !dated || !readDateDDMMYYYY(TestDataLoader::journalDateToDDMMYYYY(date));
+        for (int i : {0, 2, 4}) {
+            if (fallsBack) {
+                QVERIFY(lines[i].jourDate() >= before && lines[i].jourDate() <= after);
+                QCOMPARE(lines[i].jourDate(), lines[i].jourCreatedDateTime());
+            } else {
+                QCOMPARE(lines[i].jourDate(), alone);
+            }
+        }
+        QCOMPARE(lines[1].jourDate(), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        QCOMPARE(lines[3].jourDate(), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    }
+
+    // A file is read a block of whole lines at a time: the lines are those of the whole text
+    // decoded and parsed at once, whatever falls on a block's edge (byte order marks, blank and
+    // short lines, CR LF, multi-byte characters, a last line without its end).
+    void journalFileReadInBlocksAsWhole() {
+        QByteArray bytes = "\xEF\xBB\xBFJourRowID,JourDate,JourAmt,C,JoursCustID,K,B,JourDesc,JourDoc\r\n";
+        for (int i = 0; bytes.size() < 1'200'000; ++i) {
+            const QByteArray lead = i % 997 == 0 ? "\xEF\xBB\xBF" : "";
+            bytes += lead + QByteArray::number(i) + ',' + QByteArray::number(2020 + i % 5) + '/' +
+                     QByteArray::number(i % 14) + '/' + QByteArray::number(i % 31) + ',' +
+                     QByteArray::number((i % 2000) * 1.25 - 700) + ",SAR," +
+                     QByteArray::number(1001 + i % 40) + ",x,y,\"" +
+                     (i % 3 ? QByteArray("فاتورة مبيعات، رقم ") : QByteArray("Invoice ")) +
+                     QByteArray::number(i) + "\",DOC-" + QByteArray::number(i) + (i % 2 ? "\r\n" : "\n");
+            if (i % 501 == 0)
+                bytes += "\r\n\n";
+            if (i % 777 == 0)
+                bytes += "short,line\n";
+        }
+        bytes += "99,2024/1/1,1,S,7,x,y,last,L"; // no line end
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Journal.csv"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const QList<JournalModel> whole = TestDataLoader::journalFromCsv(QString::fromUtf8(bytes));
+        const QList<JournalModel> read = TestDataLoader::readJournalFile(path);
+        QVERIFY(whole.size() > 10'000);
+        QCOMPARE(read.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            QCOMPARE(read[i].joursCustID(), whole[i].joursCustID());
+            QCOMPARE(read[i].jourAmt(), whole[i].jourAmt());
+            QCOMPARE(read[i].jourDesc(), whole[i].jourDesc());
+            QCOMPARE(read[i].jourDoc(), whole[i].jourDoc());
+            // Undated lines carry each call's own loading time.
+            if (whole[i].jourDate() != whole[i].jourCreatedDateTime())
+                QCOMPARE(read[i].jourDate(), whole[i].jourDate());
+            else
+                QCOMPARE(read[i].jourDate(), read[i].jourCreatedDateTime());
+        }
+        QCOMPARE(read.back().jourDesc(), u"last"_qs);
     }
 
     void linesOfCustomer() {
