@@ -118,6 +118,9 @@ void writeJson(httplib::Response &res, int status, const QJsonValue &body) {
     res.set_content(text.toStdString(), "application/json; charset=utf-8");
 }
 
+// Marks an answer a fault made, which the transport's error handler leaves as it is.
+const char *const kFaultHeader = "X-Devserver-Fault";
+
 // A fault's answer made while it is sent: the body, then `padBytes` blanks, in pieces, maybe cut
 // short (the connection is closed), maybe without a length (chunked).
 void sendShaped(httplib::Response &res, const Fault &fault, const QByteArray &body) {
@@ -323,7 +326,8 @@ bool DevServer::prepare(std::string &err) {
     // limit, unknown method) get the same JSON error shape.
     m_http->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &req,
                                                                       httplib::Response &res) {
-        if (!res.body.empty())
+        // An answer of the body's own, or a fault's (which may be empty or still to be made).
+        if (!res.body.empty() || res.has_header(kFaultHeader))
             return httplib::Server::HandlerResponse::Unhandled;
         // A request cut short by the header cap or deadline reads as malformed to the transport.
         if (res.status == 400 && currentRequestFault() == RequestFault::HeadersTooLarge)
@@ -418,6 +422,7 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
             }
             if (fault->status || fault->body) {
                 res.status = fault->status.value_or(200);
+                res.set_header(kFaultHeader, std::to_string(fault->id));
                 const QByteArray body =
                     fault->body
                         ? *fault->body
