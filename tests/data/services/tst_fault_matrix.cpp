@@ -20,6 +20,7 @@
 #include "core/localization/app_localizations.h"
 #include "data/services/database_service.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
+#include "features/journal_entries/presentation/state/journal_entry_editor.h"
 #include "features/mobile_point/presentation/state/customer_statement_state.h"
 #include "presentation/transient_messenger.h"
 #include "signed_in_registry.h"
@@ -60,6 +61,7 @@ enum class Fault {
     sessionRevokedMidSave,
     untrustedCertificate,
     diskFull,
+    diskFullJournalEntry,
     readOnlyFolder,
     corruptDatabase,
     missingStatement,
@@ -239,6 +241,48 @@ class TestFaultMatrix : public QObject {
         QCOMPARE(state.lineCount(), 0);
     }
 
+    // A journal entry the back end accepts while the disk is full: told so, the editor leaves,
+    // the entry is held by the back end once and the queue keeps what it had.
+    void journalEntryOnFullDisk(const QString &message) {
+        QTemporaryDir dir;
+        const QString dbPath = dir.filePath(QStringLiteral("tallyvane.db"));
+        SignedInRegistry signedIn(m_server.baseUrl());
+        auto db = std::make_shared<DatabaseService>(dbPath);
+        signedIn.registry->overrideWith(databaseServiceProvider, db);
+        signedIn.signIn();
+        TestSupport::finish(db->addToSyncQueue(QStringLiteral("create"), QStringLiteral("payments"),
+                                               QStringLiteral("pay-earlier"), kEarlierData));
+        QVERIFY(m_server.clearRequests());
+        JournalEntryEditor editor;
+        TestSupport::finish(editor.reloadAndWait());
+        while (editor.lineCount() < 2)
+            editor.addLine();
+        const QString description = QString::fromLatin1(QTest::currentDataTag());
+        editor.setDescription(description);
+        editor.setAccount(0, QStringLiteral("Cash"));
+        editor.setDebitText(0, QStringLiteral("100"));
+        editor.setAccount(1, QStringLiteral("Sales"));
+        editor.setCreditText(1, QStringLiteral("100"));
+        QSignalSpy finished(&editor, &JournalEntryEditor::finished);
+        QSignalSpy messages(TransientMessenger::instance(), &TransientMessenger::showRequested);
+        {
+            FileSizeLimit fullDisk(4096);
+            QVERIFY(fullDisk.active());
+            TestSupport::finish(editor.saveAndWait(), 30000);
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), message);
+        QCOMPARE(finished.size(), 1);
+        const QList<SyncQueueEntry> pending = pendingIn(dbPath);
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.first().data, kEarlierData);
+        int held = 0;
+        for (const QJsonValue &r : m_server.requests())
+            held += r[QStringLiteral("path")].toString() == QStringLiteral("/v1/journal-entries") &&
+                    r[QStringLiteral("method")].toString() == QStringLiteral("POST");
+        QCOMPARE(held, 1);
+    }
+
 private slots:
     void initTestCase() {
         // "replace": each row signs in afresh and takes the session over.
@@ -286,6 +330,8 @@ private slots:
                                          "certificate is self-signed, and untrusted"));
         QTest::newRow("disk full") << Fault::diskFull << Outcome::createdNotKept
                                    << notKept(QStringLiteral("disk I/O error"));
+        QTest::newRow("disk full, journal entry") << Fault::diskFullJournalEntry << Outcome::createdNotKept
+                                                  << notKept(QStringLiteral("disk I/O error"));
         QTest::newRow("read-only data folder")
             << Fault::readOnlyFolder << Outcome::createdNotKept
             << notKept(QStringLiteral("attempt to write a readonly database"));
@@ -299,6 +345,10 @@ private slots:
         QFETCH(Fault, fault);
         QFETCH(Outcome, outcome);
         QFETCH(QString, message);
+        if (fault == Fault::diskFullJournalEntry) {
+            journalEntryOnFullDisk(message);
+            return;
+        }
         if (fault == Fault::missingStatement) {
             missingStatementFile(message);
             return;
