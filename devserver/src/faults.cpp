@@ -16,6 +16,11 @@ QJsonObject Fault::toJson() const {
         pairs.append(name + '=' + value);
     o["query"] = pairs.isEmpty() ? QJsonValue() : QJsonValue(pairs.join('&'));
     o["ignore_page"] = ignorePage;
+    o["pad_bytes"] = padBytes;
+    o["announce_length"] = announceLength;
+    o["piece_bytes"] = pieceBytes;
+    o["piece_delay_ms"] = pieceDelayMs;
+    o["truncate_at"] = truncateAt ? QJsonValue(double(*truncateAt)) : QJsonValue();
     return o;
 }
 
@@ -66,7 +71,7 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         return std::nullopt;
     }
     f.method = f.method.toUpper();
-    for (const char *key : {"drop", "exact", "ignore_page"}) {
+    for (const char *key : {"drop", "exact", "ignore_page", "announce_length"}) {
         const QJsonValue v = o.value(key);
         if (!v.isUndefined() && !v.isNull() && !v.isBool()) {
             problem = QString("'%1' must be true or false.").arg(key);
@@ -76,10 +81,24 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
     f.drop = o.value("drop").toBool();
     f.exact = o.value("exact").toBool();
     f.ignorePage = o.value("ignore_page").toBool();
+    f.announceLength = o.value("announce_length").toBool(true);
     if (!integer("delay_ms", 0, 60000, [&](int v) { f.delayMs = v; }) ||
         !integer("status", 100, 599, [&](int v) { f.status = v; }) ||
-        !integer("times", 1, 1000000, [&](int v) { f.times = v; }))
+        !integer("times", 1, 1000000, [&](int v) { f.times = v; }) ||
+        !integer("pad_bytes", 0, 1 << 30, [&](int v) { f.padBytes = v; }) ||
+        !integer("piece_bytes", 1, 1 << 20, [&](int v) { f.pieceBytes = v; }) ||
+        !integer("piece_delay_ms", 0, 60000, [&](int v) { f.pieceDelayMs = v; }) ||
+        !integer("truncate_at", 0, 1 << 30, [&](int v) { f.truncateAt = v; }))
         return std::nullopt;
+    if (f.streamed() && !f.status && !f.body) {
+        problem = "'pad_bytes', 'announce_length', 'piece_bytes' and 'truncate_at' shape an answer of the "
+                  "fault's own: give 'status' or 'body' too.";
+        return std::nullopt;
+    }
+    if (f.pieceDelayMs > 0 && f.pieceBytes == 0) {
+        problem = "'piece_delay_ms' needs 'piece_bytes'.";
+        return std::nullopt;
+    }
     if (!f.drop && !f.status && !f.body && f.delayMs == 0 && !f.ignorePage) {
         problem = "A fault needs at least one of 'delay_ms', 'drop', 'status', 'body' or 'ignore_page'.";
         return std::nullopt;

@@ -28,6 +28,19 @@ struct Fault {
     QList<std::pair<QString, QString>> query;
     // Lists answer as if "page" had not been sent (a back end that does not page).
     bool ignorePage = false;
+    // How the fault's own answer (status/body) travels: `padBytes` blanks after the body (made
+    // while sending, never held), announced with Content-Length unless `announceLength` is
+    // false (then chunked); in pieces of `pieceBytes` with `pieceDelayMs` between them (a
+    // trickle); and cut after `truncateAt` bytes of the body, the connection closed although
+    // the whole length was announced.
+    qint64 padBytes = 0;
+    bool announceLength = true;
+    int pieceBytes = 0; // 0: as fast as the socket takes it
+    int pieceDelayMs = 0;
+    std::optional<qint64> truncateAt;
+
+    // True when the answer needs more than a plain body of its own.
+    bool streamed() const { return padBytes > 0 || !announceLength || pieceBytes > 0 || truncateAt; }
 
     QJsonObject toJson() const;
 };

@@ -118,6 +118,53 @@ void writeJson(httplib::Response &res, int status, const QJsonValue &body) {
     res.set_content(text.toStdString(), "application/json; charset=utf-8");
 }
 
+// Marks an answer a fault made, which the transport's error handler leaves as it is.
+const char *const kFaultHeader = "X-Devserver-Fault";
+
+// A fault's answer made while it is sent: the body, then `padBytes` blanks, in pieces, maybe cut
+// short (the connection is closed), maybe without a length (chunked).
+void sendShaped(httplib::Response &res, const Fault &fault, const QByteArray &body) {
+    struct Shape {
+        std::string body;
+        qint64 total;
+        qint64 stopAt;
+        size_t piece;
+        std::chrono::milliseconds pause;
+    };
+    const qint64 total = body.size() + fault.padBytes;
+    auto shape = std::make_shared<Shape>(
+        Shape{body.toStdString(), total, std::min(total, fault.truncateAt.value_or(total)),
+              fault.pieceBytes > 0 ? size_t(fault.pieceBytes) : size_t(64 * 1024),
+              std::chrono::milliseconds(fault.pieceDelayMs)});
+    // Writes the next piece from `offset`; false ends the answer early (the connection closes).
+    auto next = [shape](size_t offset, httplib::DataSink &sink) {
+        if (qint64(offset) >= shape->stopAt)
+            return false;
+        if (offset > 0 && shape->pause.count() > 0)
+            std::this_thread::sleep_for(shape->pause);
+        const size_t n = size_t(std::min<qint64>(qint64(shape->piece), shape->stopAt - qint64(offset)));
+        std::string piece;
+        piece.reserve(n);
+        for (size_t at = offset; at < offset + n; ++at)
+            piece.push_back(at < shape->body.size() ? shape->body[at] : ' ');
+        return sink.is_writable() && sink.write(piece.data(), piece.size());
+    };
+    const std::string type = fault.contentType.toStdString();
+    if (fault.announceLength) {
+        res.set_content_provider(size_t(total), type, [next](size_t offset, size_t, httplib::DataSink &sink) {
+            return next(offset, sink);
+        });
+    } else {
+        res.set_chunked_content_provider(type, [next, shape](size_t offset, httplib::DataSink &sink) {
+            if (qint64(offset) >= shape->total) {
+                sink.done();
+                return true;
+            }
+            return next(offset, sink);
+        });
+    }
+}
+
 // Splits "/v1/invoices/inv-1/send" into {"invoices", "inv-1", "send"}; nothing when not under /v1.
 std::optional<QStringList> apiSegments(const std::string &path) {
     const QString p = QString::fromStdString(path);
@@ -279,7 +326,8 @@ bool DevServer::prepare(std::string &err) {
     // limit, unknown method) get the same JSON error shape.
     m_http->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &req,
                                                                       httplib::Response &res) {
-        if (!res.body.empty())
+        // An answer of the body's own, or a fault's (which may be empty or still to be made).
+        if (!res.body.empty() || res.has_header(kFaultHeader))
             return httplib::Server::HandlerResponse::Unhandled;
         // A request cut short by the header cap or deadline reads as malformed to the transport.
         if (res.status == 400 && currentRequestFault() == RequestFault::HeadersTooLarge)
@@ -374,13 +422,17 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
             }
             if (fault->status || fault->body) {
                 res.status = fault->status.value_or(200);
+                res.set_header(kFaultHeader, std::to_string(fault->id));
                 const QByteArray body =
                     fault->body
                         ? *fault->body
                         : QJsonDocument(error(res.status, defaultErrorCode(res.status), "Injected failure.")
                                             .body.toObject())
                               .toJson(QJsonDocument::Compact);
-                res.set_content(body.toStdString(), fault->contentType.toStdString());
+                if (fault->streamed())
+                    sendShaped(res, *fault, body);
+                else
+                    res.set_content(body.toStdString(), fault->contentType.toStdString());
                 log("%s %s -> %d (fault %d)", req.method.c_str(), path.c_str(), res.status, fault->id);
                 return;
             }

@@ -678,6 +678,60 @@ private slots:
         QCOMPARE(m_client.call("GET", "/v1/clients", QByteArray(), m_token).status, 200);
     }
 
+    // Answers of the fault's own shaped on the way out: padded (announced or chunked), cut short,
+    // trickled.
+    void shapedAnswers_data() {
+        QTest::addColumn<QJsonObject>("shape");
+        QTest::addColumn<qsizetype>("size"); // bytes of the body received; -1: cut short
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<int>("minMs");
+        QTest::newRow("padded, announced")
+            << QJsonObject{{"pad_bytes", 300000}} << qsizetype(300017) << true << 0;
+        QTest::newRow("padded, chunked") << QJsonObject{{"pad_bytes", 300000}, {"announce_length", false}}
+                                         << qsizetype(300017) << false << 0;
+        QTest::newRow("cut short") << QJsonObject{{"truncate_at", 5}} << qsizetype(-1) << true << 0;
+        QTest::newRow("trickled") << QJsonObject{{"piece_bytes", 4}, {"piece_delay_ms", 60}} << qsizetype(17)
+                                  << true << 180;
+    }
+    void shapedAnswers() {
+        QFETCH(QJsonObject, shape);
+        QFETCH(qsizetype, size);
+        QFETCH(bool, announced);
+        QFETCH(int, minMs);
+        QJsonObject fault{
+            {"path", "/v1/clients"}, {"status", 200}, {"body", R"({"data":[],"x":1})"}, {"times", 1}};
+        for (auto it = shape.begin(); it != shape.end(); ++it)
+            fault.insert(it.key(), it.value());
+        QVERIFY(m_server.setFault(fault));
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(m_server.baseUrl() + "/v1/clients"));
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+        QElapsedTimer timer;
+        timer.start();
+        QNetworkReply *reply = manager.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(reply->isFinished());
+        QVERIFY(timer.elapsed() >= minMs);
+        QCOMPARE(reply->hasRawHeader("Content-Length"), announced);
+        if (size < 0) {
+            QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
+            QCOMPARE(reply->rawHeader("Content-Length"), QByteArray("17"));
+        } else {
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            const QByteArray raw = reply->readAll();
+            QCOMPARE(raw.size(), size);
+            QCOMPARE(QJsonDocument::fromJson(raw).object().value("x").toInt(), 1); // still JSON
+        }
+        delete reply;
+        QVERIFY(
+            !m_server.setFault(QJsonObject{{"path", "/v1/clients"}, {"pad_bytes", 10}})); // needs an answer
+        QCOMPARE(m_client.call("GET", "/v1/clients", QByteArray(), m_token).status, 200);
+    }
+
     void faultCountAndClear() {
         QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/items"}, {"status", 500}, {"times", 2}}));
         QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/payments"}, {"status", 418}}));

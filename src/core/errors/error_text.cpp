@@ -2,6 +2,7 @@
 
 #include "core/errors/failures.h"
 #include "core/errors/transport_exception.h"
+#include "core/localization/app_localizations.h"
 
 #include <array>
 
@@ -51,4 +52,20 @@ bool isConnectionError(const std::exception_ptr &error) {
         if (text.contains(pattern, Qt::CaseSensitive))
             return true;
     return false;
+}
+
+QString savedButNotKeptText(const std::exception_ptr &error) {
+    QString reason;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportException &e) {
+        reason = e.toString();
+    } catch (const AppException &e) {
+        reason = e.message();
+    } catch (...) {
+        reason = errorText(error);
+    }
+    return AppLocalizations::instance()
+        ->translate(QStringLiteral("saved_not_kept_locally"))
+        .replace(QLatin1String("{error}"), reason);
 }

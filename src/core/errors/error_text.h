@@ -11,3 +11,8 @@ QString errorText(const std::exception_ptr &error);
 // connection or time-out kind, or any error whose text carries one of the connection patterns
 // (so a failure re-worded as text is still recognised).
 bool isConnectionError(const std::exception_ptr &error);
+
+// What an editor shows when the back end accepted a record but this computer could not queue
+// it (a full disk, a read-only or damaged store): the localized `saved_not_kept_locally` text
+// with the error's own message (without "Exception: ") in place of "{error}".
+QString savedButNotKeptText(const std::exception_ptr &error);

@@ -95,6 +95,15 @@ std::span<const Entry> extraEntries() {
          u"\u0627\u0644\u0633\u062c\u0644\u0627\u062a."},
         {u"list_loading_more", u"Loading more...",
          u"\u062c\u0627\u0631\u064a \u062a\u062d\u0645\u064a\u0644 \u0627\u0644\u0645\u0632\u064a\u062f..."},
+        {u"saved_not_kept_locally",
+         u"Saved on the server, but this computer could not keep its copy: {error}",
+         u"\u062d\u064f\u0641\u0638 \u0639\u0644\u0649 \u0627\u0644\u062e\u0627\u062f\u0645\u060c "
+         u"\u0644\u0643\u0646 \u062a\u0639\u0630\u0651\u0631 "
+         u"\u0627\u0644\u0627\u062d\u062a\u0641\u0627\u0638 \u0628\u0646\u0633\u062e\u062a\u0647 "
+         u"\u0639\u0644\u0649 \u0647\u0630\u0627 \u0627\u0644\u062c\u0647\u0627\u0632: {error}"},
+        {u"statement_unreadable", u"The statement file could not be read.",
+         u"\u062a\u0639\u0630\u0651\u0631\u062a \u0642\u0631\u0627\u0621\u0629 \u0645\u0644\u0641 "
+         u"\u0643\u0634\u0641 \u0627\u0644\u062d\u0633\u0627\u0628."},
     };
     return table;
 }

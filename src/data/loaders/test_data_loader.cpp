@@ -364,3 +364,14 @@ QCoro::Task<QList<JournalModel>> TestDataLoader::loadJournalForCustomerFrom(QStr
     // Filtered on the worker too, so only the customer's lines travel back to the UI thread.
     co_return co_await QtConcurrent::run(&readLinesOf, path, customer);
 }
+
+namespace {
+bool opensForReading(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+} // namespace
+
+QCoro::Task<bool> TestDataLoader::journalFileReadable(QString path) {
+    co_return co_await QtConcurrent::run(&opensForReading, path);
+}

@@ -52,6 +52,9 @@ public:
     static QList<JournalModel> linesOf(const QList<JournalModel> &lines, const CustomerModel &customer);
     // Like loadJournalForCustomer, from any file (tests and benchmarks point it at their own).
     static QCoro::Task<QList<JournalModel>> loadJournalForCustomerFrom(QString path, CustomerModel customer);
+    // True when the statement file opens for reading (checked off the UI thread): the statement
+    // screen tells a missing file apart from a customer without lines.
+    static QCoro::Task<bool> journalFileReadable(QString path);
 
     // "year/month/day" to "day-month-year", digits untouched; any other text is returned as is.
     static QString journalDateToDDMMYYYY(const QString &text);

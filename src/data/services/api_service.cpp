@@ -118,13 +118,17 @@ private:
             m_receiveTimer.start();
     }
     void expire(TransportErrorKind kind) {
-        if (expired || !m_reply || m_reply->isFinished())
+        // A limit that runs out once the reply has finished changes nothing, except the size:
+        // an answer past it is refused however it arrived (its rest must never be read as the
+        // whole answer).
+        if (expired || !m_reply || (m_reply->isFinished() && kind != TransportErrorKind::answerTooLarge))
             return;
         expired = kind;
         m_connectTimer.stop();
         m_receiveTimer.stop();
         m_deadlineTimer.stop();
-        m_reply->abort();
+        if (!m_reply->isFinished())
+            m_reply->abort();
     }
     void end() {
         if (ended)
@@ -450,6 +454,23 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
         }
         throw TransportException(kind, message, request);
     }
+
+    // Qt can end an answer the server cut short as if it were whole (no error with fewer bytes
+    // than announced, or a content error beside a 2xx status): its beginning is never taken
+    // for the answer.
+    bool announcedOk = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announcedOk);
+    const bool shortOfAnnounced =
+        announcedOk && reply->rawHeader("Content-Encoding").isEmpty() && watch.body.size() < announced;
+    const int status = statusAttribute.toInt();
+    if (status >= 200 && status <= 299 && error != QNetworkReply::NoError)
+        throw TransportException(TransportErrorKind::badAnswer,
+                                 QStringLiteral("The answer could not be read: ") + reply->errorString(),
+                                 request);
+    if (status >= 200 && status <= 299 && shortOfAnnounced)
+        throw TransportException(TransportErrorKind::connectionError,
+                                 QStringLiteral("The connection closed before the whole answer arrived"),
+                                 request);
 
     Response response{statusAttribute.toInt(), decodeBody(watch.body)};
     if (response.status < 200 || response.status > 299)

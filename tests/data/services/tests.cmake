@@ -18,3 +18,6 @@ tallyvane_add_test(tst_api_bounds SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_api_boun
                    TIMEOUT 300)
 tallyvane_add_test(tst_sync_batches SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_batches.cpp LABELS sync DEVSERVER
                    LIBS tallyvane_devserver_testsupport TIMEOUT 900)
+# Every failure the user can meet, through the user's own actions, in one table.
+tallyvane_add_test(tst_fault_matrix SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fault_matrix.cpp LABELS faults security
+                   DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 180)

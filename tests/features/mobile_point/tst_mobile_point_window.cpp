@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using TestSupport::findVisibleItem;
 
@@ -334,6 +335,35 @@ private slots:
         QVERIFY(close && close->isVisible());
         click(close);
         QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
+    }
+
+    // A statement file that cannot be read shows the error view with retry, never an empty
+    // statement.
+    void statementFileMissing_data() { TestSupport::addLookRows(); }
+    void statementFileMissing() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        TestSupport::setLook(language, dark);
+        auto *state =
+            open<CustomerStatementState>(QStringLiteral("/customer-statement/1001"), "customerStatementPage");
+        QVERIFY(state);
+        QTRY_VERIFY(state->phase() == ScreenState::Ready);
+        QTemporaryDir dir;
+        state->setJournalPath(dir.filePath(QStringLiteral("Journal.csv")));
+        TestSupport::finish(state->reloadAndWait(), 20000);
+        QCOMPARE(state->phase(), ScreenState::Error);
+        QQuickItem *error = nullptr;
+        QTRY_VERIFY((error = find(QStringLiteral("statementError"))));
+        QCOMPARE(error->property("errorText").toString(),
+                 AppLocalizations::instance()->translate(QStringLiteral("statement_unreadable")));
+        QVERIFY(!find(QStringLiteral("statementTotal"))); // no statement behind the error
+        QVERIFY(findVisibleItem(error, QStringLiteral("retryButton")));
+        TestSupport::saveScreenshot(
+            window(), QStringLiteral("statement-file-missing-%1-%2")
+                          .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        click(find(QStringLiteral("statementClose")));
+        QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
+        TestSupport::setLook(QStringLiteral("en"), false);
     }
 
     void itemsList_data() { TestSupport::addLookRows(); }

@@ -1,6 +1,8 @@
 #include "invoice_editor.h"
 
+#include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/iso8601.h"
@@ -317,6 +319,7 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
     SyncService *const sync = m_sync;
     const std::unique_ptr<InvoiceEditor> form = formCopy();
     std::exception_ptr failure;
+    bool created = false;
     try {
         if (!m_api || !sync)
             throw std::runtime_error("Exception: the back end is not set up");
@@ -324,6 +327,7 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
         const QJsonObject answer = co_await m_api->createInvoiceInOrder(payload);
         // The invoice exists on the back end now: it is queued even when the screen has gone.
         const InvoiceModel visible = form->_buildVisibleInvoice(status, answer);
+        created = true;
         const QString recordId = queueRecordId(answer, visible);
         const QString data = QString::fromUtf8(visible.toJsonText());
         co_await sync->enqueue(QStringLiteral("create"), QStringLiteral("invoices"), recordId, data);
@@ -332,6 +336,16 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
     }
     if (!self)
         co_return;
+    if (failure && created) {
+        // The back end holds the invoice; only this computer's copy is missing. Saving again
+        // would create a second invoice, so the editor closes and the list shows the back end's.
+        qCWarning(lcUi) << "a created invoice could not be queued:" << errorText(failure);
+        showMessage(::savedButNotKeptText(failure), false);
+        emit finished(QVariant(true));
+        if (self)
+            setSaving(false);
+        co_return;
+    }
     if (failure) {
         // The form keeps everything typed; nothing was queued.
         const QString text = ApiService::isConnectionError(failure)

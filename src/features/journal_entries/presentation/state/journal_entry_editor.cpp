@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/models/json_fields.h"
@@ -332,6 +333,7 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
     SyncService *sync = ProviderRegistry::current().read(syncServiceProvider);
     std::exception_ptr error;
+    bool accepted = false;
     try {
         QJsonObject answer;
         QString recordId = id;
@@ -350,6 +352,7 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
             if (recordId.isEmpty())
                 recordId = nowMilliseconds();
         }
+        accepted = true;
         const QString data = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
         const QString operation = editing ? QStringLiteral("update") : QStringLiteral("create");
         const QString table = QStringLiteral("journal_entries");
@@ -360,6 +363,13 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
     if (!self)
         co_return;
     setSaving(false);
+    if (error && accepted) {
+        // The back end holds the entry; saving again would create a second one.
+        qCWarning(lcUi) << "a saved journal entry could not be queued:" << errorText(error);
+        TransientMessenger::instance()->show(savedButNotKeptText(error), kRed);
+        emit finished();
+        co_return;
+    }
     if (error) {
         const QString text = ApiService::isConnectionError(error)
                                  ? translate("connection_error")

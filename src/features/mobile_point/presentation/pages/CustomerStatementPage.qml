@@ -53,15 +53,27 @@ Page {
         textFormat: Text.PlainText
         objectName: "customerNotFound"
         anchors.centerIn: parent
-        visible: screenState.phase !== ScreenState.Loading && !screenState.found
+        visible: screenState.phase !== ScreenState.Loading && screenState.phase !== ScreenState.Error
+                 && !screenState.found
         text: qsTr("customer_not_found")
         font: AppTheme.titleMedium
         color: AppTheme.textSecondary
     }
 
+    // A statement file that cannot be read: never shown as an empty statement.
+    ErrorView {
+        objectName: "statementError"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 480)
+        visible: screenState.phase === ScreenState.Error
+        errorText: screenState.errorMessage
+        onRetry: screenState.reload()
+    }
+
     ColumnLayout {
         anchors.fill: parent
-        visible: screenState.phase !== ScreenState.Loading && screenState.found
+        visible: screenState.phase !== ScreenState.Loading && screenState.phase !== ScreenState.Error
+                 && screenState.found
         spacing: 0
 
         // Summary card.

@@ -1,6 +1,7 @@
 #include "customer_statement_state.h"
 
 #include "core/errors/app_exception.h"
+#include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
@@ -101,6 +102,21 @@ QCoro::Task<> CustomerStatementState::load() {
         co_return;
     std::optional<CustomerModel> customer = find(customers, m_customerId);
     QList<JournalModel> lines;
+    // A statement file that cannot be read is an error, never an empty statement (which would
+    // read as a customer without transactions).
+    bool readable = true;
+    if (customer)
+        readable = co_await TestDataLoader::journalFileReadable(m_journalPath);
+    if (!self)
+        co_return;
+    if (customer && !readable) {
+        qCWarning(lcUi) << "the statement file could not be read";
+        m_customer = std::move(customer);
+        m_model.setLines({});
+        touch();
+        setError(AppLocalizations::instance()->translate(QStringLiteral("statement_unreadable")));
+        co_return;
+    }
     if (customer)
         lines = co_await TestDataLoader::loadJournalForCustomerFrom(m_journalPath, *customer);
     if (!self)
