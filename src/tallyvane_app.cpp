@@ -102,6 +102,8 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions 
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
     // After QtQuick has registered its own accessibility factory, so that this one is asked first.
     SecretFieldAccessible::install();
+    // The splash screen is the first frame; what it decides waits for the stored session's checks.
+    m_router->showSplash(options.bindSessionToServer);
     if (options.bindSessionToServer) {
         startAfterServerCheck();
     } else {
