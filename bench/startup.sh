@@ -12,6 +12,7 @@
 #
 # Builds nothing: build bench_floor, bench_store_session, tallyvane and tallyvane-devserver first
 # (see docs/performance.md). TALLYVANE_BUILD_DIR picks the build folder (default: build).
+# TALLYVANE_STARTUP_SMAPS=DIR keeps /proc/PID/smaps of the last runs there (where the memory is).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mode="${1:-window}"
@@ -111,17 +112,21 @@ if [ "$mode" = clients ]; then
 fi
 
 run_floor() {
-  local t0 pid
-  t0=$(now_ms)
-  "$build/bench/bench_floor" >/dev/null 2>&1 &
-  pid=$!
-  wait_visible '^Floor window$' "$pid" || {
-    echo "the floor window did not appear" >&2
-    exit 1
-  }
+  local t0 pid attempt
+  for attempt in 1 2 3; do
+    t0=$(now_ms)
+    "$build/bench/bench_floor" >/dev/null 2>&1 &
+    pid=$!
+    wait_visible '^Floor window$' "$pid" && break
+    # Seen once on a loaded machine: the floor aborted while connecting to the display.
+    stop "$pid"
+    echo "the floor window did not appear (attempt $attempt)" >&2
+    [ "$attempt" -lt 3 ] || exit 1
+  done
   floor_ms+=($(($(now_ms) - t0)))
   sleep 2
   floor_rss+=($(rss_kb "$pid"))
+  [ -n "${TALLYVANE_STARTUP_SMAPS:-}" ] && cp "/proc/$pid/smaps" "$TALLYVANE_STARTUP_SMAPS/floor.smaps"
   stop "$pid"
 }
 
@@ -148,6 +153,7 @@ run_client() {
   client_ms+=($((t1 - t0)))
   sleep 2
   client_rss+=($(rss_kb "$pid"))
+  [ -n "${TALLYVANE_STARTUP_SMAPS:-}" ] && cp "/proc/$pid/smaps" "$TALLYVANE_STARTUP_SMAPS/client-$mode.smaps"
   stop "$pid"
 }
 
