@@ -317,7 +317,8 @@ void AppRouter::showSplash(bool holdDecision) {
     if (!m_stack.isEmpty() || m_splashShown)
         return;
     m_splashShown = true;
-    m_splashHeld = holdDecision;
+    // Held only while nothing has navigated yet, that is before start().
+    m_splashHeld = holdDecision && m_generation == 0;
     commit(match(QString::fromLatin1(kInitialLocation)), Mode::Go);
 }
 
