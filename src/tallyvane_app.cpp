@@ -19,11 +19,14 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QTimer>
 
 namespace {
 TallyvaneApp *g_app = nullptr;
-}
+// How long after the first frame the store may take before the splash screen is shown.
+constexpr int kSplashGraceMs = 250;
+} // namespace
 
 TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
     : QObject(parent)
@@ -102,6 +105,19 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions 
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
     // After QtQuick has registered its own accessibility factory, so that this one is asked first.
     SecretFieldAccessible::install();
+    // A start whose store answers promptly goes straight to its screen. Otherwise the splash
+    // screen is shown shortly after the first frame, without waiting for the store or the back
+    // end; what it decides waits for the stored session's checks.
+    if (auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0))) {
+        const bool hold = options.bindSessionToServer;
+        AppRouter *router = m_router;
+        connect(
+            window, &QQuickWindow::frameSwapped, router,
+            [router, hold] {
+                QTimer::singleShot(kSplashGraceMs, router, [router, hold] { router->showSplash(hold); });
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     if (options.bindSessionToServer) {
         startAfterServerCheck();
     } else {

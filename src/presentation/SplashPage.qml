@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Qt5Compat.GraphicalEffects
 import Tallyvane
 
 // Shown at start while the stored token is read.
@@ -23,13 +22,21 @@ Page {
             width: 150
             height: 150
 
-            DropShadow {
-                anchors.fill: logoTile
-                source: logoTile
-                verticalOffset: 10
-                radius: 20
-                samples: 41
-                color: AppTheme.logoShadow
+            // A soft shadow under the tile from plain rectangles: no shader is built before the
+            // first frame.
+            Repeater {
+                model: 5
+                delegate: Rectangle {
+                    required property int index
+                    readonly property real spread: (index + 1) * 4
+                    x: -spread
+                    y: 10 - spread
+                    width: 150 + 2 * spread
+                    height: 150 + 2 * spread
+                    radius: 24 + spread
+                    color: AppTheme.logoShadow
+                    opacity: 0.4 / (index + 1)
+                }
             }
             Rectangle {
                 id: logoTile
@@ -40,6 +47,9 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 20
                     source: "qrc:/assets/images/tallyvane_logo.png"
+                    // Decoded at twice the size shown, not at the file's 512 pixels.
+                    sourceSize.width: 220
+                    sourceSize.height: 220
                     fillMode: Image.PreserveAspectFit
                     smooth: true
                     mipmap: true

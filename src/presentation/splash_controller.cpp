@@ -20,6 +20,10 @@ QCoro::Task<> SplashController::checkAuthAsync() {
     SecureStorageService *storage = registry.read(secureStorageProvider);
     AppRouter *router = registry.read(routerProvider);
     QPointer<ApiService> api = registry.read(apiServiceProvider);
+    // Shown before the start-up checks of the stored session: decide only after them.
+    co_await router->splashDecisionAllowed();
+    if (!self)
+        co_return;
     std::optional<QString> token;
     std::optional<QDateTime> expiry;
     std::optional<QString> refresh;

@@ -1,2 +1,5 @@
 tallyvane_add_test(tst_app_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_window.cpp LABELS shell ui XVFB)
 tallyvane_add_test(tst_platform_services SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_platform_services.cpp LABELS shell)
+tallyvane_add_test(tst_startup_checks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_startup_checks.cpp LABELS perf XVFB)
+qt_add_resources(tst_startup_checks "uncached_probe" PREFIX "/perf" BASE "${CMAKE_CURRENT_LIST_DIR}"
+                 FILES "${CMAKE_CURRENT_LIST_DIR}/UncachedProbe.qml")

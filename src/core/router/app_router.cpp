@@ -5,6 +5,7 @@
 #include "data/services/api_service.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QFile>
 #include <QJSEngine>
 #include <QPointer>
@@ -298,6 +299,33 @@ QCoro::Task<> AppRouter::callWhenClosed(QString location, QPointer<QObject> watc
     QJSEngine *engine = qjsEngine(watcher);
     QJSValue value = result.isValid() && engine ? engine->toScriptValue(result) : QJSValue();
     onClosed.call({value});
+}
+
+void AppRouter::start() {
+    // The splash screen is already shown: its decision is the first navigation.
+    if (m_splashShown) {
+        if (m_splashHeld) {
+            m_splashHeld = false;
+            emit splashReleased();
+        }
+        return;
+    }
+    go(QString::fromLatin1(kInitialLocation));
+}
+
+void AppRouter::showSplash(bool holdDecision) {
+    if (!m_stack.isEmpty() || m_splashShown)
+        return;
+    m_splashShown = true;
+    // Held only while nothing has navigated yet, that is before start().
+    m_splashHeld = holdDecision && m_generation == 0;
+    commit(match(QString::fromLatin1(kInitialLocation)), Mode::Go);
+}
+
+QCoro::Task<> AppRouter::splashDecisionAllowed() {
+    if (!m_splashHeld)
+        co_return;
+    co_await qCoro(this, &AppRouter::splashReleased);
 }
 
 void AppRouter::refresh() {

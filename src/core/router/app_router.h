@@ -90,8 +90,15 @@ public:
     Q_INVOKABLE void pushThen(const QString &location, QObject *watcher, const QJSValue &onClosed);
     // Runs the redirect again for the current location (after a session event).
     Q_INVOKABLE void refresh();
-    // The first navigation, to the initial location.
-    void start() { go(QString::fromLatin1(kInitialLocation)); }
+    // The first navigation, to the initial location; after showSplash() it only releases the
+    // splash screen's decision.
+    void start();
+    // Shows the splash screen at once, without reading the store, so the first frame waits for
+    // no keychain or network answer. With `holdDecision` the splash screen's own decision waits
+    // for start() (which runs after the start-up checks of the stored session).
+    void showSplash(bool holdDecision = false);
+    // Finishes at once, or when start() releases a decision held by showSplash().
+    QCoro::Task<> splashDecisionAllowed();
 
     enum class Mode { Go, Push };
     // Navigates and finishes when the navigation is committed (or superseded by a newer one).
@@ -104,6 +111,7 @@ public:
 
 signals:
     void navigated();
+    void splashReleased();
 
 private:
     // The body of navigate: the serial of the visit it committed, 0 when it committed none.
@@ -121,6 +129,8 @@ private:
     quint64 m_generation = 0;
     int m_inFlight = 0;
     int m_serial = 0;
+    bool m_splashShown = false;
+    bool m_splashHeld = false;
     struct Waiter;
     struct WaiterAwaitable;
     QHash<int, std::shared_ptr<Waiter>> m_waiters; // by the serial of the awaited visit

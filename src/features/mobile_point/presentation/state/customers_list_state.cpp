@@ -5,7 +5,9 @@
 #include "data/loaders/test_data_loader.h"
 #include "point_clock.h"
 
+#include <QDateTime>
 #include <QPointer>
+#include <cstdio>
 
 int CustomerListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_customers.size());
@@ -72,6 +74,17 @@ CustomersListState::CustomersListState(QObject *parent)
     setSourceModel(&m_model);
     connect(this, &ScreenState::phaseChanged, this, &CustomersListState::touch);
     connect(this, &ListScreenState::appliedSearchChanged, this, &CustomersListState::touch);
+    // bench/startup.sh times a start up to the first list with rows (wall clock, milliseconds).
+    static bool probed = !qEnvironmentVariableIsSet("TALLYVANE_STARTUP_PROBE");
+    if (!probed)
+        connect(this, &ScreenState::phaseChanged, this, [this] {
+            if (probed || phase() != Ready)
+                return;
+            probed = true;
+            std::fprintf(stderr, "startup-probe: clients list ready %lld\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stderr);
+        });
 }
 
 bool CustomersListState::matches(const CustomerModel &c, const QString &query) {
