@@ -11,6 +11,7 @@
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"
+#include "presentation/press_action_accessible.h"
 #include "presentation/secret_field_accessible.h"
 #include "presentation/transient_messenger.h"
 
@@ -102,6 +103,7 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions 
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
     // After QtQuick has registered its own accessibility factory, so that this one is asked first.
     SecretFieldAccessible::install();
+    PressActionAccessible::install();
     if (options.bindSessionToServer) {
         startAfterServerCheck();
     } else {

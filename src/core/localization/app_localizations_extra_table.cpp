@@ -95,6 +95,13 @@ std::span<const Entry> extraEntries() {
          u"\u0627\u0644\u0633\u062c\u0644\u0627\u062a."},
         {u"list_loading_more", u"Loading more...",
          u"\u062c\u0627\u0631\u064a \u062a\u062d\u0645\u064a\u0644 \u0627\u0644\u0645\u0632\u064a\u062f..."},
+        {u"journal_entry_details", u"Journal Entry Details",
+         u"\u062a\u0641\u0627\u0635\u064a\u0644 \u0642\u064a\u062f "
+         u"\u0627\u0644\u064a\u0648\u0645\u064a\u0629"},
+        {u"balanced", u"Balanced", u"\u0645\u062a\u0648\u0627\u0632\u0646"},
+        {u"unbalanced", u"Unbalanced", u"\u063a\u064a\u0631 \u0645\u062a\u0648\u0627\u0632\u0646"},
+        {u"entry_number", u"Entry Number", u"\u0631\u0642\u0645 \u0627\u0644\u0642\u064a\u062f"},
+        {u"posted", u"Posted", u"\u0645\u0631\u062d\u0651\u0644"},
     };
     return table;
 }
