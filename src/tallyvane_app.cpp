@@ -96,6 +96,8 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
 std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions options) {
     loadFonts();
 
+    // Before any control exists: a button whose interface was made earlier would stay unwired.
+    PressActionAccessible::install();
     auto engine = std::make_unique<QQmlApplicationEngine>();
     // The module's qmldir lives at qrc:/Tallyvane: without this path, screens outside the
     // module's own folders see its C++ types but not its QML ones.
@@ -103,7 +105,6 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions 
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
     // After QtQuick has registered its own accessibility factory, so that this one is asked first.
     SecretFieldAccessible::install();
-    PressActionAccessible::install();
     if (options.bindSessionToServer) {
         startAfterServerCheck();
     } else {

@@ -12,7 +12,8 @@ class QString;
 // need no Accessible.onPressAction of their own (it would press them twice).
 namespace PressActionAccessible {
 
-// Registers the factory; it never makes an interface itself, Qt Quick still does.
+// Registers the factory; it never makes an interface itself, Qt Quick still does. Call it before
+// the first QML scene is loaded: a control whose interface exists already is not wired.
 void install();
 
 // The factory itself (exposed for tests).

@@ -30,6 +30,9 @@ class TestAccessibleActions : public QObject {
 private slots:
     void initTestCase() {
         QAccessible::setActive(true);
+        // As the application does: before the controls exist (a named control's interface is made
+        // as soon as its name is set).
+        PressActionAccessible::install();
         QQmlComponent component(&m_engine);
         component.setData(R"(
             import QtQuick
@@ -59,7 +62,6 @@ private slots:
         m_window.reset(component.create());
         QVERIFY2(m_window, qPrintable(component.errorString()));
         SecretFieldAccessible::install();
-        PressActionAccessible::install();
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow *>(m_window.get())));
     }
 

@@ -512,7 +512,9 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->phase(), ScreenState::Ready);
         QVERIFY(state->balanced());
-        QCOMPARE(textOf("balanceText"), QStringLiteral("balanced"));
+        // The banner's text comes from the table, never its key.
+        QCOMPARE(textOf("balanceText"), AppLocalizations::instance()->translate(QStringLiteral("balanced")));
+        QVERIFY(textOf("balanceText") != QLatin1String("balanced"));
         QCOMPARE(textOf("entryNumber"), QStringLiteral("JE-1001"));
         QVERIFY(find("lineCard_2"));
         QVERIFY(find("editButton"));
@@ -556,7 +558,7 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->phase(), ScreenState::Ready);
         QCOMPARE(state->balanced(), balanced);
-        QCOMPARE(textOf("balanceText"), balanced ? QStringLiteral("balanced") : QStringLiteral("unbalanced"));
+        QCOMPARE(textOf("balanceText"), balanced ? QStringLiteral("Balanced") : QStringLiteral("Unbalanced"));
         QCOMPARE(textOf("balanceGlyph"),
                  balanced ? QStringLiteral("check_circle") : QStringLiteral("warning"));
         QCOMPARE(valueOf("differenceRow"), difference);
