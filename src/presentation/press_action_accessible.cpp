@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr auto kWiredProperty = "_tallyvanePressWired";
-
 // Presses one button the way a click ends: a checkable button changes state first.
 class PressForwarder : public QObject {
     Q_OBJECT
@@ -47,7 +45,7 @@ QObject *accessibleAttached(QObject *button) {
 }
 
 void wire(QObject *button) {
-    if (button->property(kWiredProperty).toBool())
+    if (button->findChild<PressForwarder *>(QString(), Qt::FindDirectChildrenOnly))
         return;
     QObject *attached = accessibleAttached(button);
     if (!attached)
@@ -55,7 +53,6 @@ void wire(QObject *button) {
     const int signal = attached->metaObject()->indexOfSignal("pressAction()");
     if (signal < 0)
         return;
-    button->setProperty(kWiredProperty, true);
     auto *forwarder = new PressForwarder(button);
     QObject::connect(attached, attached->metaObject()->method(signal), forwarder,
                      forwarder->metaObject()->method(forwarder->metaObject()->indexOfSlot("press()")));
