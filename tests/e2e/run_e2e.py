@@ -57,6 +57,7 @@ class Texts:
 
     ENTRY = re.compile(r'\{u"(\w+)",\s*((?:u"(?:[^"\\]|\\.)*"\s*)+),')
     LITERAL = re.compile(r'u"((?:[^"\\]|\\.)*)"')
+    ESCAPE = re.compile(r"\\u([0-9a-fA-F]{4})")
 
     def __init__(self, source_root):
         self.english = {}
@@ -66,8 +67,7 @@ class Texts:
                 text = table.read()
             for match in self.ENTRY.finditer(text):
                 parts = self.LITERAL.findall(match.group(2))
-                value = "".join(p.encode("utf-8").decode("unicode_escape").encode("latin-1")
-                                .decode("utf-8") if "\\" in p else p for p in parts)
+                value = "".join(self.ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), p) for p in parts)
                 self.english.setdefault(match.group(1), value)
 
     def __getitem__(self, key):
