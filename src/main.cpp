@@ -12,6 +12,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <optional>
@@ -40,9 +41,14 @@ struct StartRequest {
 
 // Reads the command line before any window exists, so --help, --version and refusals work
 // without a display. Exits with status 0 (help, version) or 2 (a refused argument).
+// No application object is made for this: destroying one runs Qt's clean-up routines, which
+// empty the accessibility factories Qt Quick installed when it loaded, and the window would then
+// show assistive technology no control at all.
 std::optional<StartRequest> readCommandLine(int argc, char *argv[], int *exitCode) {
-    QCoreApplication parsing(argc, argv);
     setNames();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Tallyvane: invoices, payments and customer statements."));
@@ -61,13 +67,14 @@ std::optional<StartRequest> readCommandLine(int argc, char *argv[], int *exitCod
     parser.addOption(open);
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A tallyvane: link to open."),
                                  QStringLiteral("[tallyvane:ROUTE]"));
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(arguments)) {
         printLine(stderr, QStringLiteral("tallyvane: ") + parser.errorText());
         *exitCode = kUsageError;
         return std::nullopt;
     }
     if (parser.isSet(help)) {
-        printLine(stdout, parser.helpText());
+        printLine(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                    arguments.value(0, QStringLiteral("tallyvane"))));
         *exitCode = 0;
         return std::nullopt;
     }

@@ -11,6 +11,7 @@
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"
+#include "presentation/press_action_accessible.h"
 #include "presentation/secret_field_accessible.h"
 #include "presentation/transient_messenger.h"
 
@@ -98,6 +99,8 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
 std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions options) {
     loadFonts();
 
+    // Before any control exists: a button whose interface was made earlier would stay unwired.
+    PressActionAccessible::install();
     auto engine = std::make_unique<QQmlApplicationEngine>();
     // The module's qmldir lives at qrc:/Tallyvane: without this path, screens outside the
     // module's own folders see its C++ types but not its QML ones.

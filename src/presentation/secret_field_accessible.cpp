@@ -2,13 +2,32 @@
 
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 
 namespace {
 
-class SecretFieldInterface : public QAccessibleObject, public QAccessibleTextInterface {
+// Controls inside the field (the show-password toggle): the nearest items with an interface of
+// their own, in item order, as Qt Quick lists an item's children.
+void collectControls(QQuickItem *parent, QList<QQuickItem *> *found) {
+    for (QQuickItem *child : parent->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (QAccessible::queryAccessibleInterface(child))
+            found->append(child);
+        else
+            collectControls(child, found);
+    }
+}
+
+class SecretFieldInterface : public QAccessibleObject,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface,
+                             public QAccessibleActionInterface {
 public:
     explicit SecretFieldInterface(QQuickItem *item)
         : QAccessibleObject(item) {}
@@ -56,9 +75,18 @@ public:
         }
         return field->window() ? QAccessible::queryAccessibleInterface(field->window()) : nullptr;
     }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *child(int index) const override {
+        const QList<QQuickItem *> controls = this->controls();
+        return index >= 0 && index < controls.size()
+                   ? QAccessible::queryAccessibleInterface(controls.at(index))
+                   : nullptr;
+    }
+    int childCount() const override { return int(controls().size()); }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        if (!child)
+            return -1;
+        return int(controls().indexOf(qobject_cast<QQuickItem *>(child->object())));
+    }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
@@ -89,7 +117,35 @@ public:
     void *interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface *>(this);
         return QAccessibleObject::interface_cast(type);
+    }
+
+    // Focus, as every other field offers it, so assistive technology can type into the field.
+    QStringList actionNames() const override {
+        return item() && item()->isEnabled() ? QStringList{setFocusAction()} : QStringList{};
+    }
+    void doAction(const QString &actionName) override {
+        if (actionName == setFocusAction() && item() && item()->isEnabled())
+            item()->forceActiveFocus(Qt::OtherFocusReason);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    // Editing writes into the field without ever reading its text back out.
+    void deleteText(int startOffset, int endOffset) override {
+        if (editable())
+            QMetaObject::invokeMethod(item(), "remove", Q_ARG(int, startOffset), Q_ARG(int, endOffset));
+    }
+    void insertText(int offset, const QString &text) override {
+        if (editable())
+            QMetaObject::invokeMethod(item(), "insert", Q_ARG(int, offset), Q_ARG(QString, text));
+    }
+    void replaceText(int startOffset, int endOffset, const QString &text) override {
+        deleteText(startOffset, endOffset);
+        insertText(startOffset, text);
     }
 
     // The text interface, over the masked text.
@@ -131,6 +187,13 @@ public:
     }
 
 private:
+    bool editable() const { return item() && item()->isEnabled() && !item()->property("readOnly").toBool(); }
+    QList<QQuickItem *> controls() const {
+        QList<QQuickItem *> found;
+        if (item())
+            collectControls(item(), &found);
+        return found;
+    }
     // What the field shows: the mask characters while hidden.
     QString masked() const { return item() ? item()->property("displayText").toString() : QString(); }
 };

@@ -10,3 +10,5 @@ tallyvane_add_test(tst_list_paging SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_pa
                    LABELS paging DEVSERVER LIBS tallyvane_devserver_testsupport)
 tallyvane_add_test(tst_list_paging_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_paging_window.cpp
                    LABELS paging XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+tallyvane_add_test(tst_accessible_actions SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_accessible_actions.cpp
+                   LABELS a11y ui XVFB)

@@ -51,7 +51,9 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: Accessible.name
                 contentItem: AppIcon { name: "edit"; color: AppTheme.appBarForeground }
-                onClicked: App.router.push("/journal-entries/edit/" + encodeURIComponent(page.entryId))
+                // Shown again from the back end once the editor closes, so a saved change shows.
+                onClicked: App.router.pushThen("/journal-entries/edit/" + encodeURIComponent(page.entryId), page,
+                                               () => screenState.reload())
             },
             ToolButton {
                 id: menuButton

@@ -62,6 +62,8 @@ Pane {
                     elide: Text.ElideRight
                     Accessible.role: Accessible.Link
                     Accessible.name: qsTr("client_details") + ": " + card.custName
+                    // A label is no button: its press action is answered here.
+                    Accessible.onPressAction: card.detailsRequested(card.detailsLocation)
                     MouseArea {
                         id: nameArea
                         objectName: "customerNameLink"
