@@ -1,6 +1,7 @@
 // ApiService against the development back end over real loopback sockets: the request step,
 // the error step, the single-flight refresh, the transport error kinds, sign-in and sign-out,
 // and every resource call's request and wording.
+#include "black_hole.h"
 #include "core/errors/error_text.h"
 #include "core/errors/failure_mapper.h"
 #include "core/errors/session_taken_exception.h"
@@ -58,38 +59,7 @@ QString compact(const QJsonObject &o) {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-// A loopback port whose accept queue is full, so a new connection is never established.
-class BlackHole {
-public:
-    BlackHole() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            ::listen(m_listener, 0) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        for (int i = 0; i < 8; ++i) {
-            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-            m_fillers.push_back(filler);
-        }
-    }
-    ~BlackHole() {
-        for (int fd : m_fillers)
-            ::close(fd);
-        ::close(m_listener);
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::vector<int> m_fillers;
-};
+using TestSupport::BlackHole;
 
 using Call = std::function<QCoro::Task<>(ApiService *)>;
 

@@ -17,6 +17,7 @@
 // the read-only folder is a folder without write permission, and when the test runs as root
 // (whom permissions do not stop) its effective user becomes nobody, owner of the folder's files,
 // around the save. Both work without mounting anything.
+#include "black_hole.h"
 #include "core/localization/app_localizations.h"
 #include "data/services/database_service.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
@@ -99,40 +100,7 @@ QString closedAddress() {
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
-// A loopback port whose accept queue is full, so a new connection is never established.
-class BlackHole {
-public:
-    BlackHole() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            ::listen(m_listener, 0) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        for (int i = 0; i < 8; ++i) {
-            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-            m_fillers.push_back(filler);
-        }
-    }
-    ~BlackHole() {
-        for (int fd : m_fillers)
-            ::close(fd);
-        ::close(m_listener);
-    }
-    BlackHole(const BlackHole &) = delete;
-    BlackHole &operator=(const BlackHole &) = delete;
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-
-private:
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::vector<int> m_fillers;
-};
+using TestSupport::BlackHole;
 
 // No file of this process may grow beyond `bytes` while it lives: writes past it fail as on a
 // full disk. Only the soft limit is lowered, so it can be raised again without privileges.
