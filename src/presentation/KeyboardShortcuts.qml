@@ -129,11 +129,11 @@ Item {
         title: qsTr("keyboard_shortcuts")
         standardButtons: Dialog.Close
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        // The overlay lies outside the window's mirrored tree: keys at the start in either language.
-        LayoutMirroring.enabled: AppLocalizations.isRTL
-        LayoutMirroring.childrenInherit: true
 
         contentItem: GridLayout {
+            // The overlay lies outside the window's mirrored tree: keys at the start in either language.
+            LayoutMirroring.enabled: AppLocalizations.isRTL
+            LayoutMirroring.childrenInherit: true
             columns: 2
             columnSpacing: 24
             rowSpacing: 10

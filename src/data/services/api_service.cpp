@@ -313,6 +313,10 @@ void ApiService::setTimeoutsForTesting(std::chrono::milliseconds connect, std::c
 QCoro::Task<ApiService::Response> ApiService::send(TransportRequest request) {
     QPointer<ApiService> self(this);
     TransportRequest prepared = co_await requestStep(std::move(request));
+    // The secret store gives the event loop a turn: the client may have been closed meanwhile.
+    if (!self)
+        throw TransportException(TransportErrorKind::cancelled, QStringLiteral("The client was closed"),
+                                 prepared);
     std::optional<TransportException> failure;
     try {
         Response response = co_await transport(prepared);
