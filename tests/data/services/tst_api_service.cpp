@@ -343,6 +343,19 @@ private slots:
 
     // ---- Transport error kinds ----
 
+    // The client closed while the secret store was answering: the request stops there, sends
+    // nothing and fails as cancelled (it used to go on into the freed network manager).
+    void closedWhileTheStoreAnswers() {
+        signIn();
+        auto api = client(m_server.baseUrl());
+        QCoro::Task<QJsonObject> pending = api->createInvoice({});
+        api.reset();
+        const auto error = transportErrorOf(failureOf(std::move(pending)));
+        QVERIFY(error);
+        QCOMPARE(toString(error->kind()), toString(TransportErrorKind::cancelled));
+        QVERIFY(seen().isEmpty());
+    }
+
     void connectionRefused() {
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
