@@ -209,7 +209,7 @@ Dialog {
             }
         }
 
-        MonthGrid {
+        DatePickerMonthGrid {
             id: grid
             objectName: "datePickerGrid"
             Layout.fillWidth: true
@@ -219,6 +219,12 @@ Dialog {
             month: dialog.shownMonth
             year: dialog.shownYear
             locale: dialog.calendarLocale // qmllint disable type
+            calendarLocale: dialog.calendarLocale // qmllint disable type
+            firstDay: dialog.firstDay
+            lastDay: dialog.lastDay
+            selectedDate: dialog.selectedDate
+            cursorDate: dialog.cursorDate
+            onDayClicked: (day) => dialog.pick(day)
             focus: true
             Accessible.role: Accessible.Table
             Accessible.name: dialog.calendarLocale.standaloneMonthName(dialog.shownMonth) + " " + dialog.shownYear
@@ -242,47 +248,6 @@ Dialog {
                 default: return
                 }
                 event.accepted = true
-            }
-
-            delegate: AbstractButton {
-                id: dayButton
-                required property var model
-                // Built from the parts so the day is local midnight whatever the time zone.
-                readonly property date day: new Date(model.year, model.month, model.day)
-                readonly property bool inMonth: model.month === grid.month
-                readonly property bool selectable: inMonth && dialog.inRange(day)
-                readonly property bool chosen: inMonth && dialog.sameDay(day, dialog.selectedDate)
-                readonly property bool current: inMonth && dialog.sameDay(day, dialog.cursorDate)
-
-                objectName: inMonth ? "day-" + model.day : ""
-                visible: inMonth
-                enabled: selectable
-                focusPolicy: Qt.NoFocus
-                implicitHeight: 44
-                text: model.day
-                Accessible.name: day.toLocaleDateString(dialog.calendarLocale, Locale.LongFormat)
-                Accessible.selected: chosen
-                onClicked: dialog.pick(day)
-
-                background: Rectangle {
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width, parent.height) - 4
-                    height: width
-                    radius: width / 2
-                    color: dayButton.chosen ? AppTheme.primary
-                                            : (dayButton.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12) : "transparent")
-                    border.width: dayButton.current && grid.activeFocus ? 2 : (dayButton.model.today ? 1 : 0)
-                    border.color: dayButton.current && grid.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.primary
-                }
-                contentItem: Label {
-                    text: dayButton.text
-                    textFormat: Text.PlainText
-                    font: AppTheme.bodyLarge
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: dayButton.chosen ? AppTheme.onPrimary : AppTheme.textPrimary
-                    opacity: dayButton.selectable ? 1 : 0.35
-                }
             }
         }
 
