@@ -248,7 +248,9 @@ private slots:
         const RawAnswer answer = rawCall(server.port(), "GET", "/v1/clients", {}, {kJson}, 10000);
         const qint64 elapsed = timer.elapsed();
         QCOMPARE(answer.status, 401);
-        QVERIFY2(elapsed < 1000, qPrintable(QString("answered after %1 ms").arg(elapsed)));
+        // A server held up by them would answer only once their 5 s deadlines ran out; half of
+        // that leaves room for a loaded or instrumented run.
+        QVERIFY2(elapsed < 2500, qPrintable(QString("answered after %1 ms").arg(elapsed)));
 
         // Overdue headers and silent connections are closed by the server (deadlines of a few
         // seconds; the bound here is generous).
