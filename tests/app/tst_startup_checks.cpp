@@ -162,7 +162,9 @@ private slots:
         auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
         QVERIFY(window);
         int frames = 0;
-        connect(window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        // Counted only while this test runs: the window stays up after it.
+        QObject counting;
+        connect(window, &QQuickWindow::frameSwapped, &counting, [&frames] { ++frames; });
 
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QQuickItem *stack = TestSupport::findItem(window->contentItem(), QStringLiteral("rootStack"));
