@@ -122,6 +122,9 @@ QCoro::Task<> SyncStatus::refreshLoop() {
         std::exception_ptr error;
         try {
             count = co_await m_database->pendingCount();
+            // Each answer gives the event loop a turn: the card may have gone meanwhile.
+            if (!self)
+                co_return;
             stamp = co_await m_database->getSyncMetadata();
         } catch (...) {
             error = std::current_exception();

@@ -1,5 +1,6 @@
 #include "sync_service.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/iso8601.h"
@@ -41,6 +42,13 @@ constexpr int kEntriesPerSlice = 250;
 
 QCoro::Task<> yieldToEventLoop() {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+// Every answer of the store, the back end or a timer gives the event loop a turn: a run whose
+// service was closed meanwhile stops there instead of reaching its freed members.
+void stopIfClosed(const QPointer<SyncService> &self) {
+    if (!self)
+        throw AppException(QStringLiteral("The sync service was closed"));
 }
 
 QCoro::Task<> timerDelay(std::chrono::milliseconds wait) {
@@ -136,7 +144,9 @@ QCoro::Task<> SyncService::drive(std::shared_ptr<Run> run) {
 }
 
 QCoro::Task<SyncResult> SyncService::runOnce() {
+    QPointer<SyncService> self(this);
     const QList<SyncQueueEntry> pending = co_await m_database->getPendingCachedTransactions();
+    stopIfClosed(self);
     if (pending.isEmpty()) {
         co_await m_database->updateSyncMetadata(now());
         co_return SyncResult{SyncResultStatus::success, 0, 0, std::nullopt};
@@ -165,7 +175,9 @@ QCoro::Task<SyncResult> SyncService::runOnce() {
                 co_return SyncResult{SyncResultStatus::failed, acknowledged, total - acknowledged,
                                      QString::fromLatin1(kFailedMessage)};
             }
+            stopIfClosed(self);
             co_await m_delay(std::chrono::milliseconds(2000 * attempt));
+            stopIfClosed(self);
         }
         acknowledged += outcome->acknowledged;
         next = outcome->end;
@@ -177,6 +189,7 @@ QCoro::Task<SyncResult> SyncService::runOnce() {
 }
 
 QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry> pending, qsizetype from) {
+    QPointer<SyncService> self(this);
     const std::optional<QString> stored = co_await m_database->getSyncMetadata();
     std::optional<QDateTime> lastSync;
     if (stored)
@@ -195,7 +208,9 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
                                            .arg(batch.body.size())
                                            .arg(SyncBatches::kMaxBytes);
 
+    stopIfClosed(self);
     const QJsonObject answer = co_await m_api->syncDataEncoded(batch.body);
+    stopIfClosed(self);
 
     // What to mark: each acknowledged id, with the record of its entry when it has one.
     struct Acknowledged {
@@ -212,8 +227,10 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
             firstById.insert(pending[i].id, i);
         const QJsonArray ids = syncedIds.toArray();
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (i > 0 && i % kEntriesPerSlice == 0)
+            if (i > 0 && i % kEntriesPerSlice == 0) {
                 co_await yieldToEventLoop();
+                stopIfClosed(self);
+            }
             const std::optional<qint64> id = NumberText::wholeNumber(ids[i]);
             if (!id)
                 continue;
@@ -245,6 +262,7 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
             QCoro::Task<> awaited = std::move(mark);
             co_await awaited;
         }
+        stopIfClosed(self);
     }
 
     const QJsonValue reported = answer.value(QStringLiteral("last_sync"));

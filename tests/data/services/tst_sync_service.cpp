@@ -1,5 +1,6 @@
 // The synchroniser against the development back end over loopback, with a store of its own in a
 // temporary folder. Waits between attempts go through the test seam, so nothing really waits.
+#include "core/errors/app_exception.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
 #include "core/utils/iso8601.h"
@@ -267,6 +268,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseException,
                                  finish(service.enqueue(QStringLiteral("create"), QStringLiteral("payments"),
                                                         QStringLiteral("1"), QStringLiteral("{}"))));
+    }
+
+    // A service closed while its run waits for the store: the run stops there, sends nothing
+    // and leaves the queue as it was (it used to go on into the freed service).
+    void aRunOfAClosedServiceStops() {
+        enqueue(2);
+        QCoro::Task<SyncResult> run = sync->syncNow();
+        sync.reset();
+        QVERIFY_THROWS_EXCEPTION(AppException, finish(std::move(run)));
+        QCOMPARE(syncRequests().size(), 0);
+        QCOMPARE(finish(db->getPendingCachedTransactions()).size(), 2);
     }
 
     void overlappingRunsJoin() {
