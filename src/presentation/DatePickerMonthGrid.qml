@@ -7,7 +7,9 @@ import Tallyvane
 // disabled. A click on a day emits `dayClicked(day)` with the day at local midnight.
 //
 // Kept in a file of its own, with delegates bound the ordinary way: MonthGrid hands each day a
-// context property of its own, which a delegate bound to its file's components cannot take.
+// context property of its own, which a delegate bound to its file's components cannot take. So
+// this file stays unbound and tells qmllint so (its days reach the grid's id).
+// qmllint disable unqualified
 MonthGrid {
     id: grid
 
