@@ -145,7 +145,6 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyvane"));
     // The installed desktop entry and icon carry the application's id (see packaging/).
     QGuiApplication::setDesktopFileName(QStringLiteral(TALLYVANE_APP_ID));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/tallyvane_logo.png")));
 
     // A window already runs in this session: it opens the route, this start ends.
     InstanceChannel channel;
@@ -169,6 +168,14 @@ int main(int argc, char *argv[]) {
     const auto engine = root.createWindow({.bindSessionToServer = true});
     if (engine->rootObjects().isEmpty())
         return 1;
+    // The icon's 512-pixel image takes tens of milliseconds to decode: it follows the first frame.
+    if (auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst()))
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [] {
+                QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/tallyvane_logo.png")));
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     QObject::connect(&channel, &InstanceChannel::openRequested, &root,
                      [&root, &engine](const QString &route) {
                          bringToFront(engine.get());
