@@ -46,9 +46,6 @@ Dialog {
             return lastDay
         return day
     }
-    function sameDay(a, b) {
-        return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate()
-    }
     function inRange(d) {
         const day = dayOf(d)
         return day >= firstDay && day <= lastDay
