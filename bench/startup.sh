@@ -2,13 +2,16 @@
 # Start-up time and resident memory of the client against the floor window (bench/floor), in one
 # Xvfb, alternating runs (floor, client, floor, client, ...), medians printed at the end.
 #
-#   bench/startup.sh [window|clients] [runs]      (default: window 7)
+#   bench/startup.sh [window|frame|clients] [runs]      (default: window 7)
 #
-#   window   process start -> window mapped and visible; VmRSS 2 s later (the client on its
-#            sign-in screen: nothing is stored).
+#   window   process start -> window mapped and visible, seen from outside by xdotool; VmRSS 2 s
+#            later (the client on its sign-in screen: nothing is stored).
+#   frame    process start -> the window's first frame swapped, as both programs report it
+#            (their "startup-probe: first frame" line, read from a pipe: nothing polls); VmRSS
+#            as in `window`.
 #   clients  the client with a stored sign-in against the development back end: process start ->
-#            the clients list has rows (the client's TALLYVANE_STARTUP_PROBE line); VmRSS 2 s later
-#            (the clients tab). The floor is timed to its visible window as in `window`.
+#            the clients list has rows (its "startup-probe: clients list ready" line); VmRSS 2 s
+#            later (the clients tab). The floor is timed to its first frame as in `frame`.
 #
 # Builds nothing: build bench_floor, bench_store_session, tallyvane and tallyvane-devserver first
 # (see docs/performance.md). TALLYVANE_BUILD_DIR picks the build folder (default: build).
@@ -20,8 +23,8 @@ runs="${2:-7}"
 build="${TALLYVANE_BUILD_DIR:-$root/build}"
 # TALLYVANE_CLIENT: another build of the client to time (for a before/after comparison).
 client_bin="${TALLYVANE_CLIENT:-$build/bin/tallyvane}"
-case "$mode" in window | clients) ;; *)
-  echo "usage: $0 [window|clients] [runs]" >&2
+case "$mode" in window | frame | clients) ;; *)
+  echo "usage: $0 [window|frame|clients] [runs]" >&2
   exit 2
   ;;
 esac
@@ -63,7 +66,11 @@ trap cleanup EXIT
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Wall clock in milliseconds without starting a process (bash's own clock).
+now_ms() {
+  local t="${EPOCHREALTIME//[!0-9]/}"
+  echo $((t / 1000))
+}
 
 # `xdotool search --sync` polls every half second; this polls every 5 ms.
 wait_visible() { # title-pattern pid
@@ -75,18 +82,29 @@ wait_visible() { # title-pattern pid
   done
 }
 
-wait_probe() { # log pid: prints the probe's wall-clock time
-  local deadline=$(($(now_ms) + 60000)) line
-  while true; do
-    line="$(grep -m1 '^startup-probe: clients list ready' "$1" 2>/dev/null || true)"
-    [ -n "$line" ] && {
-      echo "${line##* }"
-      return 0
-    }
-    kill -0 "$2" 2>/dev/null || return 1
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.005
+# start_marked MARK LOG COMMAND...: starts COMMAND with the probe on, its standard error into a
+# pipe, and waits blocked on the pipe (nothing polls) for "startup-probe: MARK <ms>"; sets
+# started_pid, and mark_ms to the mark's time (empty if the program ended or 60 s passed first).
+# The rest of the program's standard error keeps going to LOG.
+start_marked() {
+  local mark="$1" log="$2" fifo="$sandbox/probe.fifo" line
+  shift 2
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  TALLYVANE_STARTUP_PROBE=1 "$@" >/dev/null 2>"$fifo" &
+  started_pid=$!
+  exec 3<"$fifo"
+  mark_ms=""
+  while IFS= read -r -t 60 line <&3; do
+    echo "$line" >>"$log"
+    if [[ $line == "startup-probe: $mark "* ]]; then
+      mark_ms="${line##* }"
+      break
+    fi
   done
+  cat <&3 >>"$log" &
+  exec 3<&-
+  [ -n "$mark_ms" ]
 }
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
@@ -112,18 +130,25 @@ if [ "$mode" = clients ]; then
 fi
 
 run_floor() {
-  local t0 pid attempt
+  local t0 t1 pid attempt log="$sandbox/floor.log"
   for attempt in 1 2 3; do
+    : >"$log"
     t0=$(now_ms)
-    "$build/bench/bench_floor" >/dev/null 2>&1 &
-    pid=$!
-    wait_visible '^Floor window$' "$pid" && break
+    if [ "$mode" = window ]; then
+      "$build/bench/bench_floor" >/dev/null 2>&1 &
+      pid=$!
+      wait_visible '^Floor window$' "$pid" && t1=$(now_ms) && break
+    else
+      start_marked "first frame" "$log" "$build/bench/bench_floor" && pid=$started_pid &&
+        t1=$mark_ms && break
+      pid=$started_pid
+    fi
     # Seen once on a loaded machine: the floor aborted while connecting to the display.
     stop "$pid"
     echo "the floor window did not appear (attempt $attempt)" >&2
     [ "$attempt" -lt 3 ] || exit 1
   done
-  floor_ms+=($(($(now_ms) - t0)))
+  floor_ms+=($((t1 - t0)))
   sleep 2
   floor_rss+=($(rss_kb "$pid"))
   [ -n "${TALLYVANE_STARTUP_SMAPS:-}" ] && cp "/proc/$pid/smaps" "$TALLYVANE_STARTUP_SMAPS/floor.smaps"
@@ -131,12 +156,12 @@ run_floor() {
 }
 
 run_client() {
-  local t0 pid out="$sandbox/client.log" t1
+  local t0 t1 pid out="$sandbox/client.log" mark
   : >"$out"
   t0=$(now_ms)
-  TALLYVANE_STARTUP_PROBE=1 "$client_bin" >/dev/null 2>"$out" &
-  pid=$!
   if [ "$mode" = window ]; then
+    TALLYVANE_STARTUP_PROBE=1 "$client_bin" >/dev/null 2>"$out" &
+    pid=$!
     wait_visible '^Tallyvane' "$pid" || {
       echo "the client's window did not appear; its log:" >&2
       cat "$out" >&2
@@ -144,11 +169,15 @@ run_client() {
     }
     t1=$(now_ms)
   else
-    t1="$(wait_probe "$out" "$pid")" || {
-      echo "the client's clients list did not appear; its log:" >&2
+    mark=$([ "$mode" = frame ] && echo "first frame" || echo "clients list ready")
+    start_marked "$mark" "$out" "$client_bin" || {
+      stop "$started_pid"
+      echo "the client did not report \"$mark\"; its log:" >&2
       cat "$out" >&2
       exit 1
     }
+    pid=$started_pid
+    t1=$mark_ms
   fi
   client_ms+=($((t1 - t0)))
   sleep 2
@@ -184,7 +213,11 @@ fm=$(median "${floor_ms[@]}")
 cm=$(median "${client_ms[@]}")
 fr=$(median "${floor_rss[@]}")
 cr=$(median "${client_rss[@]}")
-what=$([ "$mode" = window ] && echo "window visible" || echo "clients list shown")
+case "$mode" in
+window) what="window visible" ;;
+frame) what="first frame" ;;
+*) what="clients list shown (floor: first frame)" ;;
+esac
 awk -v fm="$fm" -v cm="$cm" -v fr="$fr" -v cr="$cr" -v what="$what" 'BEGIN {
   printf "median start -> %s: floor %d ms, client %d ms, ratio %.2f\n", what, fm, cm, cm / fm
   printf "median VmRSS 2 s later: floor %.1f MB, client %.1f MB, difference %+.1f MB\n", fr / 1024, cr / 1024, (cr - fr) / 1024

@@ -3,6 +3,7 @@
 #include "core/desktop/instance_channel.h"
 #include "core/registry/provider_registry.h"
 #include "core/router/external_route.h"
+#include "core/utils/startup_probe.h"
 #include "platform_services.h"
 #include "tallyvane_app.h"
 
@@ -168,14 +169,20 @@ int main(int argc, char *argv[]) {
     const auto engine = root.createWindow({.bindSessionToServer = true});
     if (engine->rootObjects().isEmpty())
         return 1;
-    // The icon's 512-pixel image takes tens of milliseconds to decode: it follows the first frame.
-    if (auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst()))
+    if (auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst())) {
+        if (StartupProbe::enabled())
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window, [] { StartupProbe::mark("first frame"); },
+                Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+        // The icon's 512-pixel image takes tens of milliseconds to decode: it follows the first
+        // frame.
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
             [] {
                 QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/tallyvane_logo.png")));
             },
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     QObject::connect(&channel, &InstanceChannel::openRequested, &root,
                      [&root, &engine](const QString &route) {
                          bringToFront(engine.get());

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tallyvane
 
 // The sign-in screen: header picture, the failure sentence, the two fields checked only when
@@ -50,17 +49,10 @@ Page {
                     visible: false
                     asynchronous: true
                 }
-                Rectangle {
-                    id: headerMask
+                Loader {
                     anchors.fill: parent
-                    radius: 12
-                    visible: false
-                }
-                OpacityMask {
-                    anchors.fill: parent
-                    visible: headerImage.showPicture
-                    source: headerImage
-                    maskSource: headerMask
+                    active: headerImage.showPicture
+                    Component.onCompleted: setSource("LoginHeaderMask.qml", { picture: headerImage })
                 }
                 Rectangle {
                     objectName: "loginHeaderFallback"

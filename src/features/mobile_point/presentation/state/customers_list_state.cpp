@@ -2,12 +2,12 @@
 
 #include "core/errors/error_text.h"
 #include "core/utils/number_text.h"
+#include "core/utils/startup_probe.h"
 #include "data/loaders/test_data_loader.h"
 #include "point_clock.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <cstdio>
 
 int CustomerListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_customers.size());
@@ -74,16 +74,14 @@ CustomersListState::CustomersListState(QObject *parent)
     setSourceModel(&m_model);
     connect(this, &ScreenState::phaseChanged, this, &CustomersListState::touch);
     connect(this, &ListScreenState::appliedSearchChanged, this, &CustomersListState::touch);
-    // bench/startup.sh times a start up to the first list with rows (wall clock, milliseconds).
-    static bool probed = !qEnvironmentVariableIsSet("TALLYVANE_STARTUP_PROBE");
+    // bench/startup.sh times a start up to the first list with rows.
+    static bool probed = !StartupProbe::enabled();
     if (!probed)
         connect(this, &ScreenState::phaseChanged, this, [this] {
             if (probed || phase() != Ready)
                 return;
             probed = true;
-            std::fprintf(stderr, "startup-probe: clients list ready %lld\n",
-                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-            std::fflush(stderr);
+            StartupProbe::mark("clients list ready");
         });
 }
 
