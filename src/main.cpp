@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -175,11 +177,14 @@ int main(int argc, char *argv[]) {
                 window, &QQuickWindow::frameSwapped, window, [] { StartupProbe::mark("first frame"); },
                 Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
         // The icon's 512-pixel image takes tens of milliseconds to decode: it follows the first
-        // frame.
+        // frame. Window managers show it at 128 pixels at most, so that is what is kept (the whole
+        // image would hold 1 MB for the window's life and send as much to the X server).
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
             [] {
-                QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/tallyvane_logo.png")));
+                QImageReader reader(QStringLiteral(":/assets/images/tallyvane_logo.png"));
+                reader.setScaledSize(QSize(128, 128));
+                QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
             },
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
