@@ -15,8 +15,16 @@ ToolBar {
 
     Material.background: AppTheme.appBarBackground
     Material.foreground: AppTheme.appBarForeground
-    Material.elevation: scrolledUnder ? 2 : 0
     implicitHeight: 56
+    // Elevation 2 when scrolled under, drawn without an offscreen layer.
+    Material.elevation: 0
+    background: Rectangle {
+        color: bar.Material.toolBarColor
+        BarShadow {
+            visible: bar.scrolledUnder
+            depth: 4
+        }
+    }
 
     RowLayout {
         id: leadingSlot

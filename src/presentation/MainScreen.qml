@@ -77,9 +77,17 @@ Page {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: visible ? 88 : 0
+        z: 1 // its shadow lies over the content's edge
         padding: 0
-        Material.elevation: 8
         Material.background: AppTheme.navigationBar
+        // Raised above the content by a drawn shadow, not the style's offscreen layer.
+        background: Rectangle {
+            color: AppTheme.navigationBar
+            BarShadow {
+                edge: Qt.RightEdge
+                depth: 8
+            }
+        }
 
         ColumnLayout {
             anchors.left: parent.left
@@ -134,8 +142,14 @@ Page {
         visible: !mainScreen.wide
         height: visible ? AppTheme.navigationBarHeight : 0
         padding: 0
-        Material.elevation: 8
         Material.background: AppTheme.navigationBar
+        background: Rectangle {
+            color: AppTheme.navigationBar
+            BarShadow {
+                edge: Qt.TopEdge
+                depth: 8
+            }
+        }
 
         RowLayout {
             anchors.fill: parent

@@ -116,12 +116,13 @@ private:
     APP_THEME_COLOR(snackbar, QColor(0xFF323232))
     APP_THEME_COLOR(onSnackbar, QColor(Qt::white))
     // Black tints: a card's hairline border (light look), a pressed or hovered row, the drop
-    // shadows, the dimmed window behind a dialog.
+    // shadows (a bar's at its edge), the dimmed window behind a dialog.
     APP_THEME_COLOR(cardBorder, QColor(0, 0, 0, 15))
     APP_THEME_COLOR(pressedOverlay, QColor(0, 0, 0, 15))
     APP_THEME_COLOR(hoverOverlay, QColor(0, 0, 0, 8))
     APP_THEME_COLOR(tagShadow, QColor(0, 0, 0, 26))
     APP_THEME_COLOR(logoShadow, QColor(0, 0, 0, 51))
+    APP_THEME_COLOR(barShadow, QColor(0, 0, 0, 61))
     APP_THEME_COLOR(scrim, QColor(0, 0, 0, 128))
 #undef APP_THEME_COLOR
 

@@ -248,9 +248,13 @@ Page {
         // The save buttons stay at the bottom, under the scrolling form.
         Pane {
             Layout.fillWidth: true
-            Material.elevation: 4
             Material.background: AppTheme.surface
             padding: 12
+            // Raised above the form by a drawn shadow, not the style's offscreen layer.
+            background: Rectangle {
+                color: AppTheme.surface
+                BarShadow { edge: Qt.TopEdge }
+            }
             RowLayout {
                 anchors.fill: parent
                 spacing: 12

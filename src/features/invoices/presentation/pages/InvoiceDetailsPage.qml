@@ -462,8 +462,16 @@ Page {
         objectName: "bottomBar"
         visible: screenState.phase === ScreenState.Ready && screenState.hasInvoice
         Material.background: AppTheme.surface
-        Material.elevation: 8
         implicitHeight: visible ? 76 : 0
+        // Raised above the details by a drawn shadow, not the style's offscreen layer.
+        Material.elevation: 0
+        background: Rectangle {
+            color: AppTheme.surface
+            BarShadow {
+                edge: Qt.TopEdge
+                depth: 8
+            }
+        }
         RowLayout {
             anchors.fill: parent
             anchors.margins: 16

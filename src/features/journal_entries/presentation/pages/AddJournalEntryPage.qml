@@ -334,7 +334,11 @@ Page {
     footer: Pane {
         padding: 16
         Material.background: AppTheme.surface
-        Material.elevation: 4
+        // Raised above the form by a drawn shadow, not the style's offscreen layer.
+        background: Rectangle {
+            color: AppTheme.surface
+            BarShadow { edge: Qt.TopEdge }
+        }
         Button {
             id: saveButton
             objectName: "saveButton"

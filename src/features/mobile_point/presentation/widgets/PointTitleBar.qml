@@ -18,6 +18,12 @@ ToolBar {
     Material.background: AppTheme.appBarBackground
     Material.foreground: AppTheme.appBarForeground
     implicitHeight: 56
+    // The style's elevation 4, drawn without an offscreen layer.
+    Material.elevation: 0
+    background: Rectangle {
+        color: bar.Material.toolBarColor
+        BarShadow {}
+    }
 
     RowLayout {
         anchors.fill: parent
