@@ -2,6 +2,7 @@
 #include "core/config/server_address.h"
 #include "core/desktop/instance_channel.h"
 #include "core/registry/provider_registry.h"
+#include "core/router/app_router.h"
 #include "core/router/external_route.h"
 #include "core/utils/startup_probe.h"
 #include "platform_services.h"
@@ -16,9 +17,15 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
+#include <memory>
 #include <optional>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
 
@@ -134,6 +141,24 @@ void bringToFront(QQmlApplicationEngine *engine) {
     }
 }
 
+// Once the first screen of the main window is up, what start-up freed is given back to the system:
+// glibc keeps freed heap pages for later, and the first screens leave several megabytes of them
+// (the renderer's shader compilations among it, with a software OpenGL driver). Once only.
+void giveBackStartupMemory(AppRouter *router) {
+#ifdef __GLIBC__
+    constexpr int kSettleMs = 1000;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(router, &AppRouter::navigated, router, [router, connection] {
+        if (!AppRouter::match(router->location()).inShell)
+            return;
+        QObject::disconnect(*connection);
+        QTimer::singleShot(kSettleMs, router, [] { malloc_trim(0); });
+    });
+#else
+    Q_UNUSED(router);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -168,6 +193,7 @@ int main(int argc, char *argv[]) {
     TallyvaneApp root(registry);
     if (request->route)
         root.openExternalRoute(*request->route);
+    giveBackStartupMemory(root.router());
     const auto engine = root.createWindow({.bindSessionToServer = true});
     if (engine->rootObjects().isEmpty())
         return 1;

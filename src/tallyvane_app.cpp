@@ -21,6 +21,7 @@
 #include <QJSEngine>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QResource>
 #include <QTimer>
 
 namespace {
@@ -83,10 +84,17 @@ void TallyvaneApp::loadFonts() {
     if (loaded)
         return;
     loaded = true;
-    // Fonts ship inside the application.
+    // Fonts ship inside the application. Registered from their bytes: a font registered by its
+    // resource path is read once more by FreeType for every face made from it, so each would be
+    // held in memory twice. Bytes stored uncompressed are used where they are, in the program.
     const QDir fonts(QStringLiteral(":/assets/fonts"));
-    for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}))
-        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")})) {
+        const QResource resource(fonts.filePath(file));
+        QFontDatabase::addApplicationFontFromData(
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+                : resource.uncompressedData());
+    }
     QFont font = QGuiApplication::font();
     font.setFamily(AppTheme::fontFamily());
     QGuiApplication::setFont(font);

@@ -4,13 +4,15 @@
 #include "localization_providers.h"
 
 #include <QCoroFuture>
-#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QJSEngine>
 #include <QLibraryInfo>
 #include <QQmlEngine>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 namespace {
 
@@ -127,32 +129,37 @@ void AppLocalizations::onLanguageChanged() {
 QCoro::Task<> AppLocalizations::loadQtTranslations(QString languageCode) {
     const int request = ++m_qtTranslationsRequest;
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    // The catalogues are read off the interface thread; the newest request wins.
-    QFuture<QList<QByteArray>> reading = QtConcurrent::run([dir, languageCode] {
-        QList<QByteArray> data;
+    // The catalogues are opened off the interface thread (a catalogue opened from its file is
+    // mapped into memory, not copied), then handed to it; the newest request wins.
+    QThread *interfaceThread = thread();
+    QFuture<QList<QTranslator *>> opening = QtConcurrent::run([dir, languageCode, interfaceThread] {
+        QList<QTranslator *> opened;
         for (const char *name : kQtCatalogues) {
-            QFile file(dir + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') + languageCode +
-                       QStringLiteral(".qm"));
-            data.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+            // Only the language's own catalogue: QTranslator would fall back to other files.
+            const QString path = dir + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') +
+                                 languageCode + QStringLiteral(".qm");
+            if (!QFileInfo::exists(path))
+                continue;
+            auto translator = std::make_unique<QTranslator>();
+            if (!translator->load(path))
+                continue;
+            translator->moveToThread(interfaceThread);
+            opened.append(translator.release());
         }
-        return data;
+        return opened;
     });
-    QList<QByteArray> data = co_await reading;
-    if (request != m_qtTranslationsRequest) // `this` is process-wide and never deleted
+    QList<QTranslator *> opened = co_await opening;
+    if (request != m_qtTranslationsRequest) { // `this` is process-wide and never deleted
+        qDeleteAll(opened);
         co_return;
+    }
     for (QTranslator *old : std::as_const(m_qtTranslators)) {
         QCoreApplication::removeTranslator(old);
         delete old;
     }
     m_qtTranslators.clear();
-    m_qtTranslationData = std::move(data);
-    for (const QByteArray &bytes : std::as_const(m_qtTranslationData)) {
-        auto *translator = new QTranslator(this);
-        if (bytes.isEmpty() ||
-            !translator->load(reinterpret_cast<const uchar *>(bytes.constData()), int(bytes.size()))) {
-            delete translator;
-            continue;
-        }
+    for (QTranslator *translator : std::as_const(opened)) {
+        translator->setParent(this);
         QCoreApplication::installTranslator(translator);
         m_qtTranslators.append(translator);
     }

@@ -84,7 +84,6 @@ private:
     int m_revision = 0;
     TableTranslator *m_tableTranslator = nullptr;
     QList<QTranslator *> m_qtTranslators;
-    QList<QByteArray> m_qtTranslationData;
     bool m_translatorsInstalled = false;
     int m_qtTranslationsRequest = 0;
     QList<QPointer<QQmlEngine>> m_engines;
