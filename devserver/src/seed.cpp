@@ -156,7 +156,11 @@ void resetSeedPasswords(Store &store, const QString &password) {
 void seedRecords(Store &store) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QTime morning(7, 30);
-    auto daysAgo = [&](int days) { return QDateTime(now.date().addDays(-days), morning, Qt::UTC); };
+    // Records are dated at 07:30 UTC some days back. Before that hour, today's 07:30 is still to
+    // come, so the days count from yesterday: no seeded record is dated in the future (a record
+    // made now would otherwise not be the newest).
+    const QDate today = now.time() < morning ? now.date().addDays(-1) : now.date();
+    auto daysAgo = [&](int days) { return QDateTime(today.addDays(-days), morning, Qt::UTC); };
 
     int index = 0;
     for (const SeedClient &c : kClients) {
