@@ -17,6 +17,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
@@ -152,7 +153,9 @@ void giveBackStartupMemory(AppRouter *router) {
         if (!AppRouter::match(router->location()).inShell)
             return;
         QObject::disconnect(*connection);
-        QTimer::singleShot(kSettleMs, router, [] { malloc_trim(0); });
+        // Off the interface thread: walking the heaps takes milliseconds.
+        QTimer::singleShot(kSettleMs, router,
+                           [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); });
     });
 #else
     Q_UNUSED(router);
