@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
@@ -205,15 +206,21 @@ int main(int argc, char *argv[]) {
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, window, [] { StartupProbe::mark("first frame"); },
                 Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
-        // The icon's 512-pixel image takes tens of milliseconds to decode: it follows the first
-        // frame. Window managers show it at 128 pixels at most, so that is what is kept (the whole
-        // image would hold 1 MB for the window's life and send as much to the X server).
+        // The icon's 512-pixel image takes tens of milliseconds to decode: it is decoded on a pool
+        // thread once the first frame is out, while the interface thread goes on with the start.
+        // Window managers show it at 128 pixels at most, so that is what is kept (the whole image
+        // would hold 1 MB for the window's life and send as much to the X server).
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
             [] {
-                QImageReader reader(QStringLiteral(":/assets/images/tallyvane_logo.png"));
-                reader.setScaledSize(QSize(128, 128));
-                QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
+                QThreadPool::globalInstance()->start([] {
+                    QImageReader reader(QStringLiteral(":/assets/images/tallyvane_logo.png"));
+                    reader.setScaledSize(QSize(128, 128));
+                    const QImage image = reader.read();
+                    QMetaObject::invokeMethod(
+                        qApp, [image] { QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image))); },
+                        Qt::QueuedConnection);
+                });
             },
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }

@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
+#include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
 #include "core/security/token_server_binding.h"
 #include "core/theme/app_theme.h"
@@ -105,6 +106,9 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow() {
 }
 
 std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions options) {
+    // The secret store's first exchange goes on beside the window's making (the start reads the
+    // stored session as soon as the window is there).
+    m_registry.read(secureStorageProvider)->prepare();
     loadFonts();
 
     // Before any control exists: a button whose interface was made earlier would stay unwired.

@@ -12,3 +12,5 @@ tallyvane_add_test(tst_list_paging_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_
                    LABELS paging XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
 tallyvane_add_test(tst_accessible_actions SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_accessible_actions.cpp
                    LABELS a11y ui XVFB)
+tallyvane_add_test(tst_bundled_fonts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_bundled_fonts.cpp
+                   LABELS l10n perf)

@@ -2,60 +2,142 @@
 
 #include "core/errors/app_exception.h"
 
-#include <QCoroSignal>
-#include <memory>
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThread>
 #include <qt6keychain/keychain.h>
 
 namespace {
 
-struct JobDeleter {
-    void operator()(QKeychain::Job *job) const { job->deleteLater(); }
+enum class Operation { Read, Write, Remove };
+
+// What a job left behind, handed from the store's thread to the caller's.
+struct Outcome {
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorString;
+    QString text;
 };
 
-template <typename JobT>
-std::unique_ptr<JobT, JobDeleter> makeJob(const QString &service) {
-    auto *job = new JobT(service);
-    job->setAutoDelete(false);
+QKeychain::Job *makeJob(Operation operation, const QString &service, const QString &key,
+                        const QString &value) {
+    QKeychain::Job *job = nullptr;
+    switch (operation) {
+    case Operation::Read:
+        job = new QKeychain::ReadPasswordJob(service);
+        break;
+    case Operation::Write: {
+        auto *write = new QKeychain::WritePasswordJob(service);
+        write->setTextData(value);
+        job = write;
+        break;
+    }
+    case Operation::Remove:
+        job = new QKeychain::DeletePasswordJob(service);
+        break;
+    }
+    job->setKey(key);
+    job->setAutoDelete(true);        // deleted on the store's thread once it has finished
     job->setInsecureFallback(false); // never fall back to a plain file
-    return std::unique_ptr<JobT, JobDeleter>(job);
+    return job;
 }
 
-SecureStorageException toException(const QKeychain::Job &job) {
-    return SecureStorageException(int(job.error()), job.errorString());
+} // namespace
+
+// The thread every QtKeychain job of the process runs on, and the object through which work is
+// handed to it. One for the whole process: QtKeychain queues its jobs in a single executor that
+// must live in the thread of the jobs. Jobs are made, run and deleted there, and their libsecret
+// and D-Bus replies arrive in that thread's own event loop. It ends with the application object.
+class KeychainSecretStore::Worker {
+public:
+    static Worker &instance() {
+        static auto *worker = [] {
+            auto *made = new Worker;
+            qAddPostRoutine([] { instance().stop(); });
+            return made;
+        }();
+        return *worker;
+    }
+
+    // Starts a job on the store's thread; the future has its outcome.
+    QFuture<Outcome> start(Operation operation, QString service, QString key, QString value) {
+        auto promise = std::make_shared<QPromise<Outcome>>();
+        QFuture<Outcome> future = promise->future();
+        promise->start();
+        QMetaObject::invokeMethod(
+            &m_context,
+            [operation, service = std::move(service), key = std::move(key), value = std::move(value),
+             promise] {
+                QKeychain::Job *job = makeJob(operation, service, key, value);
+                QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job *done) {
+                    Outcome outcome{done->error(), done->errorString(), QString()};
+                    if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done);
+                        read && outcome.error == QKeychain::NoError)
+                        outcome.text = read->textData();
+                    promise->addResult(std::move(outcome));
+                    promise->finish();
+                });
+                job->start();
+            },
+            Qt::QueuedConnection);
+        return future;
+    }
+
+private:
+    void stop() {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    Worker() {
+        m_thread.setObjectName(QStringLiteral("tallyvane-secrets"));
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+
+    QThread m_thread;
+    QObject m_context;
+};
+
+namespace {
+
+SecureStorageException toException(const Outcome &outcome) {
+    return SecureStorageException(int(outcome.error), outcome.errorString);
 }
 
 } // namespace
 
 KeychainSecretStore::KeychainSecretStore(QString serviceName)
-    : m_service(std::move(serviceName)) {}
+    : m_service(std::move(serviceName))
+    , m_worker(&Worker::instance()) {}
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(m_service);
-    job->setKey(key);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() == QKeychain::EntryNotFound)
+    QFuture<Outcome> reading = m_worker->start(Operation::Read, m_service, std::move(key), QString());
+    const Outcome outcome = co_await reading;
+    if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
-        throw toException(*job);
-    co_return job->textData();
+    if (outcome.error != QKeychain::NoError)
+        throw toException(outcome);
+    co_return outcome.text;
 }
 
 QCoro::Task<> KeychainSecretStore::write(QString key, QString value) {
-    auto job = makeJob<QKeychain::WritePasswordJob>(m_service);
-    job->setKey(key);
-    job->setTextData(value);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError)
-        throw toException(*job);
+    QFuture<Outcome> writing = m_worker->start(Operation::Write, m_service, std::move(key), std::move(value));
+    const Outcome outcome = co_await writing;
+    if (outcome.error != QKeychain::NoError)
+        throw toException(outcome);
 }
 
 QCoro::Task<> KeychainSecretStore::remove(QString key) {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(m_service);
-    job->setKey(key);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw toException(*job);
+    QFuture<Outcome> removing = m_worker->start(Operation::Remove, m_service, std::move(key), QString());
+    const Outcome outcome = co_await removing;
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        throw toException(outcome);
+}
+
+void KeychainSecretStore::prepare(const QString &key) {
+    // A read whose answer nobody takes: it opens the connection and the session while the
+    // caller goes on, so that the reads that follow find them open.
+    m_worker->start(Operation::Read, m_service, key, QString());
 }

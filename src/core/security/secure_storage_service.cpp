@@ -41,6 +41,10 @@ SecureStorageService *SecureStorageService::instance() {
     return service;
 }
 
+void SecureStorageService::prepare() {
+    m_store->prepare(QString::fromLatin1(kAccessToken));
+}
+
 QCoro::Task<> SecureStorageService::saveAccessToken(QString token) {
     co_await m_store->write(QString::fromLatin1(kAccessToken), token);
 }

@@ -61,6 +61,9 @@ public:
     // An empty list removes the key.
     QCoro::Task<> savePendingSignOuts(QList<PendingSignOut> pending);
 
+    // Lets the store open its connection for the reads of the start while the window is made.
+    void prepare();
+
     SecretStore &store() { return *m_store; }
 
 private:

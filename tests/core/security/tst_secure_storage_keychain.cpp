@@ -24,6 +24,8 @@ private slots:
         finish(storage.saveRefreshToken(QStringLiteral("refresh-1")));
         finish(storage.saveAccessTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(600)));
         finish(storage.saveUserData(QJsonObject{{QStringLiteral("name"), QStringLiteral("مستخدم")}}));
+        // The start's early read (its answer dropped) changes nothing for the reads after it.
+        storage.prepare();
         QCOMPARE(finish(storage.getAccessToken()), std::optional<QString>(QStringLiteral("access-1")));
         QCOMPARE(finish(storage.getRefreshToken()), std::optional<QString>(QStringLiteral("refresh-1")));
         QVERIFY(finish(storage.getAccessTokenExpiry()).has_value());

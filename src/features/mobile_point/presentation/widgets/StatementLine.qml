@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Tallyvane
 
 // One line of a customer statement: date, description, document and signed amount in columns
-// of 2 : 3 : 2 : 2 (the statement's headings use the same shares), a hairline under it.
+// of 2 : 3 : 2 : 2 (the statement's headings use the same shares), a hairline under it. Plain texts
+// in a row positioner, each centred in the line's height: a list of thousands of lines makes a
+// row for every line scrolled into view, and a layout and controls per row cost more than this.
 Item {
     id: row
     required property var jourDate
@@ -19,14 +19,15 @@ Item {
     function columnWidth(share) { return (cells.width - 3 * 8) * share / 9 }
 
     implicitHeight: Math.max(40, cells.implicitHeight + 16)
-    RowLayout {
+    Row {
         id: cells
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         spacing: 8
-        Label {
-            Layout.preferredWidth: row.columnWidth(2)
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.columnWidth(2)
             text: Formatters.formatDate(row.jourDate)
             textFormat: Text.PlainText
             font: AppTheme.bodySmall
@@ -34,8 +35,9 @@ Item {
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
         }
-        Label {
-            Layout.preferredWidth: row.columnWidth(3)
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.columnWidth(3)
             text: row.jourDesc
             textFormat: Text.PlainText
             font: AppTheme.bodySmall
@@ -45,8 +47,9 @@ Item {
             maximumLineCount: 2
             elide: Text.ElideRight
         }
-        Label {
-            Layout.preferredWidth: row.columnWidth(2)
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.columnWidth(2)
             text: row.jourDoc
             textFormat: Text.PlainText
             font: AppTheme.bodySmall
@@ -54,9 +57,10 @@ Item {
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
         }
-        Label {
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
             objectName: "lineAmount"
-            Layout.preferredWidth: row.columnWidth(2)
+            width: row.columnWidth(2)
             // Signed amounts read left to right in Arabic too.
             text: BidiText.ltr(row.amountText)
             textFormat: Text.PlainText
