@@ -43,6 +43,24 @@ QKeychain::Job *makeJob(Operation operation, const QString &service, const QStri
     return job;
 }
 
+// The promise of one job's outcome. Always kept: a job dropped unanswered (its thread ended
+// first) reads as a failure of the store, never as a future without a result.
+struct Reply {
+    QPromise<Outcome> promise;
+    bool answered = false;
+
+    Reply() { promise.start(); }
+    ~Reply() {
+        if (!answered)
+            answer(Outcome{QKeychain::OtherError, QStringLiteral("the secret store stopped"), QString()});
+    }
+    void answer(Outcome outcome) {
+        answered = true;
+        promise.addResult(std::move(outcome));
+        promise.finish();
+    }
+};
+
 } // namespace
 
 // The thread every QtKeychain job of the process runs on, and the object through which work is
@@ -62,21 +80,18 @@ public:
 
     // Starts a job on the store's thread; the future has its outcome.
     QFuture<Outcome> start(Operation operation, QString service, QString key, QString value) {
-        auto promise = std::make_shared<QPromise<Outcome>>();
-        QFuture<Outcome> future = promise->future();
-        promise->start();
+        auto reply = std::make_shared<Reply>();
+        QFuture<Outcome> future = reply->promise.future();
         QMetaObject::invokeMethod(
             &m_context,
-            [operation, service = std::move(service), key = std::move(key), value = std::move(value),
-             promise] {
+            [operation, service = std::move(service), key = std::move(key), value = std::move(value), reply] {
                 QKeychain::Job *job = makeJob(operation, service, key, value);
-                QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job *done) {
+                QObject::connect(job, &QKeychain::Job::finished, job, [reply](QKeychain::Job *done) {
                     Outcome outcome{done->error(), done->errorString(), QString()};
                     if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done);
                         read && outcome.error == QKeychain::NoError)
                         outcome.text = read->textData();
-                    promise->addResult(std::move(outcome));
-                    promise->finish();
+                    reply->answer(std::move(outcome));
                 });
                 job->start();
             },
