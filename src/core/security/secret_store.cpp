@@ -61,6 +61,10 @@ struct Reply {
     }
 };
 
+SecureStorageException toException(const Outcome &outcome) {
+    return SecureStorageException(int(outcome.error), outcome.errorString);
+}
+
 } // namespace
 
 // The thread every QtKeychain job of the process runs on, and the object through which work is
@@ -114,14 +118,6 @@ private:
     QThread m_thread;
     QObject m_context;
 };
-
-namespace {
-
-SecureStorageException toException(const Outcome &outcome) {
-    return SecureStorageException(int(outcome.error), outcome.errorString);
-}
-
-} // namespace
 
 KeychainSecretStore::KeychainSecretStore(QString serviceName)
     : m_service(std::move(serviceName))
