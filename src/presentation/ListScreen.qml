@@ -93,46 +93,57 @@ Item {
                 visible: screen.listState.phase === ScreenState.Loading
                 running: visible
             }
-            ErrorView {
-                objectName: "errorView"
+            // The views of the other phases are made when their phase comes (most visits
+            // only ever show the busy indicator and the list).
+            Loader {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 480)
-                visible: screen.listState.phase === ScreenState.Error
-                errorText: screen.listState.errorMessage
-                onRetry: screen.listState.reload()
-            }
-            EmptyState {
-                objectName: "emptyView"
-                anchors.fill: parent
-                visible: screen.listState.phase === ScreenState.Empty
-                icon: screen.emptyIcon
-                message: screen.emptyMessage
-                action: screen.retryWhenEmpty ? emptyRetry : null
-                IconButton {
-                    id: emptyRetry
-                    objectName: "retryButton"
-                    visible: screen.retryWhenEmpty
-                    iconName: "refresh"
-                    text: qsTr("retry")
-                    onClicked: screen.listState.reload()
+                active: screen.listState.phase === ScreenState.Error
+                sourceComponent: ErrorView {
+                    objectName: "errorView"
+                    errorText: screen.listState.errorMessage
+                    onRetry: screen.listState.reload()
                 }
             }
-            EmptyState {
-                objectName: "noResultsView"
+            Loader {
                 anchors.fill: parent
-                visible: screen.listState.phase === ScreenState.NoResults
-                icon: screen.noResultsIcon
-                message: screen.noResultsMessage
+                active: screen.listState.phase === ScreenState.Empty
+                sourceComponent: EmptyState {
+                    objectName: "emptyView"
+                    icon: screen.emptyIcon
+                    message: screen.emptyMessage
+                    action: screen.retryWhenEmpty ? emptyRetry : null
+                    IconButton {
+                        id: emptyRetry
+                        objectName: "retryButton"
+                        visible: screen.retryWhenEmpty
+                        iconName: "refresh"
+                        text: qsTr("retry")
+                        onClicked: screen.listState.reload()
+                    }
+                }
             }
-            ListMoreFooter {
-                id: noResultsFooter
-                objectName: "noResultsMoreFooter"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: screen.listBottomMargin
-                listState: screen.listState
-                visible: noResultsFooter.shown && screen.listState.phase === ScreenState.NoResults
+            Loader {
+                anchors.fill: parent
+                active: screen.listState.phase === ScreenState.NoResults
+                sourceComponent: Item {
+                    EmptyState {
+                        objectName: "noResultsView"
+                        anchors.fill: parent
+                        icon: screen.noResultsIcon
+                        message: screen.noResultsMessage
+                    }
+                    ListMoreFooter {
+                        id: noResultsFooter
+                        objectName: "noResultsMoreFooter"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: screen.listBottomMargin
+                        listState: screen.listState
+                        visible: noResultsFooter.shown
+                    }
+                }
             }
 
             ListView {
@@ -167,17 +178,20 @@ Item {
                 onPulledChanged: if (dragging && pulled >= screen.refreshThreshold) armed = true
             }
 
-            // The pull-to-refresh indicator, over the list while pulling or reloading.
-            BusyIndicator {
-                objectName: "refreshIndicator"
+            // The pull-to-refresh indicator, over the list while pulling or reloading (made only
+            // for lists that can be pulled).
+            Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 8 + Math.min(listView.pulled, screen.refreshThreshold) / 2
                 width: 40
                 height: 40
-                visible: screen.pullToRefresh && listView.visible
-                         && (screen.listState.refreshing || listView.pulled > 0)
-                running: visible
-                opacity: screen.listState.refreshing ? 1 : Math.min(1, listView.pulled / screen.refreshThreshold)
+                active: screen.pullToRefresh
+                sourceComponent: BusyIndicator {
+                    objectName: "refreshIndicator"
+                    visible: listView.visible && (screen.listState.refreshing || listView.pulled > 0)
+                    running: visible
+                    opacity: screen.listState.refreshing ? 1 : Math.min(1, listView.pulled / screen.refreshThreshold)
+                }
             }
         }
     }

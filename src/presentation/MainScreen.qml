@@ -96,7 +96,8 @@ Page {
             anchors.topMargin: 16
             spacing: 8
             Repeater {
-                model: mainScreen.destinations
+                // Only the navigation shown has its destinations made.
+                model: mainScreen.wide ? mainScreen.destinations : []
                 delegate: Destination {
                     objectName: "rail_" + modelData.key
                     selected: index === mainScreen.selectedIndex
@@ -155,7 +156,7 @@ Page {
             anchors.fill: parent
             spacing: 0
             Repeater {
-                model: mainScreen.destinations
+                model: mainScreen.wide ? [] : mainScreen.destinations
                 delegate: Destination {
                     objectName: "tab_" + modelData.key
                     selected: index === mainScreen.selectedIndex

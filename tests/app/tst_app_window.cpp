@@ -111,8 +111,10 @@ private slots:
         Running r(true);
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));
         QCOMPARE(r.visited, QStringList{QStringLiteral("/clients")});
-        QQuickItem *tabs = r.find(QStringLiteral("tab_clients"));
+        // The window opens wide: the navigation rail, not the bottom bar.
+        QQuickItem *tabs = r.find(QStringLiteral("rail_clients"));
         QVERIFY(tabs);
+        QVERIFY(!r.find(QStringLiteral("tab_clients")));
         QVERIFY(tabs->property("highlighted").toBool());
     }
 
@@ -122,10 +124,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         r.window()->resize(600, 900);
         QTRY_COMPARE(r.window()->width(), 600);
+        // The bar and its destinations come once the narrow layout is in place.
+        QTRY_VERIFY(r.find(QStringLiteral("tab_settings")));
         QQuickItem *clients = r.find(QStringLiteral("tab_clients"));
         QQuickItem *settings = r.find(QStringLiteral("tab_settings"));
         QVERIFY(clients && settings);
-        // The bar shows once the narrow layout is in place.
+        QVERIFY(!r.find(QStringLiteral("rail_clients")));
         QTRY_VERIFY(settings->isVisible() && settings->width() > 0);
         QTest::qWait(100);
         // Right to left: the first destination sits at the right.

@@ -208,8 +208,9 @@ private slots:
                         .data(InvoiceCardsModel::InvoiceNumberRole)
                         .toString()
                         .contains(search, Qt::CaseInsensitive));
+        // The no-results view is made only while there are none.
         QQuickItem *empty = r.find("noResultsView");
-        QCOMPARE(empty->isVisible(), shown == 0);
+        QCOMPARE(empty && empty->isVisible(), shown == 0);
         QCOMPARE(r.find("invoiceList")->isVisible(), shown > 0);
         if (shown == 0) {
             QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(),
