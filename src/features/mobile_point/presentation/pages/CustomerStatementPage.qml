@@ -49,25 +49,32 @@ Page {
         running: visible
     }
 
-    Label {
-        textFormat: Text.PlainText
-        objectName: "customerNotFound"
+    // Made only when it is shown, like the error view below.
+    Loader {
         anchors.centerIn: parent
-        visible: screenState.phase !== ScreenState.Loading && screenState.phase !== ScreenState.Error
-                 && !screenState.found
-        text: qsTr("customer_not_found")
-        font: AppTheme.titleMedium
-        color: AppTheme.textSecondary
+        active: screenState.phase !== ScreenState.Loading && screenState.phase !== ScreenState.Error
+                && !screenState.found
+        sourceComponent: Label {
+            textFormat: Text.PlainText
+            objectName: "customerNotFound"
+            text: qsTr("customer_not_found")
+            font: AppTheme.titleMedium
+            color: AppTheme.textSecondary
+        }
     }
 
     // A statement file that cannot be read: never shown as an empty statement.
-    ErrorView {
-        objectName: "statementError"
+    Loader {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
-        visible: screenState.phase === ScreenState.Error
-        errorText: screenState.errorMessage
-        onRetry: screenState.reload()
+        active: screenState.phase === ScreenState.Error
+        // The file's components are unbound (a bound one cannot be made by a Loader in Qt 6.4),
+        // so qmllint is told that the page's state is reached on purpose.
+        sourceComponent: ErrorView {
+            objectName: "statementError"
+            errorText: screenState.errorMessage // qmllint disable unqualified
+            onRetry: screenState.reload() // qmllint disable unqualified
+        }
     }
 
     ColumnLayout {
