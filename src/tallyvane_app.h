@@ -71,6 +71,7 @@ private:
     void onSessionEvent();
     void onNavigated();
     void finishPendingSignOuts();
+    void prepareOnceSettled();
     QCoro::Task<> startAfterServerCheck();
     void onApplicationStateChanged(Qt::ApplicationState state);
 

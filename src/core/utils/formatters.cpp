@@ -40,6 +40,10 @@ icu::SimpleDateFormat *arabicFormat() {
 
 } // namespace
 
+void DateFormatter::prepare() {
+    (void)arabicFormat();
+}
+
 QString DateFormatter::formatDate(const QDateTime &date) {
     return formatDate(date.date());
 }

@@ -15,6 +15,10 @@ class DateFormatter {
 public:
     static QString formatDate(const QDateTime &date);
     static QString formatDate(const QDate &date);
+    // Builds the format ahead of the first date shown: that takes ICU several milliseconds
+    // (its locale data and pattern generator, once per process). Safe from any thread; the
+    // format itself is used on the interface thread only.
+    static void prepare();
 };
 
 // Money in the "ar" currency pattern with the symbol "ر.س ": a right-to-left mark, "-" for

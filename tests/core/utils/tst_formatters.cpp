@@ -3,6 +3,7 @@
 #include "core/utils/validation.h"
 #include "test_support.h"
 
+#include <QThreadPool>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,12 @@ private slots:
     }
 
     void dateInArabicWhateverTheInterface() {
+        // The format is first built off this thread, as the application does once started (two
+        // builders racing); this thread then formats with it.
+        QThreadPool builders;
+        builders.start(&DateFormatter::prepare);
+        builders.start(&DateFormatter::prepare);
+        builders.waitForDone();
         const QString text =
             DateFormatter::formatDate(QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::LocalTime));
         // ICU's Arabic data: month name "مارس", Arabic-Indic digits for day and year.
