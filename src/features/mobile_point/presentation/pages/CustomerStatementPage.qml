@@ -4,6 +4,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
+// The views below are made by Loaders, which cannot make the components of a file with
+// `pragma ComponentBehavior: Bound` in Qt 6.4: this file stays unbound and tells qmllint so.
+// qmllint disable unqualified
+
 // One customer's account statement ("/customer-statement/:id"): the summary, the lines of the
 // statement file and their total.
 Page {
@@ -68,189 +72,192 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
         active: screenState.phase === ScreenState.Error
-        // The file's components are unbound (a bound one cannot be made by a Loader in Qt 6.4),
-        // so qmllint is told that the page's state is reached on purpose.
         sourceComponent: ErrorView {
             objectName: "statementError"
-            errorText: screenState.errorMessage // qmllint disable unqualified
-            onRetry: screenState.reload() // qmllint disable unqualified
+            errorText: screenState.errorMessage
+            onRetry: screenState.reload()
         }
     }
 
-    ColumnLayout {
+    // The statement itself: made while the lines load (over several frames, beside the busy
+    // indicator); lines that come first finish it at once.
+    Loader {
         anchors.fill: parent
+        asynchronous: screenState.phase === ScreenState.Loading
         visible: screenState.phase !== ScreenState.Loading && screenState.phase !== ScreenState.Error
                  && screenState.found
-        spacing: 0
+        sourceComponent: ColumnLayout {
+            spacing: 0
 
-        // Summary card.
-        Rectangle {
-            objectName: "statementSummary"
-            Layout.fillWidth: true
-            Layout.margins: 16
-            implicitHeight: summary.implicitHeight + 32
-            radius: AppTheme.radius
-            color: page.containerColor
-            ColumnLayout {
-                id: summary
-                anchors.fill: parent
-                anchors.margins: 16
-                spacing: 6
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 12
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Label {
-                            textFormat: Text.PlainText
-                            objectName: "statementCustomerName"
-                            Layout.fillWidth: true
-                            text: screenState.custName
-                            font: AppTheme.titleLargeBold
-                            color: page.containerTextColor
-                            horizontalAlignment: Text.AlignLeft
-                            elide: Text.ElideRight
-                        }
-                        Label {
-                            textFormat: Text.PlainText
-                            text: BidiText.ltr(screenState.custPhones)
-                            font: AppTheme.bodyMedium
-                            color: page.containerTextColor
-                        }
-                    }
-                    Rectangle {
-                        objectName: "statementBalanceBadge"
-                        implicitWidth: badgeText.implicitWidth + 28
-                        implicitHeight: badgeText.implicitHeight + 12
-                        radius: 20
-                        color: screenState.balanceNegative ? AppTheme.danger : AppTheme.success
-                        Label {
-                            textFormat: Text.PlainText
-                            id: badgeText
-                            objectName: "statementBalanceText"
-                            anchors.centerIn: parent
-                            text: BidiText.ltr(screenState.balanceText) + " " + qsTr("currency")
-                            font: AppTheme.bodyMediumBold
-                            color: AppTheme.onPrimary
-                        }
-                    }
-                }
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    text: screenState.custAddress
-                    font: AppTheme.bodyMedium
-                    color: page.containerTextColor
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.Wrap
-                }
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    visible: screenState.hasRemarks
-                    text: screenState.custRemarks
-                    font: AppTheme.bodySmallItalic
-                    color: page.containerTextColor
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.Wrap
-                }
-            }
-        }
-
-        // Column headings.
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: 44
-            color: AppTheme.surface
-            RowLayout {
-                id: headings
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                spacing: 8
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.preferredWidth: page.columnWidth(headings.width, 2)
-                    text: qsTr("date")
-                    font: AppTheme.bodyMediumBold
-                    color: AppTheme.textPrimary
-                    horizontalAlignment: Text.AlignLeft
-                    elide: Text.ElideRight
-                }
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.preferredWidth: page.columnWidth(headings.width, 3)
-                    text: qsTr("description")
-                    font: AppTheme.bodyMediumBold
-                    color: AppTheme.textPrimary
-                    horizontalAlignment: Text.AlignLeft
-                    elide: Text.ElideRight
-                }
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.preferredWidth: page.columnWidth(headings.width, 2)
-                    text: qsTr("doc_number")
-                    font: AppTheme.bodyMediumBold
-                    color: AppTheme.textPrimary
-                    horizontalAlignment: Text.AlignLeft
-                    elide: Text.ElideRight
-                }
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.preferredWidth: page.columnWidth(headings.width, 2)
-                    text: qsTr("amount")
-                    font: AppTheme.bodyMediumBold
-                    color: AppTheme.textPrimary
-                    horizontalAlignment: page.amountAlignment
-                    elide: Text.ElideRight
-                }
-            }
-        }
-
-        // The lines: only the rows in view are created.
-        ListView {
-            id: lines
-            objectName: "statementLines"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            model: screenState.lines
-            reuseItems: true
-            ScrollBar.vertical: ScrollBar {}
-            delegate: StatementLine { width: ListView.view.width }
-        }
-
-        // Footer total.
-        Rectangle {
-            objectName: "statementFooter"
-            Layout.fillWidth: true
-            implicitHeight: 56
-            color: page.containerColor
+            // Summary card.
             Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                height: 2
-                color: AppTheme.primary
-            }
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    text: qsTr("total_balance")
-                    font: AppTheme.titleMediumBold
-                    color: page.containerTextColor
+                objectName: "statementSummary"
+                Layout.fillWidth: true
+                Layout.margins: 16
+                implicitHeight: summary.implicitHeight + 32
+                radius: AppTheme.radius
+                color: page.containerColor
+                ColumnLayout {
+                    id: summary
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 6
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                textFormat: Text.PlainText
+                                objectName: "statementCustomerName"
+                                Layout.fillWidth: true
+                                text: screenState.custName
+                                font: AppTheme.titleLargeBold
+                                color: page.containerTextColor
+                                horizontalAlignment: Text.AlignLeft
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                textFormat: Text.PlainText
+                                text: BidiText.ltr(screenState.custPhones)
+                                font: AppTheme.bodyMedium
+                                color: page.containerTextColor
+                            }
+                        }
+                        Rectangle {
+                            objectName: "statementBalanceBadge"
+                            implicitWidth: badgeText.implicitWidth + 28
+                            implicitHeight: badgeText.implicitHeight + 12
+                            radius: 20
+                            color: screenState.balanceNegative ? AppTheme.danger : AppTheme.success
+                            Label {
+                                textFormat: Text.PlainText
+                                id: badgeText
+                                objectName: "statementBalanceText"
+                                anchors.centerIn: parent
+                                text: BidiText.ltr(screenState.balanceText) + " " + qsTr("currency")
+                                font: AppTheme.bodyMediumBold
+                                color: AppTheme.onPrimary
+                            }
+                        }
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: screenState.custAddress
+                        font: AppTheme.bodyMedium
+                        color: page.containerTextColor
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        visible: screenState.hasRemarks
+                        text: screenState.custRemarks
+                        font: AppTheme.bodySmallItalic
+                        color: page.containerTextColor
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                    }
                 }
-                Label {
-                    textFormat: Text.PlainText
-                    objectName: "statementTotal"
-                    text: BidiText.ltr(screenState.totalText) + " " + qsTr("currency")
-                    font: AppTheme.titleLargeBold
+            }
+
+            // Column headings.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 44
+                color: AppTheme.surface
+                RowLayout {
+                    id: headings
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 8
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.preferredWidth: page.columnWidth(headings.width, 2)
+                        text: qsTr("date")
+                        font: AppTheme.bodyMediumBold
+                        color: AppTheme.textPrimary
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.preferredWidth: page.columnWidth(headings.width, 3)
+                        text: qsTr("description")
+                        font: AppTheme.bodyMediumBold
+                        color: AppTheme.textPrimary
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.preferredWidth: page.columnWidth(headings.width, 2)
+                        text: qsTr("doc_number")
+                        font: AppTheme.bodyMediumBold
+                        color: AppTheme.textPrimary
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.preferredWidth: page.columnWidth(headings.width, 2)
+                        text: qsTr("amount")
+                        font: AppTheme.bodyMediumBold
+                        color: AppTheme.textPrimary
+                        horizontalAlignment: page.amountAlignment
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+
+            // The lines: only the rows in view are created.
+            ListView {
+                id: lines
+                objectName: "statementLines"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: screenState.lines
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
+                delegate: StatementLine { width: ListView.view.width }
+            }
+
+            // Footer total.
+            Rectangle {
+                objectName: "statementFooter"
+                Layout.fillWidth: true
+                implicitHeight: 56
+                color: page.containerColor
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    height: 2
                     color: AppTheme.primary
+                }
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: qsTr("total_balance")
+                        font: AppTheme.titleMediumBold
+                        color: page.containerTextColor
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        objectName: "statementTotal"
+                        text: BidiText.ltr(screenState.totalText) + " " + qsTr("currency")
+                        font: AppTheme.titleLargeBold
+                        color: AppTheme.primary
+                    }
                 }
             }
         }
