@@ -30,20 +30,24 @@ ToolBar {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         spacing: 12
-        ToolButton {
-            objectName: "backButton"
-            visible: bar.showBack
+        // The back button and the main menu are made only on the bars that show them.
+        Loader {
+            active: bar.showBack
+            visible: active
             Layout.leftMargin: -8
             Layout.rightMargin: -8
-            Accessible.name: qsTr("back")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("back")
-            // The arrow points to the start side.
-            contentItem: AppIcon {
-                name: AppLocalizations.isRTL ? "arrow_forward" : "arrow_back"
-                color: AppTheme.appBarForeground
+            sourceComponent: ToolButton {
+                objectName: "backButton"
+                Accessible.name: qsTr("back")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("back")
+                // The arrow points to the start side.
+                contentItem: AppIcon {
+                    name: AppLocalizations.isRTL ? "arrow_forward" : "arrow_back"
+                    color: AppTheme.appBarForeground
+                }
+                onClicked: bar.back() // qmllint disable unqualified
             }
-            onClicked: bar.back()
         }
         Label {
             textFormat: Text.PlainText
@@ -64,9 +68,11 @@ ToolBar {
             font.pixelSize: 12
             color: AppTheme.appBarForeground
         }
-        MainOverflowMenu {
-            visible: bar.showMainMenu
+        Loader {
+            active: bar.showMainMenu
+            visible: active
             Layout.rightMargin: -8
+            sourceComponent: MainOverflowMenu {}
         }
     }
 }
