@@ -8,7 +8,6 @@
 #include "core/security/token_server_binding.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/system_appearance.h"
-#include "core/utils/formatters.h"
 #include "core/utils/preference_store.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
@@ -24,15 +23,12 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QResource>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
 TallyvaneApp *g_app = nullptr;
 // How long after the first frame the store may take before the splash screen is shown.
 constexpr int kSplashGraceMs = 250;
-// How long the main screen has been up before work for later screens is started beside it.
-constexpr int kSettleMs = 1000;
 } // namespace
 
 TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
@@ -137,7 +133,6 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions 
             },
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
-    prepareOnceSettled();
     if (options.bindSessionToServer) {
         startAfterServerCheck();
     } else {
@@ -158,20 +153,6 @@ QCoro::Task<> TallyvaneApp::startAfterServerCheck() {
     // Only now: the tokens left over were made by this server.
     finishPendingSignOuts();
     m_router->start();
-}
-
-void TallyvaneApp::prepareOnceSettled() {
-    // Once the main screen has been up for a while, a pool thread builds what a later screen
-    // would otherwise build on the interface thread at its first showing: the date format (ICU's
-    // locale data and pattern generator, several milliseconds, once per process).
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(m_router, &AppRouter::navigated, this, [this, connection] {
-        if (!AppRouter::match(m_router->location()).inShell)
-            return;
-        disconnect(*connection);
-        QTimer::singleShot(kSettleMs, this,
-                           [] { QThreadPool::globalInstance()->start(&DateFormatter::prepare); });
-    });
 }
 
 void TallyvaneApp::finishPendingSignOuts() {

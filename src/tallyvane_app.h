@@ -71,7 +71,6 @@ private:
     void onSessionEvent();
     void onNavigated();
     void finishPendingSignOuts();
-    void prepareOnceSettled();
     QCoro::Task<> startAfterServerCheck();
     void onApplicationStateChanged(Qt::ApplicationState state);
 

@@ -6,6 +6,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <QThreadPool>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -42,6 +44,12 @@ icu::SimpleDateFormat *arabicFormat() {
 
 void DateFormatter::prepare() {
     (void)arabicFormat();
+}
+
+void DateFormatter::prepareInBackground() {
+    static std::atomic_bool started = false;
+    if (!started.exchange(true))
+        QThreadPool::globalInstance()->start(&DateFormatter::prepare);
 }
 
 QString DateFormatter::formatDate(const QDateTime &date) {

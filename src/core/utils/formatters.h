@@ -19,6 +19,9 @@ public:
     // (its locale data and pattern generator, once per process). Safe from any thread; the
     // format itself is used on the interface thread only.
     static void prepare();
+    // prepare() on a pool thread, started once per process: a screen that shows dates calls it
+    // as it begins to load, so that its first dates find the format built.
+    static void prepareInBackground();
 };
 
 // Money in the "ar" currency pattern with the symbol "ر.س ": a right-to-left mark, "-" for

@@ -17,7 +17,9 @@ const QColor kErrorRed(0xF4, 0x43, 0x36);
 } // namespace
 
 ClientDetailsState::ClientDetailsState(QObject *parent)
-    : ScreenState(parent) {}
+    : ScreenState(parent) {
+    DateFormatter::prepareInBackground(); // the last purchase's date
+}
 
 void ClientDetailsState::setClientId(const QString &id) {
     if (m_clientId == id)

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
 #include "core/registry/provider_registry.h"
+#include "core/utils/formatters.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/domain/usecases/get_invoices_use_case.h"
 
@@ -11,6 +12,7 @@
 InvoicesList::InvoicesList(QObject *parent)
     : ListScreenState(parent)
     , m_cards(this) {
+    DateFormatter::prepareInBackground(); // the cards show dates
     setSourceModel(&m_cards);
     if (ProviderRegistry::hasCurrent()) {
         ProviderRegistry &registry = ProviderRegistry::current();

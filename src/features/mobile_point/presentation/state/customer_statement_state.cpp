@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/formatters.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
 #include "features/mobile_point/data/mobile_point_providers.h"
@@ -55,6 +56,7 @@ CustomerStatementState::CustomerStatementState(QObject *parent)
                         ? *ProviderRegistry::current().read(statementJournalPathProvider)
                         : TestDataLoader::kJournalAsset) {
     m_clockText = pointClockText(QDateTime::currentDateTime());
+    DateFormatter::prepareInBackground(); // every line shows its date
 }
 
 void CustomerStatementState::setCustomerId(int id) {

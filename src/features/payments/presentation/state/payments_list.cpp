@@ -2,12 +2,14 @@
 
 #include "core/errors/app_exception.h"
 #include "core/registry/provider_registry.h"
+#include "core/utils/formatters.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/domain/usecases/get_payments_use_case.h"
 
 PaymentsList::PaymentsList(QObject *parent)
     : ListScreenState(parent)
     , m_cards(this) {
+    DateFormatter::prepareInBackground(); // the cards show dates
     setSourceModel(&m_cards);
     if (ProviderRegistry::hasCurrent()) {
         ProviderRegistry &registry = ProviderRegistry::current();
