@@ -35,7 +35,7 @@ private slots:
     }
 
     void dateInArabicWhateverTheInterface() {
-        // The format is first built off this thread, as the application does once started (two
+        // The format is first built off this thread, as a screen with dates has it built (two
         // builders racing); this thread then formats with it.
         QThreadPool builders;
         builders.start(&DateFormatter::prepare);
