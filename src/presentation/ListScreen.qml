@@ -134,14 +134,12 @@ Item {
                         message: screen.noResultsMessage
                     }
                     ListMoreFooter {
-                        id: noResultsFooter
                         objectName: "noResultsMoreFooter"
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: screen.listBottomMargin
                         listState: screen.listState
-                        visible: noResultsFooter.shown
                     }
                 }
             }
