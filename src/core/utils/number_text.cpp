@@ -96,6 +96,14 @@ std::optional<double> parseReal(QStringView text) {
     return value;
 }
 
+std::optional<double> finiteReal(const QJsonValue &value) {
+    const std::optional<QString> text = jsonText(value);
+    if (!text)
+        return std::nullopt;
+    const std::optional<double> number = parseReal(*text);
+    return number && std::isfinite(*number) ? number : std::nullopt;
+}
+
 std::optional<QString> jsonText(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::Null:

@@ -15,6 +15,11 @@ std::optional<qint64> parseInt(QStringView text);
 // Decimal notation with an optional sign, fraction and exponent; no value when it does not fit.
 std::optional<double> parseReal(QStringView text);
 
+// The value's text (jsonText) read with parseReal, as the records read their amounts: no value for
+// null, text that does not read, or a number too large for a double ("1e999" is not an infinite
+// price, and an infinity would not survive being written back as JSON).
+std::optional<double> finiteReal(const QJsonValue &value);
+
 // The value written as text: a number 42 gives "42", 2.5 gives "2.5", a string itself, true/false,
 // arrays and objects as compact JSON. Null and undefined give no value.
 std::optional<QString> jsonText(const QJsonValue &value);

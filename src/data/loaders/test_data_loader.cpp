@@ -34,8 +34,7 @@ std::optional<QString> trimmedOrNone(const QJsonObject &json, QLatin1String key)
 }
 
 double realOrZero(const QJsonObject &json, QLatin1String key) {
-    const std::optional<QString> text = NumberText::jsonText(json.value(key));
-    return text ? NumberText::parseReal(*text).value_or(0) : 0;
+    return NumberText::finiteReal(json.value(key)).value_or(0);
 }
 
 } // namespace
@@ -75,9 +74,7 @@ ItemModel TestDataLoader::itemFromJsonLenient(const QJsonObject &json, const QDa
     f.itmName = firstText("ItmName", "name").value_or(QString());
     f.itmPrice = realOrZero(json, QLatin1String("ItmPrice"));
     f.itmQty = realOrZero(json, QLatin1String("ItmQty"));
-    const std::optional<QString> vat = NumberText::jsonText(json.value(QLatin1String("ItmVATPctg")));
-    if (vat && !vat->trimmed().isEmpty())
-        f.itmVATPctg = NumberText::parseReal(*vat);
+    f.itmVATPctg = NumberText::finiteReal(json.value(QLatin1String("ItmVATPctg")));
     f.itmRemarks = trimmedOrNone(json, QLatin1String("ItmRemarks"));
     f.itmCreatedDateTime = now;
     f.itmModifiedDateTime = now;

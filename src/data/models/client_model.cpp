@@ -31,10 +31,7 @@ QString optionalReal(const std::optional<double> &number) {
 } // namespace
 
 std::optional<double> ClientModel::parseDoubleOrNull(const QJsonValue &value) {
-    const std::optional<QString> text = NumberText::jsonText(value);
-    if (!text)
-        return std::nullopt;
-    return NumberText::parseReal(*text);
+    return NumberText::finiteReal(value);
 }
 
 std::optional<QDateTime> ClientModel::parseDateTimeOrNull(const QJsonValue &value) {

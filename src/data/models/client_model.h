@@ -30,7 +30,7 @@ struct ClientModel {
     QString toString() const;
 
     // Null or missing: no value; otherwise the value's text read as a decimal number, no value
-    // when it does not read (JSON numbers and numeric texts both work).
+    // when it does not read or is too large for a double (JSON numbers and numeric texts both work).
     static std::optional<double> parseDoubleOrNull(const QJsonValue &value);
     // Null or missing: no value; otherwise the value's text read as ISO-8601, no value when it
     // does not read.

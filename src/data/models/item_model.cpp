@@ -41,8 +41,7 @@ QString textOrEmpty(const QJsonObject &json, const char *key) {
 }
 
 std::optional<double> realOrNone(const QJsonObject &json, const char *key) {
-    const std::optional<QString> text = NumberText::jsonText(json.value(QLatin1String(key)));
-    return text ? NumberText::parseReal(*text) : std::nullopt;
+    return NumberText::finiteReal(json.value(QLatin1String(key)));
 }
 
 QDateTime dateTimeOrNow(const QJsonObject &json, const char *key) {

@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("VAT null") << R"({"ItmVATPctg": null})" << 0.0 << std::optional<double>();
         QTest::newRow("price letters") << R"({"ItmPrice": "cheap"})" << 0.0 << std::optional<double>();
         QTest::newRow("price bool") << R"({"ItmPrice": true})" << 0.0 << std::optional<double>();
+        // Too large for a double: not an infinite price (it would not survive toJson either).
+        QTest::newRow("price overflows")
+            << R"({"ItmPrice": "1e999", "ItmVATPctg": "-1e999"})" << 0.0 << std::optional<double>();
         QTest::newRow("only other keys")
             << R"({"id": "x", "barcode": "y", "name": "z", "price": 9})" << 0.0 << std::optional<double>();
     }

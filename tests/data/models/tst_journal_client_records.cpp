@@ -227,6 +227,7 @@ private slots:
         QTest::newRow("empty text") << QJsonValue("") << false << 0.0;
         QTest::newRow("null") << QJsonValue() << false << 0.0;
         QTest::newRow("bool") << QJsonValue(true) << false << 0.0;
+        QTest::newRow("too large for a double") << QJsonValue("1e999") << false << 0.0;
     }
     void clientLenientValues() {
         QFETCH(QJsonValue, value);
