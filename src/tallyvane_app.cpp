@@ -20,7 +20,9 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QJSEngine>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QResource>
 #include <QTimer>
@@ -29,6 +31,15 @@ namespace {
 TallyvaneApp *g_app = nullptr;
 // How long after the first frame the store may take before the splash screen is shown.
 constexpr int kSplashGraceMs = 250;
+
+// The screens a start with a stored session lands on (the main screen and its first tab) are
+// loaded from the program's compiled QML on the engine's loader thread, while the interface
+// thread waits for the secret store after the first frame; showing them then only creates them.
+// The components live with the engine, which holds their types once shown anyway.
+void prepareLandingScreens(QQmlEngine *engine) {
+    for (const QString &url : AppRouter::screenUrls(QString::fromLatin1(AppRouter::kSignedInLocation)))
+        new QQmlComponent(engine, QUrl(url), QQmlComponent::Asynchronous, engine);
+}
 } // namespace
 
 TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
@@ -122,14 +133,18 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions 
     SecretFieldAccessible::install();
     // A start whose store answers promptly goes straight to its screen. Otherwise the splash
     // screen is shown shortly after the first frame, without waiting for the store or the back
-    // end; what it decides waits for the stored session's checks.
+    // end; what it decides waits for the stored session's checks. The first frame is also when the
+    // landing screens start loading.
     if (auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0))) {
         const bool hold = options.bindSessionToServer;
         AppRouter *router = m_router;
+        QPointer<QQmlEngine> windowEngine = engine.get();
         connect(
             window, &QQuickWindow::frameSwapped, router,
-            [router, hold] {
+            [router, hold, windowEngine] {
                 QTimer::singleShot(kSplashGraceMs, router, [router, hold] { router->showSplash(hold); });
+                if (windowEngine)
+                    prepareLandingScreens(windowEngine);
             },
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }

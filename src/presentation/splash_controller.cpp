@@ -55,5 +55,6 @@ QCoro::Task<> SplashController::checkAuthAsync() {
     }
     if (!self)
         co_return; // the splash screen is gone
-    router->go(token && !token->isEmpty() ? QStringLiteral("/clients") : QStringLiteral("/login"));
+    router->go(token && !token->isEmpty() ? QString::fromLatin1(AppRouter::kSignedInLocation)
+                                          : QStringLiteral("/login"));
 }

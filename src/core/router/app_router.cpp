@@ -15,6 +15,8 @@ namespace {
 
 const QString kModuleRoot = QStringLiteral(":/Tallyvane/");
 
+const QString kShellUrl = QStringLiteral("qrc:/Tallyvane/presentation/MainScreen.qml");
+
 QString pageUrlFor(const QString &pageFile) {
     // Screens that are not part of this build yet show a placeholder naming the route.
     if (QFile::exists(kModuleRoot + pageFile))
@@ -159,6 +161,11 @@ RouteMatch AppRouter::match(const QString &location) {
     return m;
 }
 
+QStringList AppRouter::screenUrls(const QString &location) {
+    const RouteMatch m = match(location);
+    return m.inShell ? QStringList{kShellUrl, m.pageUrl} : QStringList{m.pageUrl};
+}
+
 std::optional<QString> AppRouter::decideRedirect(const QString &location, const std::optional<QString> &token,
                                                  const std::optional<QDateTime> &expiry,
                                                  const QDateTime &now) {
@@ -168,7 +175,7 @@ std::optional<QString> AppRouter::decideRedirect(const QString &location, const 
     if (!signedIn && !entry)
         return QStringLiteral("/login");
     if (signedIn && entry)
-        return QStringLiteral("/clients");
+        return QString::fromLatin1(kSignedInLocation);
     return std::nullopt;
 }
 
@@ -229,7 +236,7 @@ QVariantList AppRouter::pages() const {
             if (i > 0 && m_stack[i - 1].inShell)
                 continue;
             QVariantMap shell = toVariant(m);
-            shell[QStringLiteral("url")] = QStringLiteral("qrc:/Tallyvane/presentation/MainScreen.qml");
+            shell[QStringLiteral("url")] = kShellUrl;
             shell[QStringLiteral("key")] = QStringLiteral("shell");
             shell[QStringLiteral("shell")] = true;
             out.append(shell);

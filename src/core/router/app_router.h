@@ -52,6 +52,8 @@ class AppRouter : public QObject {
 public:
     static constexpr int kRedirectLimit = 5;
     static constexpr auto kInitialLocation = "/splash";
+    // Where a signed-in user on an entry location ("/login", "/splash") is sent.
+    static constexpr auto kSignedInLocation = "/clients";
 
     AppRouter(SecureStorageService *storage, SessionEventController *sessionEvents,
               QObject *parent = nullptr);
@@ -64,6 +66,9 @@ public:
 
     static const QList<RouteDefinition> &routes();
     static RouteMatch match(const QString &location);
+    // The QML files that showing `location` creates: the main screen first for a shell route,
+    // then the route's page.
+    static QStringList screenUrls(const QString &location);
     // Where the redirect sends a navigation to `location`, or no value to let it through.
     static std::optional<QString> decideRedirect(const QString &location, const std::optional<QString> &token,
                                                  const std::optional<QDateTime> &expiry,

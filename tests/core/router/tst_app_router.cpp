@@ -188,6 +188,26 @@ private slots:
         }
     }
 
+    // What the start prepares for a stored session is what showing it creates.
+    void screenUrlsAreThoseShown() {
+        Fixture f;
+        f.store->values[SecureStorageService::kAccessToken] = "abc";
+        f.navigate(QString::fromLatin1(AppRouter::kInitialLocation));
+        QCOMPARE(f.router.location(), QString::fromLatin1(AppRouter::kSignedInLocation));
+        QStringList shown;
+        for (const QVariant &page : f.router.pages())
+            shown.append(page.toMap().value(QStringLiteral("url")).toString());
+        shown.append(f.router.shellPage().value(QStringLiteral("url")).toString());
+        const QStringList prepared = AppRouter::screenUrls(f.router.location());
+        QCOMPARE(prepared.size(), 2);
+        for (const QString &url : prepared) {
+            QVERIFY2(shown.contains(url), qPrintable(url));
+            QVERIFY2(QFile::exists(url.mid(3)), qPrintable(url)); // "qrc:/…" → ":/…"
+        }
+        QCOMPARE(AppRouter::screenUrls(QStringLiteral("/login")),
+                 QStringList{AppRouter::match(QStringLiteral("/login")).pageUrl});
+    }
+
     void signedOutNavigationLandsOnLogin() {
         Fixture f;
         f.navigate(QStringLiteral("/invoices"));
