@@ -12,9 +12,11 @@ Page {
     id: page
     objectName: "paymentDetailsPage"
     property var routeParams: ({})
+    // What the texts below read: every one from this one map (empty while there is none), so no
+    // text sees a newer payment than another.
     readonly property var payment: details.payment
 
-    readonly property bool received: details.hasPayment && page.payment.received === true
+    readonly property bool received: page.payment.received === true
     readonly property color accent: received ? AppTheme.success : AppTheme.info
     readonly property color accentFill: Qt.rgba(accent.r, accent.g, accent.b, 0.12)
     readonly property color mutedColor: AppTheme.muted
@@ -201,7 +203,7 @@ Page {
                             Label {
                                 objectName: "paymentNumberValue"
                                 Layout.fillWidth: true
-                                text: details.hasPayment ? page.payment.paymentNumber : ""
+                                text: page.payment.paymentNumber ?? ""
                                 textFormat: Text.PlainText
                                 horizontalAlignment: Text.AlignLeft
                                 elide: Text.ElideRight
@@ -221,7 +223,7 @@ Page {
                                 id: amountLabel
                                 objectName: "amountValue"
                                 anchors.centerIn: parent
-                                text: details.hasPayment ? page.payment.amountText + " " + qsTr("currency") : ""
+                                text: page.payment.amountText !== undefined ? page.payment.amountText + " " + qsTr("currency") : ""
                                 textFormat: Text.PlainText
                                 color: page.accent
                                 font.family: AppTheme.fontFamily
@@ -235,7 +237,7 @@ Page {
                         objectName: "dateRow"
                         Layout.fillWidth: true
                         label: qsTr("date")
-                        value: details.hasPayment ? page.payment.dateText : ""
+                        value: page.payment.dateText ?? ""
                     }
                 }
             }
@@ -262,7 +264,7 @@ Page {
                         objectName: "methodRow"
                         Layout.fillWidth: true
                         label: qsTr("payment_method")
-                        value: details.hasPayment ? qsTr(page.payment.paymentMethod) : ""
+                        value: page.payment.paymentMethod !== undefined ? qsTr(page.payment.paymentMethod) : ""
                     }
                     Repeater {
                         model: [
@@ -276,16 +278,16 @@ Page {
                             required property var modelData
                             objectName: modelData.key + "Row"
                             Layout.fillWidth: true
-                            visible: details.hasPayment && details.payment[modelData.key] !== undefined
+                            visible: page.payment[modelData.key] !== undefined
                             label: qsTr(modelData.label)
-                            value: visible ? details.payment[modelData.key] : ""
+                            value: page.payment[modelData.key] ?? ""
                         }
                     }
                     PaymentInfoRow {
                         objectName: "statusRow"
                         Layout.fillWidth: true
                         label: qsTr("status")
-                        value: details.hasPayment ? qsTr(page.payment.status) : ""
+                        value: page.payment.status !== undefined ? qsTr(page.payment.status) : ""
                     }
                 }
             }
@@ -295,7 +297,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.cardMarginH
                 Layout.rightMargin: AppTheme.cardMarginH
-                visible: details.hasPayment && page.payment.notes !== undefined
+                visible: page.payment.notes !== undefined
                 contentItem: ColumnLayout {
                     spacing: 8
                     Label {
@@ -311,7 +313,7 @@ Page {
                     Label {
                         objectName: "notesText"
                         Layout.fillWidth: true
-                        text: details.hasPayment && page.payment.notes !== undefined ? page.payment.notes : ""
+                        text: page.payment.notes ?? ""
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
