@@ -32,11 +32,16 @@ class TestUserSettingsWindow : public QObject {
         QQuickItem *item = popupItem(r, name);
         return item && item->isVisible();
     }
-    // Waits until a popup's enter transition is over: the item stops moving and is fully opaque.
+    // Waits until a popup's enter transition is over: the item lies inside the window, has
+    // stopped moving and is fully opaque (a sheet still below the window's edge before its
+    // transition starts is not settled).
     static void settle(Running &r, const QString &name) {
         const auto state = [&] {
             QQuickItem *item = popupItem(r, name);
             if (!item)
+                return QString();
+            const QRectF inScene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (!QRectF(0, 0, r.window()->width(), r.window()->height()).contains(inScene))
                 return QString();
             qreal opacity = 1;
             for (QQuickItem *p = item; p; p = p->parentItem())

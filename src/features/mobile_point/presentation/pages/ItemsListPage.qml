@@ -40,7 +40,7 @@ Page {
     }
 
     // The attachments sheet: the file name only; nothing is downloaded or opened.
-    Drawer {
+    BottomSheet {
         id: sheet
         objectName: "attachmentsSheet"
         property string itemName: ""
@@ -50,27 +50,7 @@ Page {
             fileName = file
             open()
         }
-        edge: Qt.BottomEdge
-        modal: true
-        // Opened by an item only: no dragging an empty sheet in from the window's edge.
-        dragMargin: 0
-        width: page.width
         height: sheetColumn.implicitHeight + 48
-        // Rounded at the top only: the sheet rises from the window's bottom edge.
-        background: Item {
-            Rectangle {
-                anchors.fill: parent
-                radius: 16
-                color: AppTheme.surface
-            }
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: 16
-                color: AppTheme.surface
-            }
-        }
 
         ColumnLayout {
             id: sheetColumn

@@ -174,7 +174,7 @@ Page {
     }
 
     // Theme mode picker: a sheet rising from the bottom.
-    Drawer {
+    BottomSheet {
         id: themeSheet
         objectName: "themeModeSheet"
         property int modeWhenOpened: AppTheme.System
@@ -182,18 +182,7 @@ Page {
             modeWhenOpened = mode
             open()
         }
-        edge: Qt.BottomEdge
-        modal: true
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        width: page.width
         height: sheetColumn.implicitHeight + 32
-        parent: Overlay.overlay
-        Material.background: AppTheme.surface
-        background: Rectangle {
-            color: AppTheme.surface
-            radius: 16
-            Rectangle { anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom; height: 16; color: parent.color }
-        }
 
         ColumnLayout {
             id: sheetColumn
@@ -231,7 +220,7 @@ Page {
     }
 
     // Language picker: the same kind of sheet, each language under its own name.
-    Drawer {
+    BottomSheet {
         id: languageSheet
         objectName: "languageSheet"
         property string languageWhenOpened: "ar"
@@ -239,18 +228,7 @@ Page {
             languageWhenOpened = code
             open()
         }
-        edge: Qt.BottomEdge
-        modal: true
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        width: page.width
         height: languageColumn.implicitHeight + 32
-        parent: Overlay.overlay
-        Material.background: AppTheme.surface
-        background: Rectangle {
-            color: AppTheme.surface
-            radius: 16
-            Rectangle { anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom; height: 16; color: parent.color }
-        }
 
         ColumnLayout {
             id: languageColumn
