@@ -16,6 +16,7 @@ QCoro::Task<> yieldOnce() {
 } // namespace
 
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key) {
+    ++readCalls;
     co_await yieldOnce();
     if (failReads)
         throw SecureStorageException(5, QStringLiteral("the store is locked"));

@@ -16,4 +16,5 @@ public:
     bool failWrites = false;
     bool failRemoves = false;
     int removeCalls = 0;
+    int readCalls = 0;
 };

@@ -180,26 +180,35 @@ std::optional<QString> AppRouter::decideRedirect(const QString &location, const 
 }
 
 QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location) {
-    std::optional<QString> token;
-    std::optional<QDateTime> expiry;
-    bool unreadable = false;
+    std::optional<StoredSession> session;
+    co_return co_await redirect(std::move(location), &session);
+}
+
+QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location,
+                                                        std::optional<StoredSession> *known) {
     QPointer<AppRouter> self(this);
-    try {
-        token = co_await m_storage->getAccessToken();
-        if (self)
-            expiry = co_await m_storage->getAccessTokenExpiry();
-    } catch (const std::exception &) {
-        unreadable = true;
-    }
-    if (unreadable && self) {
-        token.reset();
-        expiry.reset();
+    if (!*known) {
+        StoredSession read;
+        bool unreadable = false;
         try {
-            co_await m_storage->clearAll();
+            read.token = co_await m_storage->getAccessToken();
+            if (self)
+                read.expiry = co_await m_storage->getAccessTokenExpiry();
         } catch (const std::exception &) {
-            // The store is unusable; the user is treated as signed out all the same.
+            unreadable = true;
         }
+        if (unreadable && self) {
+            read = {};
+            try {
+                co_await m_storage->clearAll();
+            } catch (const std::exception &) {
+                // The store is unusable; the user is treated as signed out all the same.
+            }
+        }
+        *known = read;
     }
+    const std::optional<QString> token = (*known)->token;
+    const std::optional<QDateTime> expiry = (*known)->expiry;
     const QDateTime now = QDateTime::currentDateTime();
     const bool entry = location == QLatin1String("/login") || location == QLatin1String("/splash");
     const bool expired = token && !token->isEmpty() && expiry && now > *expiry;
@@ -362,9 +371,12 @@ QCoro::Task<int> AppRouter::run(QString location, Mode mode) {
     const quint64 generation = ++m_generation;
     QString target = location;
     bool redirected = false;
+    // Read once: where the first hop sends the navigation, the next hop decides from the same
+    // session (the store is not asked again a few milliseconds later).
+    std::optional<StoredSession> session;
     for (int hops = 0;; ++hops) {
         const RouteMatch candidate = match(target);
-        const std::optional<QString> next = co_await redirect(candidate.path);
+        const std::optional<QString> next = co_await redirect(candidate.path, &session);
         if (!self || generation != m_generation)
             co_return 0; // a newer navigation took over
         if (!next || *next == target)

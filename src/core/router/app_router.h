@@ -119,6 +119,14 @@ signals:
     void splashReleased();
 
 private:
+    // The stored access token and its expiry, as one navigation read them.
+    struct StoredSession {
+        std::optional<QString> token;
+        std::optional<QDateTime> expiry;
+    };
+    // redirect() with the session `known` holds, when it holds one; otherwise reads the store and
+    // leaves what it read there. The hops of one navigation share one reading.
+    QCoro::Task<std::optional<QString>> redirect(QString location, std::optional<StoredSession> *known);
     // The body of navigate: the serial of the visit it committed, 0 when it committed none.
     QCoro::Task<int> run(QString location, Mode mode);
     QCoro::Task<> callWhenClosed(QString location, QPointer<QObject> watcher, QJSValue onClosed);

@@ -208,6 +208,32 @@ private slots:
                  QStringList{AppRouter::match(QStringLiteral("/login")).pageUrl});
     }
 
+    // A redirected navigation reads the token and its expiry once, not once per hop.
+    void oneNavigationReadsTheStoreOnce_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("lands");
+        QTest::newRow("signed in, start") << true << "/splash"
+                                          << "/clients";
+        QTest::newRow("signed in, sign-in screen") << true << "/login"
+                                                   << "/clients";
+        QTest::newRow("signed out, a tab") << false << "/invoices"
+                                           << "/login";
+        QTest::newRow("signed in, no redirect") << true << "/payments"
+                                                << "/payments";
+    }
+    void oneNavigationReadsTheStoreOnce() {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, from);
+        QFETCH(QString, lands);
+        Fixture f;
+        if (signedIn)
+            f.store->values[SecureStorageService::kAccessToken] = "abc";
+        f.navigate(from);
+        QCOMPARE(f.router.location(), lands);
+        QCOMPARE(f.store->readCalls, 2); // the token, its expiry
+    }
+
     void signedOutNavigationLandsOnLogin() {
         Fixture f;
         f.navigate(QStringLiteral("/invoices"));
