@@ -4,7 +4,9 @@ import Tallyvane
 
 // The days of one month for DatePickerDialog: the chosen day filled, the keyboard's day ringed
 // while the grid has focus, today outlined, days outside `firstDay`..`lastDay` shown faint and
-// disabled. A click on a day emits `dayClicked(day)` with the day at local midnight.
+// disabled. A click on a day emits `dayClicked(day)` with the day at local midnight. The days of
+// the months before and after keep their cells, unseen: the grid's positioner closes up behind
+// an invisible item, which would move every day of the month away from its weekday.
 //
 // Kept in a file of its own, with delegates bound the ordinary way: MonthGrid hands each day a
 // context property of its own, which a delegate bound to its file's components cannot take. So
@@ -36,7 +38,8 @@ MonthGrid {
         readonly property bool current: inMonth && grid.sameDay(day, grid.cursorDate)
 
         objectName: inMonth ? "day-" + model.day : ""
-        visible: inMonth
+        opacity: inMonth ? 1 : 0
+        Accessible.ignored: !inMonth
         enabled: selectable
         focusPolicy: Qt.NoFocus
         implicitHeight: 44

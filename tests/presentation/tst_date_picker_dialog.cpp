@@ -53,6 +53,17 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
     return nullptr;
 }
 
+// A visible text item showing exactly `text`.
+QQuickItem *findText(QQuickItem *root, const QString &text) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->isVisible() && child->inherits("QQuickText") && child->property("text").toString() == text)
+            return child;
+        if (QQuickItem *found = findText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 QDateTime localDay(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime);
 }
@@ -192,6 +203,40 @@ private slots:
                           later->mapToScene(later->boundingRect().center()).toPoint());
         QTRY_COMPARE(s.picks(), 1);
         QCOMPARE(s.lastPick(), QDate(2026, 11, 20));
+    }
+
+    // Each day stands under its weekday, whatever the week's first day and the direction.
+    void daysStandUnderTheirWeekday_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QDate>("month");
+        QTest::newRow("en, a month from Tuesday") << "en" << QDate(2026, 12, 1);
+        QTest::newRow("en, a month from Sunday") << "en" << QDate(2026, 11, 1);
+        QTest::newRow("ar, a month from Sunday") << "ar" << QDate(2026, 11, 1);
+        QTest::newRow("ar, a month from Friday") << "ar" << QDate(2027, 1, 1);
+    }
+    void daysStandUnderTheirWeekday() {
+        QFETCH(QString, language);
+        QFETCH(QDate, month);
+        TestSupport::setLook(language, false);
+        Scene s;
+        QVERIFY(s.load());
+        s.openWith(QDateTime(month.addDays(11), QTime(0, 0), Qt::LocalTime));
+        QTRY_VERIFY(s.opened());
+        const QLocale locale = AppLocalizations::instance()->locale();
+        const auto centreX = [](QQuickItem *item) {
+            return item->mapToScene(item->boundingRect().center()).x();
+        };
+        for (int day : {1, 2, 7, 12, month.daysInMonth()}) {
+            const QDate date = month.addDays(day - 1);
+            QQuickItem *cell = findItem(s.overlay(), QStringLiteral("day-%1").arg(day));
+            QVERIFY2(cell, qPrintable(QString::number(day)));
+            const QString weekday = locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            QQuickItem *heading = findText(s.overlay(), weekday);
+            QVERIFY2(heading, qPrintable(weekday));
+            QVERIFY2(
+                qAbs(centreX(cell) - centreX(heading)) < cell->width() / 2,
+                qPrintable(QStringLiteral("%1 is not under %2").arg(date.toString(Qt::ISODate), weekday)));
+        }
     }
 
     void navigatesByMonthAndYear() {
