@@ -41,6 +41,10 @@ Page {
         highlighted: selected
         onClicked: App.router.go(MainScreenNavigation.locationForIndex(index))
         background: Item {}
+        // The label may use nearly the whole rail: "قائمة الأصناف" does not fit between the
+        // style's 16-pixel paddings.
+        leftPadding: 4
+        rightPadding: 4
 
         contentItem: ColumnLayout {
             spacing: 2
