@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+using TestSupport::findByText;
 using TestSupport::findItem;
 
 class TestAppWindow : public QObject {
@@ -80,16 +81,6 @@ class TestAppWindow : public QObject {
             return bar && text && bar->isVisible() ? text->property("text").toString() : QString();
         }
     };
-
-    static QQuickItem *findByText(QQuickItem *root, const QString &text) {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->isVisible() && child->property("text").toString() == text)
-                return child;
-            if (QQuickItem *found = findByText(child, text))
-                return found;
-        }
-        return nullptr;
-    }
 
 private slots:
     void cleanup() {

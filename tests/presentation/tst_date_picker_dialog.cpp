@@ -53,17 +53,6 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
     return nullptr;
 }
 
-// A visible text item showing exactly `text`.
-QQuickItem *findText(QQuickItem *root, const QString &text) {
-    for (QQuickItem *child : root->childItems()) {
-        if (child->isVisible() && child->inherits("QQuickText") && child->property("text").toString() == text)
-            return child;
-        if (QQuickItem *found = findText(child, text))
-            return found;
-    }
-    return nullptr;
-}
-
 QDateTime localDay(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime);
 }
@@ -231,7 +220,7 @@ private slots:
             QQuickItem *cell = findItem(s.overlay(), QStringLiteral("day-%1").arg(day));
             QVERIFY2(cell, qPrintable(QString::number(day)));
             const QString weekday = locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-            QQuickItem *heading = findText(s.overlay(), weekday);
+            QQuickItem *heading = TestSupport::findByText(s.overlay(), weekday);
             QVERIFY2(heading, qPrintable(weekday));
             QVERIFY2(
                 qAbs(centreX(cell) - centreX(heading)) < cell->width() / 2,

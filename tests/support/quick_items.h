@@ -33,6 +33,17 @@ inline QQuickItem *findVisibleItem(QQuickItem *root, const QString &objectName) 
     return nullptr;
 }
 
+// The first visible item under `root` (depth first) whose `text` is exactly `text`.
+inline QQuickItem *findByText(QQuickItem *root, const QString &text) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->isVisible() && child->property("text").toString() == text)
+            return child;
+        if (QQuickItem *found = findByText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 // Qt 6.4 has no keyClicks for a QWindow: one key at a time (ASCII is all the tests type).
 inline void typeText(QWindow *window, const QString &text) {
     for (const QChar ch : text)
