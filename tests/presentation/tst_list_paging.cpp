@@ -112,7 +112,7 @@ private slots:
                 {"payment_method", "cash"},
                 {"status", "completed"},
             };
-            TestSupport::finish(api()->createPayment(payment));
+            TestSupport::finish(api()->createPayment(QCborMap::fromJsonObject(payment)));
         }
     }
     void init() {

@@ -1,10 +1,11 @@
 #include "json_text.h"
 
+#include "core/utils/number_text.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <cmath>
 
 namespace {
 
@@ -14,24 +15,13 @@ void appendString(QByteArray &out, const QString &text) {
     out.append(list.constData() + 1, list.size() - 2);
 }
 
-void appendReal(QByteArray &out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    const QByteArray digits = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-    out += digits;
-    if (!digits.contains('.') && !digits.contains('e') && !digits.contains('E'))
-        out += ".0";
-}
-
 void append(QByteArray &out, const QCborValue &value) {
     switch (value.type()) {
     case QCborValue::Integer:
         out += QByteArray::number(value.toInteger());
         break;
     case QCborValue::Double:
-        appendReal(out, value.toDouble());
+        out += NumberText::realLiteral(value.toDouble()).toLatin1();
         break;
     case QCborValue::String:
         appendString(out, value.toString());

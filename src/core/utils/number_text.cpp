@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -163,6 +164,17 @@ std::optional<qint64> truncatedInt64(double value) {
 
 std::optional<qint64> roundedInt64(double value) {
     return truncatedInt64(std::round(value));
+}
+
+QString realLiteral(double value) {
+    if (!std::isfinite(value))
+        return QStringLiteral("null");
+    const double magnitude = std::fabs(value);
+    const bool positional = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21);
+    QString digits = QString::number(value, positional ? 'f' : 'e', QLocale::FloatingPointShortest);
+    if (positional && !digits.contains(u'.'))
+        digits += QStringLiteral(".0");
+    return digits;
 }
 
 QString fixed(double value, int decimals) {

@@ -35,6 +35,11 @@ std::optional<qint64> truncatedInt64(double value);
 // The same, rounded to the nearest (halves away from zero).
 std::optional<qint64> roundedInt64(double value);
 
+// A real as JSON and the records' textual forms write it: always marked as a real ("15.0",
+// "200000.0", "0.0005"), positional from a millionth up to 1e21 and in exponent form beyond
+// ("1e+21", "1e-07"), as JavaScript writes numbers; "null" for NaN and the infinities.
+QString realLiteral(double value);
+
 // Exactly `decimals` digits after ".", no grouping, "-" for negative values (not for negative zero).
 QString fixed(double value, int decimals);
 

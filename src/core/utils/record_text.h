@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/iso8601.h"
+#include "core/utils/number_text.h"
 
 #include <QDateTime>
 #include <QHashFunctions>
@@ -39,10 +40,9 @@ void append(QString &out, const char *name, const T &field) {
 
 // Reals in a record's textual form: always with a fraction ("100.0").
 inline QString realText(double value) {
-    QString digits = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(value) && !digits.contains(u'.') && !digits.contains(u'e'))
-        digits += QStringLiteral(".0");
-    return digits;
+    if (!std::isfinite(value))
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return NumberText::realLiteral(value);
 }
 // Optional texts in a record's textual form: "null" when absent.
 inline QString optionalText(const std::optional<QString> &value) {

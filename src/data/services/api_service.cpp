@@ -980,11 +980,20 @@ QCoro::Task<QJsonArray> ApiService::fetchList(QStringList segments, int page, QS
 }
 
 QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList segments,
-                                                 std::optional<QJsonValue> body,
+                                                 const QCborValue &body,
                                                  std::optional<QString> failurePrefix) {
+    return fetchObject(std::move(method), std::move(segments), body.toJsonValue(), std::move(failurePrefix),
+                       JsonText::encode(body));
+}
+
+QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList segments,
+                                                 std::optional<QJsonValue> body,
+                                                 std::optional<QString> failurePrefix,
+                                                 QByteArray encodedBody) {
     std::exception_ptr failure;
     try {
         TransportRequest request = makeRequest(method, pathOf(segments), std::move(body));
+        request.encodedBody = std::move(encodedBody);
         const Response response = co_await send(std::move(request));
         co_return expectObject(response.body);
     } catch (...) {
@@ -1052,11 +1061,7 @@ QCborValue withoutNulls(const QCborValue &value) {
 } // namespace
 
 QCoro::Task<QJsonObject> ApiService::createInvoiceInOrder(QCborMap invoice) {
-    const QCborValue body = withoutNulls(invoice);
-    TransportRequest request = makeRequest("POST", pathOf({QStringLiteral("invoices")}), body.toJsonValue());
-    request.encodedBody = JsonText::encode(body);
-    const Response response = co_await send(std::move(request));
-    co_return expectObject(response.body);
+    return fetchObject("POST", {QStringLiteral("invoices")}, withoutNulls(invoice), std::nullopt);
 }
 
 QCoro::Task<QJsonObject> ApiService::updateInvoice(QString id, QJsonObject invoice) {
@@ -1087,12 +1092,12 @@ QCoro::Task<QJsonObject> ApiService::getPayment(QString id) {
                        QStringLiteral("Failed to fetch payment: "));
 }
 
-QCoro::Task<QJsonObject> ApiService::createPayment(QJsonObject payment) {
+QCoro::Task<QJsonObject> ApiService::createPayment(QCborMap payment) {
     std::exception_ptr failure;
     try {
         QStringList segments{QStringLiteral("payments")};
-        QJsonValue body = removeNulls(payment);
-        QJsonObject answer = co_await fetchObject("POST", std::move(segments), std::move(body), std::nullopt);
+        QJsonObject answer =
+            co_await fetchObject("POST", std::move(segments), withoutNulls(payment), std::nullopt);
         co_return answer;
     } catch (...) {
         failure = std::current_exception();
@@ -1109,13 +1114,13 @@ QCoro::Task<QJsonObject> ApiService::getJournalEntry(QString id) {
                        QStringLiteral("Failed to fetch journal entry: "));
 }
 
-QCoro::Task<QJsonObject> ApiService::createJournalEntry(QJsonObject entry) {
-    return fetchObject("POST", {QStringLiteral("journal-entries")}, QJsonValue(entry),
+QCoro::Task<QJsonObject> ApiService::createJournalEntry(QCborMap entry) {
+    return fetchObject("POST", {QStringLiteral("journal-entries")}, QCborValue(std::move(entry)),
                        QStringLiteral("Failed to create journal entry: "));
 }
 
-QCoro::Task<QJsonObject> ApiService::updateJournalEntry(QString id, QJsonObject entry) {
-    return fetchObject("PUT", {QStringLiteral("journal-entries"), id}, QJsonValue(entry),
+QCoro::Task<QJsonObject> ApiService::updateJournalEntry(QString id, QCborMap entry) {
+    return fetchObject("PUT", {QStringLiteral("journal-entries"), id}, QCborValue(std::move(entry)),
                        QStringLiteral("Failed to update journal entry: "));
 }
 

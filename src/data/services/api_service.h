@@ -94,12 +94,14 @@ public:
                                          std::optional<QString> phone);
     QCoro::Task<QJsonArray> getPayments(int page = 1);
     QCoro::Task<QJsonObject> getPayment(QString id);
-    // Fails with an AppException carrying messageFromError of the failure.
-    QCoro::Task<QJsonObject> createPayment(QJsonObject payment);
+    // Fails with an AppException carrying messageFromError of the failure. Null members are left
+    // out; the body's keys go in the map's order and reals are written as reals (250.0).
+    QCoro::Task<QJsonObject> createPayment(QCborMap payment);
     QCoro::Task<> deletePayment(QString id);
     QCoro::Task<QJsonObject> getJournalEntry(QString id);
-    QCoro::Task<QJsonObject> createJournalEntry(QJsonObject entry);
-    QCoro::Task<QJsonObject> updateJournalEntry(QString id, QJsonObject entry);
+    // Sent as given (nulls too), keys in the map's order, reals as reals.
+    QCoro::Task<QJsonObject> createJournalEntry(QCborMap entry);
+    QCoro::Task<QJsonObject> updateJournalEntry(QString id, QCborMap entry);
     QCoro::Task<> deleteJournalEntry(QString id);
     QCoro::Task<QJsonArray> getItems(int page = 1);
     QCoro::Task<QJsonObject> syncData(std::optional<QDateTime> lastSync, QJsonArray operations);
@@ -137,8 +139,12 @@ private:
     // Paths are given as segments; each is percent-encoded as one path segment.
     QCoro::Task<QJsonArray> fetchList(QStringList segments, int page, QString failurePrefix);
     // Without a prefix the failure goes through unchanged.
+    // `encodedBody`, when given, is what is sent for `body`.
     QCoro::Task<QJsonObject> fetchObject(QByteArray method, QStringList segments,
-                                         std::optional<QJsonValue> body,
+                                         std::optional<QJsonValue> body, std::optional<QString> failurePrefix,
+                                         QByteArray encodedBody = {});
+    // The same with the body's keys in the map's order and reals written as reals.
+    QCoro::Task<QJsonObject> fetchObject(QByteArray method, QStringList segments, const QCborValue &body,
                                          std::optional<QString> failurePrefix);
     QCoro::Task<> deleteRecord(QStringList segments, QString failurePrefix);
 

@@ -642,10 +642,10 @@ private slots:
         QVERIFY(m_server.setFault(QJsonObject{{"method", "POST"}, {"status", 201}, {"body", "{}"}}));
         const QJsonObject withNull{{"a", QJsonValue()}, {"b", QJsonObject{{"c", QJsonValue()}, {"d", 1}}}};
         TestSupport::finish(m_api->createInvoice(withNull));
-        TestSupport::finish(m_api->createPayment(withNull));
-        TestSupport::finish(m_api->createJournalEntry(withNull));
+        TestSupport::finish(m_api->createPayment(QCborMap::fromJsonObject(withNull)));
+        TestSupport::finish(m_api->createJournalEntry(QCborMap::fromJsonObject(withNull)));
         QVERIFY(m_server.setFault(QJsonObject{{"method", "PUT"}, {"status", 200}, {"body", "{}"}}));
-        TestSupport::finish(m_api->updateJournalEntry("je-1", withNull));
+        TestSupport::finish(m_api->updateJournalEntry("je-1", QCborMap::fromJsonObject(withNull)));
         const QJsonArray r = m_server.requests();
         const QJsonObject cleaned{{"b", QJsonObject{{"d", 1}}}};
         QCOMPARE(r[0]["body"].toObject(), cleaned);

@@ -239,8 +239,12 @@ private slots:
         map.insert(QStringLiteral("c"), QStringLiteral("q\"\n\u0645"));
         map.insert(QStringLiteral("d"), QCborValue(0.1));
         map.insert(QStringLiteral("e"), QCborValue(1e21));
-        QCOMPARE(JsonText::encode(map),
-                 QByteArray("{\"a\":2.0,\"b\":2,\"c\":\"q\\\"\\n\u0645\",\"d\":0.1,\"e\":1e+21}"));
+        // Large and small reals stay positional (200000.0, not 2e+05).
+        map.insert(QStringLiteral("f"), QCborValue(200000.0));
+        map.insert(QStringLiteral("g"), QCborValue(-0.0005));
+        map.insert(QStringLiteral("h"), QCborValue(1e-7));
+        QCOMPARE(JsonText::encode(map), QByteArray("{\"a\":2.0,\"b\":2,\"c\":\"q\\\"\\n\u0645\",\"d\":0.1,"
+                                                   "\"e\":1e+21,\"f\":200000.0,\"g\":-0.0005,\"h\":1e-07}"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/utils/json_text.h"
 #include "data/services/database_service.h"
 #include "features/clients/data/clients_providers.h"
 #include "features/clients/presentation/state/client_details_state.h"
@@ -603,15 +604,16 @@ private slots:
     void deleteFromMenu() {
         // An entry of its own to delete.
         ApiService *api = m_backend->registry->read(apiServiceProvider);
-        const QJsonObject created = TestSupport::finish(api->createJournalEntry(QJsonObject{
-            {"description", "To delete"},
-            {"date", "2026-11-12T00:00:00"},
-            {"lines",
-             QJsonArray{
-                 QJsonObject{{"account_code", "a"}, {"account_name", "a"}, {"debit", 5}, {"credit", 0}},
-                 QJsonObject{{"account_code", "b"}, {"account_name", "b"}, {"debit", 0}, {"credit", 5}}}},
-            {"total_debit", 5},
-            {"total_credit", 5}}));
+        const QJsonObject created =
+            TestSupport::finish(api->createJournalEntry(QCborMap::fromJsonObject(QJsonObject{
+                {"description", "To delete"},
+                {"date", "2026-11-12T00:00:00"},
+                {"lines",
+                 QJsonArray{
+                     QJsonObject{{"account_code", "a"}, {"account_name", "a"}, {"debit", 5}, {"credit", 0}},
+                     QJsonObject{{"account_code", "b"}, {"account_name", "b"}, {"debit", 0}, {"credit", 5}}}},
+                {"total_debit", 5},
+                {"total_credit", 5}})));
         const QString id = created.value("id").toString();
         router()->go(QStringLiteral("/clients"));
         QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
@@ -738,6 +740,17 @@ private slots:
         type("debitField_0", "100");
         type("creditField_1", "100");
         QVERIFY(editor->isBalanced());
+        // The body's keys go in this order, reals as reals.
+        const QCborMap payload = editor->payload();
+        QStringList keys;
+        for (auto it = payload.constBegin(); it != payload.constEnd(); ++it)
+            keys.append(it.key().toString());
+        QCOMPARE(keys, QStringList({"description", "reference", "notes", "date", "total_debit",
+                                    "total_credit", "lines", "entry_number"}));
+        const QByteArray wire = JsonText::encode(payload);
+        QVERIFY2(wire.contains(R"("total_debit":100.0,"total_credit":100.0,"lines":[{"account_code":"Cash",)"
+                               R"("account_name":"Cash","debit":100.0,"credit":0.0},)"),
+                 wire.constData());
         QCOMPARE(textOf("differenceText"), QStringLiteral("0.00 SAR"));
         QCOMPARE(find("differenceText")->property("color").value<QColor>(), QColor(0x4C, 0xAF, 0x50));
         QCOMPARE(find("summaryCard")->property("color").value<QColor>(),

@@ -3,6 +3,7 @@
 // id, and dates shown as the local calendar day (run in Asia/Riyadh, UTC+3).
 #include "core/utils/formatters.h"
 #include "core/utils/iso8601.h"
+#include "core/utils/json_text.h"
 #include "data/models/json_fields.h"
 #include "data/models/payment_model.h"
 #include "features/payments/data/datasources/payments_local_data_source.h"
@@ -235,36 +236,37 @@ private slots:
 
     void payloads_data() {
         QTest::addColumn<PaymentEditor::Form>("form");
-        QTest::addColumn<QByteArray>("expected"); // compact JSON, keys sorted
+        QTest::addColumn<QByteArray>("expected"); // the body as sent: keys in order, reals as reals
         const QDateTime midnight(QDate(2026, 11, 12), QTime(0, 0), Qt::LocalTime);
         PaymentEditor::Form plain = form("received", "250", midnight, "cash");
         QTest::newRow("five keys")
             << plain
-            << QByteArray(R"({"amount":250,"date":"2026-11-11T21:00:00.000Z",)"
-                          R"("payment_method":"cash","status":"completed","type":"received"})");
+            << QByteArray(R"({"type":"received","amount":250.0,"date":"2026-11-11T21:00:00.000Z",)"
+                          R"("payment_method":"cash","status":"completed"})");
         PaymentEditor::Form spaced = plain;
         spaced.amountText = "  12.5 ";
         spaced.notes = "paid in full  ";
         spaced.supplierName = "Hidden supplier";
-        QTest::newRow("blanks kept, hidden supplier sent")
+        spaced.reference = "R-1";
+        QTest::newRow("blanks kept, hidden supplier sent, optional keys in their order")
             << spaced
-            << QByteArray(R"({"amount":12.5,"date":"2026-11-11T21:00:00.000Z","notes":"paid in full  ",)"
+            << QByteArray(R"({"type":"received","amount":12.5,"date":"2026-11-11T21:00:00.000Z",)"
                           R"("payment_method":"cash","status":"completed","supplier_name":"Hidden supplier",)"
-                          R"("type":"received"})");
+                          R"("reference":"R-1","notes":"paid in full  "})");
         PaymentEditor::Form negative = plain;
-        negative.amountText = "-3e2";
+        negative.amountText = "-3e5";
         negative.type = "issued";
         negative.bankAccount = "SA00";
         negative.paymentMethod = "check";
         QTest::newRow("sign, exponent, hidden bank account")
             << negative
-            << QByteArray(R"({"amount":-300,"bank_account":"SA00","date":"2026-11-11T21:00:00.000Z",)"
-                          R"("payment_method":"check","status":"completed","type":"issued"})");
+            << QByteArray(R"({"type":"issued","amount":-300000.0,"date":"2026-11-11T21:00:00.000Z",)"
+                          R"("payment_method":"check","status":"completed","bank_account":"SA00"})");
     }
     void payloads() {
         QFETCH(PaymentEditor::Form, form);
         QFETCH(QByteArray, expected);
-        QCOMPARE(QJsonDocument(PaymentEditor::payload(form)).toJson(QJsonDocument::Compact), expected);
+        QCOMPARE(JsonText::encode(PaymentEditor::payload(form)), expected);
     }
 
     void amountsThatAreNotNumbers_data() {

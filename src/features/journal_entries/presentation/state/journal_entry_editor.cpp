@@ -11,6 +11,7 @@
 #include "data/services/sync_service.h"
 #include "presentation/transient_messenger.h"
 
+#include <QCborArray>
 #include <QColor>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -276,19 +277,21 @@ QCoro::Task<> JournalEntryEditor::load() {
     setPhase(Ready);
 }
 
-QJsonObject JournalEntryEditor::payload() const {
-    QJsonArray lineArray;
+QCborMap JournalEntryEditor::payload() const {
+    QCborArray lineArray;
     for (const auto &row : m_lines.rows()) {
-        lineArray.append(QJsonObject{{QStringLiteral("account_code"), row.line.accountCode},
-                                     {QStringLiteral("account_name"), row.line.accountName},
-                                     {QStringLiteral("debit"), row.line.debit},
-                                     {QStringLiteral("credit"), row.line.credit}});
+        lineArray.append(QCborMap{{QStringLiteral("account_code"), row.line.accountCode},
+                                  {QStringLiteral("account_name"), row.line.accountName},
+                                  {QStringLiteral("debit"), row.line.debit},
+                                  {QStringLiteral("credit"), row.line.credit}});
     }
-    QJsonObject body{
+    const auto textOrNull = [](const QString &text) {
+        return text.isEmpty() ? QCborValue(nullptr) : QCborValue(text);
+    };
+    QCborMap body{
         {QStringLiteral("description"), m_description},
-        {QStringLiteral("reference"),
-         m_reference.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_reference)},
-        {QStringLiteral("notes"), m_notes.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_notes)},
+        {QStringLiteral("reference"), textOrNull(m_reference)},
+        {QStringLiteral("notes"), textOrNull(m_notes)},
         {QStringLiteral("date"), Iso8601::format(m_date)},
         {QStringLiteral("total_debit"), totalDebit()},
         {QStringLiteral("total_credit"), totalCredit()},
@@ -329,7 +332,7 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
     // Everything the save needs is copied: leaving the screen does not stop it.
     const bool editing = editMode();
     const QString id = m_entryId;
-    const QJsonObject body = payload();
+    const QCborMap body = payload();
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
     SyncService *sync = ProviderRegistry::current().read(syncServiceProvider);
     std::exception_ptr error;

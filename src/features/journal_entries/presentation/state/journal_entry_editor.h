@@ -4,6 +4,7 @@
 #include "presentation/screen_state.h"
 
 #include <QAbstractListModel>
+#include <QCborMap>
 #include <QDate>
 #include <QJsonObject>
 
@@ -104,7 +105,7 @@ public:
     Q_INVOKABLE void save();
     QCoro::Task<> saveAndWait();
     // The body sent to the back end ("entry_number" only in add mode).
-    QJsonObject payload() const;
+    QCborMap payload() const;
 
     // A typed amount: empty or unreadable text counts as 0.
     static double amountOf(const QString &text);

@@ -97,11 +97,11 @@ PaymentEditor::Form PaymentEditor::form() const {
     };
 }
 
-QJsonObject PaymentEditor::payload(const Form &form) {
+QCborMap PaymentEditor::payload(const Form &form) {
     const std::optional<double> amount = NumberText::parseReal(form.amountText);
     if (!amount)
         throw JsonFormatError(QStringLiteral("Invalid double: %1").arg(form.amountText));
-    QJsonObject body{
+    QCborMap body{
         {QStringLiteral("type"), form.type},
         {QStringLiteral("amount"), *amount},
         {QStringLiteral("date"), Iso8601::format(form.date.toUTC())},
@@ -157,7 +157,7 @@ QCoro::Task<bool> PaymentEditor::saveAndWait() {
 
     std::exception_ptr error;
     try {
-        const QJsonObject body = payload(typed);
+        const QCborMap body = payload(typed);
         QCoro::Task<QJsonObject> created = api->createPayment(body);
         const QJsonObject answer = co_await created;
         const QString id = recordId(answer, QDateTime::currentMSecsSinceEpoch());

@@ -2,6 +2,7 @@
 
 #include "data/models/customer_model.h"
 
+#include <QCborMap>
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -98,7 +99,7 @@ public:
     };
     // The request body: type, amount, date (UTC), payment_method, status "completed", then each
     // non-empty text exactly as typed. An amount that is not a decimal number raises.
-    static QJsonObject payload(const Form &form);
+    static QCborMap payload(const Form &form);
     // The queue's record id: the answer's "id", else "payment_id", else "number" (the first
     // that is present and not null), as text; the time now in ms since the epoch when that is
     // missing or empty.
