@@ -66,6 +66,12 @@ protected:
     void setError(QString message);
     // Loading without content (the first load, or a screen that drops what it shows).
     void setLoading();
+    // Loading when the error or the empty view is shown (a retry shows the busy indicator at
+    // once); a list or its no-results view stays.
+    void setLoadingFromErrorOrEmpty() {
+        if (m_phase == Error || m_phase == Empty)
+            setLoading();
+    }
     QPointer<ScreenState> guard() { return QPointer<ScreenState>(this); }
 
 private:

@@ -226,6 +226,7 @@ private slots:
         TestSupport::saveScreenshot(window(), QStringLiteral("customers-error-ar"));
         QVERIFY(m_server.clearFaults());
         click(findVisibleItem(error, QStringLiteral("retryButton")));
+        QCOMPARE(state->phase(), ScreenState::Loading); // the busy indicator while it runs
         QTRY_COMPARE(state->phase(), ScreenState::Ready);
     }
 
@@ -241,6 +242,7 @@ private slots:
         TestSupport::saveScreenshot(window(), QStringLiteral("customers-empty-en"));
         QVERIFY(m_server.clearFaults());
         click(findVisibleItem(empty, QStringLiteral("retryButton")));
+        QCOMPARE(state->phase(), ScreenState::Loading);
         QTRY_COMPARE(state->phase(), ScreenState::Ready);
     }
 
@@ -276,16 +278,18 @@ private slots:
         QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
     }
 
-    // Back (the button or Escape) returns to the list as it was left, its search kept.
+    // Back (the button or Escape) returns to the list as it was left, its search kept; Close goes
+    // to a fresh clients tab.
     void statementBackKeepsTheList_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("back button") << false;
-        QTest::newRow("escape") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("back button") << "back";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("close button") << "close";
     }
     void statementBackKeepsTheList() {
-        QFETCH(bool, escape);
+        QFETCH(QString, how);
         QPointer<CustomersListState> list =
-            open<CustomersListState>(QStringLiteral("/clients"), "customersListPage");
+            open<CustomersListState>(QStringLiteral("/customers-list"), "customersListPage");
         QVERIFY(list);
         list->setSearchText(QStringLiteral("1001"));
         list->applySearchNow();
@@ -296,15 +300,21 @@ private slots:
         click(findVisibleItem(card, QStringLiteral("statementButton")));
         QTRY_COMPARE(router()->location(), QStringLiteral("/customer-statement/1001"));
         QTest::qWait(600);
-        if (escape) {
+        if (how == "escape") {
             // Shortcuts reach the active window only.
             window()->requestActivate();
             if (!QTest::qWaitForWindowActive(window(), 3000))
                 QSKIP("this display does not activate the window");
             QTest::keyClick(window(), Qt::Key_Escape);
         } else
-            click(find(QStringLiteral("backButton")));
-        QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
+            click(find(how == "close" ? QStringLiteral("statementClose") : QStringLiteral("backButton")));
+        if (how == "close") {
+            QTRY_COMPARE(router()->location(), QStringLiteral("/clients"));
+            QCOMPARE(router()->canPop(), false);
+            QTRY_VERIFY(!list); // the list under the statement is gone with the stack
+            return;
+        }
+        QTRY_COMPARE(router()->location(), QStringLiteral("/customers-list"));
         QVERIFY(list);
         QCOMPARE(list->searchText(), QStringLiteral("1001"));
         QCOMPARE(list->shownCount(), shown);

@@ -274,7 +274,8 @@ Page {
             anchors.margins: 16
             iconName: "close"
             text: qsTr("close")
-            onClicked: page.back()
+            // Close starts the clients tab afresh, whatever was under the statement.
+            onClicked: App.router.go("/clients")
         }
     }
 }

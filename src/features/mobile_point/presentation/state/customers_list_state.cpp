@@ -109,6 +109,7 @@ bool CustomersListState::acceptsRow(int sourceRow, const QString &search) const 
 
 QCoro::Task<> CustomersListState::load() {
     QPointer<CustomersListState> self(this);
+    setLoadingFromErrorOrEmpty();
     resetPaging();
     TestDataLoader::Page<CustomerModel> customers;
     std::exception_ptr error;

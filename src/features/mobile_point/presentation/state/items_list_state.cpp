@@ -123,6 +123,7 @@ std::optional<double> ItemsListState::priceWithVat(const ItemModel &item) {
 
 QCoro::Task<> ItemsListState::load() {
     QPointer<ItemsListState> self(this);
+    setLoadingFromErrorOrEmpty();
     resetPaging();
     TestDataLoader::Page<ItemModel> items;
     std::exception_ptr error;
