@@ -3,13 +3,27 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tallyvane
 
-// A failed load: "An error occurred", the error's text (plain) and a retry button.
+// A failed load: "An error occurred", the error's text (plain) and a retry button; optionally a
+// large error glyph above, and without the error's text where the screen does not show it.
 ColumnLayout {
     id: view
     property string errorText: ""
+    property bool showsErrorText: true
+    property string glyph: ""
+    // A retry under way: the view stays (on screens that keep it until the answer) and its
+    // button waits.
+    property bool busy: false
     signal retry()
 
     spacing: 12
+    AppIcon {
+        objectName: "errorGlyph"
+        visible: view.glyph !== ""
+        Layout.alignment: Qt.AlignHCenter
+        name: view.glyph
+        size: 64
+        color: AppTheme.error
+    }
     Label {
         textFormat: Text.PlainText
         objectName: "errorTitle"
@@ -20,6 +34,7 @@ ColumnLayout {
     }
     Label {
         objectName: "errorText"
+        visible: view.showsErrorText
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: 480
         text: view.errorText
@@ -36,6 +51,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         iconName: "refresh"
         text: qsTr("retry")
+        enabled: !view.busy
         onClicked: view.retry()
     }
 }

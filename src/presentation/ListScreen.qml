@@ -34,6 +34,8 @@ Item {
     property string noResultsMessage: qsTr("no_results")
     // The empty view offers retry too (lists whose empty answer may be a passing fault).
     property bool retryWhenEmpty: false
+    // The error view shows the failure's text; without it, an error glyph over "An error occurred".
+    property bool errorDetails: true
     property bool pullToRefresh: false
     // Reuse delegates while scrolling (long lists; a reused card stays in the tree, culled).
     property bool reuseItems: false
@@ -102,6 +104,9 @@ Item {
                 sourceComponent: ErrorView {
                     objectName: "errorView"
                     errorText: screen.listState.errorMessage
+                    showsErrorText: screen.errorDetails
+                    glyph: screen.errorDetails ? "" : "error_outline"
+                    busy: screen.listState.busy
                     onRetry: screen.listState.reload()
                 }
             }

@@ -296,6 +296,9 @@ private slots:
         QQuickItem *error = r.find("errorView");
         QTRY_VERIFY(error->isVisible());
         QCOMPARE(findItem(error, "errorTitle")->property("text").toString(), l10n("ar", "error_occurred"));
+        // An error glyph, and not the failure's own text.
+        QVERIFY(findItem(error, "errorGlyph")->isVisible());
+        QVERIFY(!findItem(error, "errorText")->isVisible());
         QTest::qWait(400);
         TestSupport::saveScreenshot(r.window(), "invoices-error-ar");
         QVERIFY(m_server.clearFaults());
@@ -308,6 +311,9 @@ private slots:
         QVERIFY2(glyph.left() >= textRight,
                  qPrintable(QStringLiteral("%1 < %2").arg(glyph.left()).arg(textRight)));
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(retry).center().toPoint());
+        // The error view stays until the answer; its button waits meanwhile.
+        QCOMPARE(r.list()->phase(), ScreenState::Error);
+        QVERIFY(!retry->isEnabled());
         QTRY_COMPARE(r.list()->phase(), ScreenState::Ready);
         QTRY_VERIFY(!r.cards().isEmpty());
     }

@@ -61,6 +61,7 @@ Page {
         emptyMessage: qsTr("no_invoices")
         noResultsIcon: "receipt_long"
         pullToRefresh: true
+        errorDetails: false
         reuseItems: true
         listObjectName: "invoiceList"
         listSpacing: 0

@@ -53,6 +53,7 @@ Page {
         emptyMessage: qsTr("no_payments")
         noResultsMessage: qsTr("no_results")
         pullToRefresh: true
+        errorDetails: false
         listObjectName: "paymentList"
         listBottomMargin: 88 // room above the add button
         canAdd: true
