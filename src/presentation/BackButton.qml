@@ -7,7 +7,7 @@ import Tallyvane
 ToolButton {
     objectName: "backButton"
     visible: App.router.canPop
-    Accessible.name: qsTr("close")
+    Accessible.name: qsTr("back")
     ToolTip.visible: hovered
     ToolTip.text: Accessible.name
     contentItem: AppIcon {

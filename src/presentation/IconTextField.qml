@@ -38,6 +38,8 @@ AppTextField {
         y: (56 - height) / 2
         focusPolicy: Qt.NoFocus
         Accessible.name: field.trailingName
+        ToolTip.visible: hovered && field.trailingName !== ""
+        ToolTip.text: field.trailingName
         contentItem: AppIcon {
             name: field.trailingIcon
             size: 22

@@ -37,6 +37,8 @@ Page {
         text: label
         Accessible.name: label
         Accessible.role: Accessible.PageTab
+        Accessible.selectable: true
+        Accessible.selected: selected
         checkable: false
         highlighted: selected
         onClicked: App.router.go(MainScreenNavigation.locationForIndex(index))

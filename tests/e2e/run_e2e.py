@@ -23,7 +23,8 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from atspi_ui import Ui, UiError, name_of  # noqa: E402
+from atspi_ui import Ui, UiError, name_of, states_of  # noqa: E402
+import pyatspi  # noqa: E402
 from recording_proxy import RecordingProxy  # noqa: E402
 
 DEMO_USER = "demo"
@@ -277,7 +278,11 @@ class Scenario:
         if DEMO_PASSWORD in shown:
             raise UiError("the password field gives the password through the text interface")
         ui.press_named(t["login"], BUTTON)
-        ui.wait(t["clients"], TAB, timeout=30, what="the main tabs after signing in")
+        clients = ui.wait(t["clients"], TAB, timeout=30, what="the main tabs after signing in")
+        # The tab shown is the selected one, for assistive technology too.
+        ui.wait_until(lambda: pyatspi.STATE_SELECTED in states_of(clients), what="the clients tab selected")
+        if pyatspi.STATE_SELECTED in states_of(ui.wait(t["invoices"], TAB)):
+            raise UiError("the invoices tab is reported selected on the clients tab")
         items = program_items()
         if not items:
             raise UiError("signed in, yet the keychain holds no item of the program "
@@ -287,11 +292,14 @@ class Scenario:
     def statement(self):
         ui, t = self.ui, self.t
         self.step("open a customer's details through the name link")
-        link = ui.wait(re.compile("^" + re.escape(t["client_details"] + ": ")), ("link", "label"),
-                       timeout=30, what="a customer's name link")
+        # The name is the link's own name; what it leads to is its description.
+        link = ui.wait_until(
+            lambda: next((n for n in ui.find_all(None, ("link", "label"))
+                          if (n.description or "") == t["client_details"]), None),
+            what="a customer's name link", timeout=30)
         ui.press(link)
         ui.wait(t["contact_info"], LABEL, timeout=30, what="the client's details")
-        ui.press_named(t["close"], BUTTON)
+        ui.press_named(t["back"], BUTTON)
         self.step("open a customer's statement")
         ui.press_named(t["statement"], BUTTON, timeout=30, what="a customer's statement button")
         ui.wait(t["total_balance"], LABEL, timeout=30, what="the statement's total balance")
@@ -406,7 +414,7 @@ class Scenario:
         ui.press_named(t["save"], BUTTON, scrolled_out=True)
         ui.wait(re.compile(r"E2E opening balance, edited"), LABEL, timeout=30,
                 what="the edited description on the details")
-        ui.press_named(t["close"], BUTTON)
+        ui.press_named(t["back"], BUTTON)
         ui.wait(t["settings"], TAB, timeout=30, what="the main tabs again")
 
     def sync(self):

@@ -16,6 +16,9 @@ std::span<const Entry> extraEntries() {
          u"\u0627\u0644\u0633\u0646\u0629 \u0627\u0644\u0633\u0627\u0628\u0642\u0629"},
         {u"next_year", u"Next year",
          u"\u0627\u0644\u0633\u0646\u0629 \u0627\u0644\u062a\u0627\u0644\u064a\u0629"},
+        // The show/hide toggle of a password field, before the field's label.
+        {u"show_text", u"Show", u"\u0625\u0638\u0647\u0627\u0631"},
+        {u"hide_text", u"Hide", u"\u0625\u062e\u0641\u0627\u0621"},
         {u"more_options", u"More options", u"\u062e\u064a\u0627\u0631\u0627\u062a \u0623\u062e\u0631\u0649"},
         {u"share_open_default", u"Open with default application",
          u"\u0641\u062a\u062d \u0628\u0627\u0644\u062a\u0637\u0628\u064a\u0642 "

@@ -123,7 +123,7 @@ Page {
                 echoMode: page.obscurePassword ? TextInput.Password : TextInput.Normal
                 secretText: true
                 trailingIcon: page.obscurePassword ? "visibility_off" : "visibility"
-                trailingName: qsTr("password")
+                trailingName: (page.obscurePassword ? qsTr("show_text") : qsTr("hide_text")) + " " + qsTr("password")
                 errorText: auth.passwordInvalid ? qsTr("field_required") : ""
                 onTrailingClicked: page.obscurePassword = !page.obscurePassword
             }

@@ -60,7 +60,7 @@ Page {
                 objectName: "menuButton"
                 visible: screenState.phase === ScreenState.Ready
                 enabled: !screenState.deleting
-                Accessible.name: qsTr("delete")
+                Accessible.name: qsTr("more_options")
                 ToolTip.visible: hovered
                 ToolTip.text: Accessible.name
                 contentItem: AppIcon { name: "more_vert"; color: AppTheme.appBarForeground }

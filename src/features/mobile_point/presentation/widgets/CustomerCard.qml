@@ -61,7 +61,8 @@ Pane {
                     color: AppTheme.textPrimary
                     elide: Text.ElideRight
                     Accessible.role: Accessible.Link
-                    Accessible.name: qsTr("client_details") + ": " + card.custName
+                    Accessible.name: card.custName
+                    Accessible.description: qsTr("client_details")
                     // A label is no button: its press action is answered here.
                     Accessible.onPressAction: card.detailsRequested(card.detailsLocation)
                     MouseArea {

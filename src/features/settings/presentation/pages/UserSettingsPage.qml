@@ -90,7 +90,7 @@ Page {
         echoMode: hidden ? TextInput.Password : TextInput.Normal
         secretText: true
         trailingIcon: hidden ? "visibility_off" : "visibility"
-        trailingName: placeholderText
+        trailingName: (hidden ? qsTr("show_text") : qsTr("hide_text")) + " " + placeholderText
         onTrailingClicked: hidden = !hidden
     }
 
