@@ -145,6 +145,7 @@ Item {
                     Layout.row: index
                     Layout.column: 0
                     // Key names read left to right in either language.
+                    Accessible.name: BidiText.plain(text)
                     text: BidiText.ltr(modelData.keys)
                     textFormat: Text.PlainText
                     font: AppTheme.bodyMediumBold

@@ -19,12 +19,13 @@ Rectangle {
     radius: 12
     color: colors.background
     Accessible.role: Accessible.StaticText
-    Accessible.name: label
+    Accessible.name: BidiText.plain(label)
 
     Label {
         textFormat: Text.PlainText
         id: text
         objectName: "statusChipLabel"
+        Accessible.name: BidiText.plain(chip.label)
         anchors.centerIn: parent
         text: chip.label
         font.family: AppTheme.bodyMedium.family

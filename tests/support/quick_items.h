@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 
 namespace TestSupport {
 
@@ -50,17 +51,29 @@ inline void typeText(QWindow *window, const QString &text) {
         QTest::keyClick(window, ch.toLatin1());
 }
 
-// Visible buttons and text fields under `root` without an accessible name ("Class/objectName").
+// Visible buttons and text fields under `root` without an accessible name ("Class/objectName"),
+// and visible items whose accessible name carries direction marks.
 inline QStringList unnamedControls(QQuickItem *root) {
     QStringList out;
     for (QQuickItem *child : root->childItems()) {
         if (!child->isVisible() || child->opacity() == 0)
             continue;
+        const QString what =
+            QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
         if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput") ||
             child->inherits("QQuickTextEdit")) {
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
             if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
-                out << QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
+                out << what;
+        }
+        // A name is read as shown, without the direction marks that keep amounts and numbers in
+        // order on screen.
+        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child)) {
+            const QString name = iface->text(QAccessible::Name);
+            if (std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+                    return (c.unicode() >= 0x2066 && c.unicode() <= 0x2069) || c.unicode() == 0x200E;
+                }))
+                out << what + QStringLiteral(" (direction marks in its name)");
         }
         out << unnamedControls(child);
     }

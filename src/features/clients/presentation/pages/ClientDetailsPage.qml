@@ -73,6 +73,7 @@ Page {
             Label {
                 objectName: "value"
                 Layout.fillWidth: true
+                Accessible.name: BidiText.plain(text)
                 text: row.leftToRight ? BidiText.ltr(row.value) : row.value
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily

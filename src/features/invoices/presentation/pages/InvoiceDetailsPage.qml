@@ -210,6 +210,7 @@ Page {
                                 id: totalBadge
                                 objectName: "totalBadge"
                                 anchors.centerIn: parent
+                                Accessible.name: BidiText.plain(text)
                                 text: page.money(screenState.total)
                                 textFormat: Text.PlainText
                                 color: AppTheme.primary
@@ -360,6 +361,7 @@ Page {
                                     }
                                     Label {
                                         objectName: "itemTotal"
+                                        Accessible.name: BidiText.plain(text)
                                         text: page.money(lineEntry.modelData.total)
                                         textFormat: Text.PlainText
                                         font.family: AppTheme.titleSmall.family
@@ -449,6 +451,7 @@ Page {
         }
         Label {
             objectName: "amount"
+            Accessible.name: BidiText.plain(text)
             text: parent.value
             textFormat: Text.PlainText
             font.family: AppTheme.bodyLarge.family

@@ -103,6 +103,7 @@ AppCard {
                     Layout.preferredHeight: 56
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignLeft
+                    Accessible.name: BidiText.plain(text)
                     text: BidiText.ltr(card.unitPrice.toFixed(2))
                     textFormat: Text.PlainText
                     font: AppTheme.bodyLarge
@@ -121,6 +122,7 @@ AppCard {
                     Layout.preferredHeight: 56
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignLeft
+                    Accessible.name: BidiText.plain(text)
                     text: BidiText.ltr(card.lineTotal.toFixed(2))
                     textFormat: Text.PlainText
                     font.family: AppTheme.bodyLarge.family

@@ -28,6 +28,7 @@ RowLayout {
     Label {
         objectName: row.objectName ? row.objectName + "Amount" : ""
         // The amount kept left to right, so its sign stays in front of it in Arabic too.
+        Accessible.name: BidiText.plain(text)
         text: BidiText.ltr(row.negated ? (row.amount >= 0 ? "-" + row.amount.toFixed(2) : (-row.amount).toFixed(2))
                                        : row.amount.toFixed(2)) + " " + qsTr("currency")
         textFormat: Text.PlainText

@@ -154,6 +154,7 @@ Page {
         Label {
             objectName: "value"
             Layout.fillWidth: true
+            Accessible.name: BidiText.plain(text)
             text: info.value
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily

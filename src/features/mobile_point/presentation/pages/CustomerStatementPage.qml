@@ -120,6 +120,7 @@ Page {
                             }
                             Label {
                                 textFormat: Text.PlainText
+                                Accessible.name: BidiText.plain(text)
                                 text: BidiText.ltr(screenState.custPhones)
                                 font: AppTheme.bodyMedium
                                 color: page.containerTextColor
@@ -136,6 +137,7 @@ Page {
                                 id: badgeText
                                 objectName: "statementBalanceText"
                                 anchors.centerIn: parent
+                                Accessible.name: BidiText.plain(text)
                                 text: BidiText.ltr(screenState.balanceText) + " " + qsTr("currency")
                                 font: AppTheme.bodyMediumBold
                                 color: AppTheme.onPrimary
@@ -254,6 +256,7 @@ Page {
                     Label {
                         textFormat: Text.PlainText
                         objectName: "statementTotal"
+                        Accessible.name: BidiText.plain(text)
                         text: BidiText.ltr(screenState.totalText) + " " + qsTr("currency")
                         font: AppTheme.titleLargeBold
                         color: AppTheme.primary

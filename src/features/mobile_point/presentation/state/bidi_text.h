@@ -15,4 +15,12 @@ public:
     explicit BidiText(QObject *parent = nullptr)
         : QObject(parent) {}
     Q_INVOKABLE static QString ltr(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
+    // The text without the direction marks the screens add (isolates, the left-to-right mark):
+    // what assistive technology reads as a text's name, the same words and digits as shown.
+    Q_INVOKABLE static QString plain(QString text) {
+        text.removeIf([](QChar c) {
+            return (c.unicode() >= 0x2066 && c.unicode() <= 0x2069) || c.unicode() == 0x200E;
+        });
+        return text;
+    }
 };

@@ -74,6 +74,7 @@ Item {
                         }
                         Label {
                             objectName: "itemStock"
+                            Accessible.name: BidiText.plain(text)
                             text: BidiText.ltr(card.stockText)
                             textFormat: Text.PlainText
                             font: AppTheme.titleSmallBold
@@ -98,6 +99,7 @@ Item {
             }
             Label {
                 Layout.fillWidth: true
+                Accessible.name: BidiText.plain(text)
                 text: BidiText.ltr(card.itmBarcode)
                 textFormat: Text.PlainText
                 font: AppTheme.bodySmall
@@ -139,6 +141,7 @@ Item {
                     }
                     Label {
                         objectName: "itemPrice"
+                        Accessible.name: BidiText.plain(text)
                         text: BidiText.ltr(card.priceText) + " " + qsTr("currency")
                         textFormat: Text.PlainText
                         font: AppTheme.titleMediumBold
@@ -160,6 +163,7 @@ Item {
                     Label {
                         objectName: "itemVatPrice"
                         Layout.alignment: Qt.AlignRight
+                        Accessible.name: BidiText.plain(text)
                         text: BidiText.ltr(card.vatPriceText) + " " + qsTr("currency")
                         textFormat: Text.PlainText
                         font: AppTheme.titleMediumBold

@@ -21,6 +21,7 @@ RowLayout {
     }
     Label {
         Layout.fillWidth: true
+        Accessible.name: BidiText.plain(text)
         text: row.physical ? BidiText.ltr(row.text) : row.text
         textFormat: Text.PlainText
         font: AppTheme.bodyMedium

@@ -63,6 +63,7 @@ ToolBar {
             objectName: "titleBarClock"
             visible: bar.clockText !== ""
             // Left to right in Arabic too, so the date and the time keep their order.
+            Accessible.name: BidiText.plain(text)
             text: BidiText.ltr(bar.clockText)
             font.family: AppTheme.fontFamily
             font.pixelSize: 12

@@ -62,6 +62,7 @@ Item {
             objectName: "lineAmount"
             width: row.columnWidth(2)
             // Signed amounts read left to right in Arabic too.
+            Accessible.name: BidiText.plain(text)
             text: BidiText.ltr(row.amountText)
             textFormat: Text.PlainText
             font: AppTheme.bodySmallBold
