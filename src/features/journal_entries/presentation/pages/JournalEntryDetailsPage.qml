@@ -60,7 +60,7 @@ Page {
                 objectName: "menuButton"
                 visible: screenState.phase === ScreenState.Ready
                 enabled: !screenState.deleting
-                Accessible.name: qsTr("more_options")
+                Accessible.name: qsTr("delete")
                 ToolTip.visible: hovered
                 ToolTip.text: Accessible.name
                 contentItem: AppIcon { name: "more_vert"; color: AppTheme.appBarForeground }
