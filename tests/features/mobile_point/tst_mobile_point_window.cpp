@@ -4,6 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
+#include "features/mobile_point/presentation/state/bidi_text.h"
 #include "features/mobile_point/presentation/state/customer_statement_state.h"
 #include "features/mobile_point/presentation/state/customers_list_state.h"
 #include "features/mobile_point/presentation/state/items_list_state.h"
@@ -272,6 +273,18 @@ private slots:
         QCOMPARE(find(QStringLiteral("statementFooter"))->property("color").value<QColor>(),
                  theme->primaryContainer());
         QCOMPARE(find(QStringLiteral("statementTotal"))->property("color").value<QColor>(), theme->primary());
+        // Each column of a line is read as shown: date, description, document, amount.
+        QQuickItem *amount = find(QStringLiteral("lineAmount"));
+        QVERIFY(amount);
+        const QList<QQuickItem *> columns = amount->parentItem()->childItems();
+        QCOMPARE(columns.size(), 4);
+        for (QQuickItem *column : columns) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(column);
+            QVERIFY(iface);
+            QCOMPARE(iface->role(), QAccessible::StaticText);
+            QCOMPARE(iface->text(QAccessible::Name), BidiText::plain(column->property("text").toString()));
+        }
+        QVERIFY(!BidiText::plain(amount->property("text").toString()).isEmpty());
         verifyAccessibleNames();
         TestSupport::saveScreenshot(window(), QStringLiteral("statement-") + QTest::currentDataTag());
         click(find(QStringLiteral("statementClose")));

@@ -5,6 +5,7 @@ import Tallyvane
 // of 2 : 3 : 2 : 2 (the statement's headings use the same shares), a hairline under it. Plain texts
 // in a row positioner, each centred in the line's height: a list of thousands of lines makes a
 // row for every line scrolled into view, and a layout and controls per row cost more than this.
+// Each text is read by assistive technology as it is shown (plain `Text` is not, by itself).
 Item {
     id: row
     required property var jourDate
@@ -29,6 +30,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: row.columnWidth(2)
             text: Formatters.formatDate(row.jourDate)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             font: AppTheme.bodySmall
             color: AppTheme.textPrimary
@@ -39,6 +42,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: row.columnWidth(3)
             text: row.jourDesc
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             font: AppTheme.bodySmall
             color: AppTheme.textPrimary
@@ -51,6 +56,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: row.columnWidth(2)
             text: row.jourDoc
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             font: AppTheme.bodySmall
             color: AppTheme.textPrimary
@@ -62,6 +69,7 @@ Item {
             objectName: "lineAmount"
             width: row.columnWidth(2)
             // Signed amounts read left to right in Arabic too.
+            Accessible.role: Accessible.StaticText
             Accessible.name: BidiText.plain(text)
             text: BidiText.ltr(row.amountText)
             textFormat: Text.PlainText
