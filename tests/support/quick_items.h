@@ -1,12 +1,13 @@
 #pragma once
 
 // Finding, typing into and checking the items of a window under test.
+#include "features/mobile_point/presentation/state/bidi_text.h"
+
 #include <QAccessible>
 #include <QQuickItem>
 #include <QStringList>
 #include <QTest>
 #include <QWindow>
-#include <algorithm>
 
 namespace TestSupport {
 
@@ -60,21 +61,16 @@ inline QStringList unnamedControls(QQuickItem *root) {
             continue;
         const QString what =
             QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
-        if (child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput") ||
-            child->inherits("QQuickTextEdit")) {
-            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
-            if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
-                out << what;
-        }
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
+        const QString name = iface ? iface->text(QAccessible::Name) : QString();
+        if ((child->inherits("QQuickAbstractButton") || child->inherits("QQuickTextInput") ||
+             child->inherits("QQuickTextEdit")) &&
+            name.trimmed().isEmpty())
+            out << what;
         // A name is read as shown, without the direction marks that keep amounts and numbers in
         // order on screen.
-        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child)) {
-            const QString name = iface->text(QAccessible::Name);
-            if (std::any_of(name.cbegin(), name.cend(), [](QChar c) {
-                    return (c.unicode() >= 0x2066 && c.unicode() <= 0x2069) || c.unicode() == 0x200E;
-                }))
-                out << what + QStringLiteral(" (direction marks in its name)");
-        }
+        if (BidiText::plain(name) != name)
+            out << what + QStringLiteral(" (direction marks in its name)");
         out << unnamedControls(child);
     }
     return out;
