@@ -161,13 +161,27 @@ QCoro::Task<> TallyvaneApp::startAfterServerCheck() {
     QPointer<TallyvaneApp> self(this);
     const QString server = m_registry.read(apiServiceProvider)->baseAddress();
     const QString buildServer = ApiService::addressFor(AppConfig::buildApiBaseUrl());
-    co_await TokenServerBinding::reconcile(m_registry.read(preferenceStoreProvider),
-                                           m_registry.read(secureStorageProvider), server, buildServer);
+    const TokenServerBinding::Outcome outcome = co_await TokenServerBinding::reconcile(
+        m_registry.read(preferenceStoreProvider), m_registry.read(secureStorageProvider), server, buildServer);
     if (!self)
         co_return;
-    // Only now: the tokens left over were made by this server.
+    if (outcome == TokenServerBinding::Outcome::Unreadable) {
+        // Whose session the store holds is unknown: nothing is read or sent until it is.
+        m_startBlocked = true;
+        emit startBlockedChanged();
+        co_return;
+    }
+    // Only now: the store's keys name this back end's session.
     finishPendingSignOuts();
     m_router->start();
+}
+
+void TallyvaneApp::retryStart() {
+    if (!m_startBlocked)
+        return;
+    m_startBlocked = false;
+    emit startBlockedChanged();
+    startAfterServerCheck();
 }
 
 void TallyvaneApp::finishPendingSignOuts() {
@@ -213,13 +227,14 @@ void TallyvaneApp::onNavigated() {
 QString TallyvaneApp::resolveSessionTerminationMessage(const SessionTerminationEvent &event) const {
     if (event.message)
         return *event.message;
+    const bool expired = event.reason == SessionTerminationReason::sessionExpired;
+    const QString key = expired ? QStringLiteral("session_expired") : QStringLiteral("single_session_signed_out");
     if (TransientMessenger::instance()->available()) {
-        const QString localized =
-            AppLocalizations::instance()->translate(QStringLiteral("single_session_signed_out"));
-        if (localized != QLatin1String("single_session_signed_out"))
+        const QString localized = AppLocalizations::instance()->translate(key);
+        if (localized != key)
             return localized;
     }
-    return QString::fromLatin1(kFallbackSignedOutMessage);
+    return QString::fromLatin1(expired ? kFallbackExpiredMessage : kFallbackSignedOutMessage);
 }
 
 void TallyvaneApp::onSessionEvent() {

@@ -25,11 +25,15 @@ class TallyvaneApp : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
+    // The start stopped because the stored session's back end or the secret store could not be
+    // read (see TokenServerBinding); the splash screen says so and offers retryStart().
+    Q_PROPERTY(bool startBlocked READ startBlocked NOTIFY startBlockedChanged)
 
 public:
     static constexpr auto kFallbackSignedOutMessage = "You were signed out because this account was used on "
                                                       "another device. Only one session is allowed per "
                                                       "account.";
+    static constexpr auto kFallbackExpiredMessage = "Your session has ended. Please sign in again.";
 
     explicit TallyvaneApp(ProviderRegistry &registry, QObject *parent = nullptr);
     ~TallyvaneApp() override;
@@ -38,6 +42,9 @@ public:
 
     QString title() const;
     AppRouter *router() const { return m_router; }
+    bool startBlocked() const { return m_startBlocked; }
+    // Runs the stopped start's checks again (after the user unlocked the keyring).
+    Q_INVOKABLE void retryStart();
     // The periodic synchroniser's timer, running from creation until disposal.
     QTimer *syncTimer() const { return m_syncTimer.get(); }
 
@@ -45,7 +52,7 @@ public:
     static void loadFonts();
 
     struct WindowOptions {
-        // Before the first navigation, erase a session that another back end issued (see
+        // Before the first navigation, bind the secure store to this run's back end (see
         // TokenServerBinding); the window shows at once, the splash screen follows the check.
         bool bindSessionToServer = false;
     };
@@ -60,12 +67,14 @@ public:
     Q_INVOKABLE void openExternalRoute(const QString &route);
     QString pendingExternalRoute() const { return m_pendingRoute; }
 
-    // The event's own message, else the localized standard text, else the fixed English one.
+    // The event's own message, else the localized standard text of its reason, else the fixed
+    // English one.
     QString resolveSessionTerminationMessage(const SessionTerminationEvent &event) const;
 
 signals:
     // The application became active again after being in the background.
     void resumed();
+    void startBlockedChanged();
 
 private:
     void onSessionEvent();
@@ -82,4 +91,5 @@ private:
     std::unique_ptr<QTimer> m_syncTimer;
     QString m_pendingRoute;
     bool m_pendingPushed = false;
+    bool m_startBlocked = false;
 };

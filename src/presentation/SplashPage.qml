@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tallyvane
 
-// Shown at start while the stored token is read.
+// Shown at start while the stored token is read; says so when the start had to stop.
 Page {
     id: splash
     property var routeParams: ({})
@@ -74,8 +74,30 @@ Page {
         }
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
-            running: true
+            running: !App.startBlocked
+            visible: running
             Material.accent: AppTheme.onSplash
+        }
+        Label {
+            objectName: "startBlockedMessage"
+            visible: App.startBlocked
+            textFormat: Text.PlainText
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(splash.width - 48, 480)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: qsTr("keyring_start_blocked")
+            color: AppTheme.onSplash
+            font: AppTheme.bodyLarge
+        }
+        AppButton {
+            objectName: "startRetryButton"
+            visible: App.startBlocked
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("retry")
+            // No shader on the start path.
+            Material.elevation: 0
+            onClicked: App.retryStart()
         }
     }
 }

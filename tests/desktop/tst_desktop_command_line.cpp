@@ -205,59 +205,66 @@ private slots:
         QCOMPARE(parsed.value_or(QString()), route);
     }
 
-    // The back end recorded with the session decides whether the stored tokens survive a start.
+    // The recorded home back end decides which keys a start reads; no start erases a session.
     void sessionBinding_data() {
         QTest::addColumn<Opt>("recorded");
         QTest::addColumn<QString>("server");
-        QTest::addColumn<bool>("failRemoves");
+        QTest::addColumn<bool>("failReads");
         QTest::addColumn<int>("outcome");
-        QTest::addColumn<bool>("tokenKept");
+        QTest::addColumn<bool>("homeTokenSeen");
         QTest::addColumn<QString>("recordedAfter");
         const QString build = QStringLiteral("https://build.example.com/v1");
         const QString other = QStringLiteral("https://other.example.com/v1");
         using O = TokenServerBinding::Outcome;
-        QTest::newRow("same back end") << Opt(build) << build << false << int(O::Kept) << true << build;
+        QTest::newRow("same back end") << Opt(build) << build << false << int(O::Home) << true << build;
         QTest::newRow("nothing recorded, build's back end")
-            << none << build << false << int(O::Kept) << true << build;
+            << none << build << false << int(O::Home) << true << build;
         QTest::newRow("nothing recorded, another back end")
-            << none << other << false << int(O::Cleared) << false << other;
-        QTest::newRow("recorded another back end")
-            << Opt(other) << build << false << int(O::Cleared) << false << build;
-        QTest::newRow("erasing fails: tried again next start")
-            << Opt(build) << other << true << int(O::ClearFailed) << true << build;
+            << none << other << false << int(O::Scoped) << false << build;
+        QTest::newRow("recorded another back end") << Opt(other) << build << false << int(O::Scoped) << false
+                                                   << other;
+        QTest::newRow("store unreadable: the start stops")
+            << Opt(build) << other << true << int(O::Unreadable) << false << build;
     }
     void sessionBinding() {
         QFETCH(Opt, recorded);
         QFETCH(QString, server);
-        QFETCH(bool, failRemoves);
+        QFETCH(bool, failReads);
         QFETCH(int, outcome);
-        QFETCH(bool, tokenKept);
+        QFETCH(bool, homeTokenSeen);
         QFETCH(QString, recordedAfter);
         auto *secrets = new MemorySecretStore;
         SecureStorageService storage{std::unique_ptr<SecretStore>(secrets)};
-        TestSupport::finish(storage.saveAccessToken(QStringLiteral("token-of-the-first-server")));
-        secrets->failRemoves = failRemoves;
+        TestSupport::finish(storage.saveAccessToken(QStringLiteral("token-of-the-home-server")));
+        secrets->failReads = failReads;
         MemoryPreferenceStore preferences;
         if (recorded)
             preferences.values.insert(QString::fromLatin1(TokenServerBinding::kPreferenceKey), *recorded);
         const auto result = TestSupport::finish(TokenServerBinding::reconcile(
             &preferences, &storage, server, QStringLiteral("https://build.example.com/v1")));
         QCOMPARE(int(result), outcome);
-        QCOMPARE(secrets->values.contains(QStringLiteral("access_token")), tokenKept);
+        QCOMPARE(secrets->removeCalls, 0);
+        QCOMPARE(secrets->values.value(QStringLiteral("access_token")), QStringLiteral("token-of-the-home-server"));
         QCOMPARE(preferences.values.value(QString::fromLatin1(TokenServerBinding::kPreferenceKey)),
                  recordedAfter);
+        if (failReads)
+            return;
+        const std::optional<QString> seen = TestSupport::finish(storage.getAccessToken());
+        QCOMPARE(seen.has_value(), homeTokenSeen);
     }
 
-    void unreadablePreferencesDropTheSession() {
+    void unreadablePreferencesStopTheStart() {
         auto *secrets = new MemorySecretStore;
         SecureStorageService storage{std::unique_ptr<SecretStore>(secrets)};
         TestSupport::finish(storage.saveAccessToken(QStringLiteral("t")));
         MemoryPreferenceStore preferences;
         preferences.failReads = true;
+        const int reads = secrets->readCalls;
         const auto result = TestSupport::finish(TokenServerBinding::reconcile(
             &preferences, &storage, QStringLiteral("https://a/v1"), QStringLiteral("https://a/v1")));
-        QCOMPARE(result, TokenServerBinding::Outcome::Cleared);
-        QVERIFY(secrets->values.isEmpty());
+        QCOMPARE(result, TokenServerBinding::Outcome::Unreadable);
+        QCOMPARE(secrets->readCalls, reads);
+        QCOMPARE(secrets->values.keys(), QStringList{QStringLiteral("access_token")});
     }
 
     // The program itself: help and version print and exit 0; refusals print one line and exit 2

@@ -107,6 +107,56 @@ std::span<const Entry> extraEntries() {
         {u"statement_unreadable", u"The statement file could not be read.",
          u"\u062a\u0639\u0630\u0651\u0631\u062a \u0642\u0631\u0627\u0621\u0629 \u0645\u0644\u0641 "
          u"\u0643\u0634\u0641 \u0627\u0644\u062d\u0633\u0627\u0628."},
+        // The session: tokens that cannot be kept, a session that could not be renewed, a start that stopped.
+        {u"keyring_locked",
+         u"Signed in, but the system keyring is locked or unavailable, so this "
+         u"computer could not keep the session. Unlock the keyring, then sign in "
+         u"again.",
+         u"\u062a\u0645\u0651 \u062a\u0633\u062c\u064a\u0644 "
+         u"\u0627\u0644\u062f\u062e\u0648\u0644\u060c "
+         u"\u0644\u0643\u0646 \u062d\u0644\u0642\u0629 "
+         u"\u0627\u0644\u0645\u0641\u0627\u062a\u064a\u062d "
+         u"\u0641\u064a \u0627\u0644\u0646\u0638\u0627\u0645 "
+         u"\u0645\u0642\u0641\u0644\u0629 \u0623\u0648 "
+         u"\u063a\u064a\u0631 \u0645\u062a\u0627\u062d\u0629\u060c "
+         u"\u0641\u062a\u0639\u0630\u0651\u0631 "
+         u"\u0627\u0644\u0627\u062d\u062a\u0641\u0627\u0638 "
+         u"\u0628\u0627\u0644\u062c\u0644\u0633\u0629 "
+         u"\u0639\u0644\u0649 \u0647\u0630\u0627 "
+         u"\u0627\u0644\u062c\u0647\u0627\u0632. "
+         u"\u0627\u0641\u062a\u062d \u0642\u0641\u0644 "
+         u"\u062d\u0644\u0642\u0629 "
+         u"\u0627\u0644\u0645\u0641\u0627\u062a\u064a\u062d "
+         u"\u062b\u0645 \u0633\u062c\u0651\u0644 "
+         u"\u0627\u0644\u062f\u062e\u0648\u0644 \u0645\u0631\u0629 "
+         u"\u0623\u062e\u0631\u0649."},
+        {u"session_expired",
+         u"Your session has ended. Please sign in again.",
+         u"\u0627\u0646\u062a\u0647\u062a "
+         u"\u062c\u0644\u0633\u062a\u0643. "
+         u"\u064a\u064f\u0631\u062c\u0649 "
+         u"\u062a\u0633\u062c\u064a\u0644 "
+         u"\u0627\u0644\u062f\u062e\u0648\u0644 \u0645\u0631\u0629 "
+         u"\u0623\u062e\u0631\u0649."},
+        {u"keyring_start_blocked",
+         u"The saved sign-in cannot be checked: the system keyring or the "
+         u"settings could not be read. Unlock the keyring, then try again.",
+         u"\u062a\u0639\u0630\u0651\u0631 "
+         u"\u0627\u0644\u062a\u062d\u0642\u0642 \u0645\u0646 "
+         u"\u062a\u0633\u062c\u064a\u0644 "
+         u"\u0627\u0644\u062f\u062e\u0648\u0644 "
+         u"\u0627\u0644\u0645\u062d\u0641\u0648\u0638: "
+         u"\u062a\u0639\u0630\u0651\u0631\u062a "
+         u"\u0642\u0631\u0627\u0621\u0629 \u062d\u0644\u0642\u0629 "
+         u"\u0627\u0644\u0645\u0641\u0627\u062a\u064a\u062d "
+         u"\u0641\u064a \u0627\u0644\u0646\u0638\u0627\u0645 "
+         u"\u0623\u0648 "
+         u"\u0627\u0644\u0625\u0639\u062f\u0627\u062f\u0627\u062a. "
+         u"\u0627\u0641\u062a\u062d \u0642\u0641\u0644 "
+         u"\u062d\u0644\u0642\u0629 "
+         u"\u0627\u0644\u0645\u0641\u0627\u062a\u064a\u062d "
+         u"\u062b\u0645 \u0623\u0639\u062f "
+         u"\u0627\u0644\u0645\u062d\u0627\u0648\u0644\u0629."},
     };
     return table;
 }

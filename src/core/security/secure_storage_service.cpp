@@ -42,31 +42,36 @@ SecureStorageService *SecureStorageService::instance() {
 }
 
 void SecureStorageService::prepare() {
-    m_store->prepare(QString::fromLatin1(kAccessToken));
+    m_store->prepare(QStringLiteral("connection_check"));
+}
+
+QString SecureStorageService::keyName(const char *key) const {
+    const QString name = QString::fromLatin1(key);
+    return m_scope.isEmpty() ? name : name + QLatin1Char('@') + m_scope;
 }
 
 QCoro::Task<> SecureStorageService::saveAccessToken(QString token) {
-    co_await m_store->write(QString::fromLatin1(kAccessToken), token);
+    co_await m_store->write(keyName(kAccessToken), token);
 }
 
 QCoro::Task<std::optional<QString>> SecureStorageService::getAccessToken() {
-    co_return co_await m_store->read(QString::fromLatin1(kAccessToken));
+    co_return co_await m_store->read(keyName(kAccessToken));
 }
 
 QCoro::Task<> SecureStorageService::saveRefreshToken(QString token) {
-    co_await m_store->write(QString::fromLatin1(kRefreshToken), token);
+    co_await m_store->write(keyName(kRefreshToken), token);
 }
 
 QCoro::Task<std::optional<QString>> SecureStorageService::getRefreshToken() {
-    co_return co_await m_store->read(QString::fromLatin1(kRefreshToken));
+    co_return co_await m_store->read(keyName(kRefreshToken));
 }
 
 QCoro::Task<> SecureStorageService::saveAccessTokenExpiry(QDateTime expiry) {
-    co_await m_store->write(QString::fromLatin1(kAccessTokenExpiry), Iso8601::format(expiry));
+    co_await m_store->write(keyName(kAccessTokenExpiry), Iso8601::format(expiry));
 }
 
 QCoro::Task<std::optional<QDateTime>> SecureStorageService::getAccessTokenExpiry() {
-    const std::optional<QString> text = co_await m_store->read(QString::fromLatin1(kAccessTokenExpiry));
+    const std::optional<QString> text = co_await m_store->read(keyName(kAccessTokenExpiry));
     if (!text)
         co_return std::nullopt;
     co_return Iso8601::parse(*text);
@@ -74,11 +79,11 @@ QCoro::Task<std::optional<QDateTime>> SecureStorageService::getAccessTokenExpiry
 
 QCoro::Task<> SecureStorageService::saveUserData(QJsonObject user) {
     const QString json = QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact));
-    co_await m_store->write(QString::fromLatin1(kUserData), json);
+    co_await m_store->write(keyName(kUserData), json);
 }
 
 QCoro::Task<std::optional<QJsonObject>> SecureStorageService::getUserData() {
-    const std::optional<QString> text = co_await m_store->read(QString::fromLatin1(kUserData));
+    const std::optional<QString> text = co_await m_store->read(keyName(kUserData));
     if (!text)
         co_return std::nullopt;
     co_return QJsonDocument::fromJson(text->toUtf8()).object();
@@ -86,16 +91,16 @@ QCoro::Task<std::optional<QJsonObject>> SecureStorageService::getUserData() {
 
 QCoro::Task<> SecureStorageService::clearAll() {
     for (const char *key : kAllKeys)
-        co_await m_store->remove(QString::fromLatin1(key));
+        co_await m_store->remove(keyName(key));
 }
 
 QCoro::Task<> SecureStorageService::clearSession() {
     for (const char *key : kSessionKeys)
-        co_await m_store->remove(QString::fromLatin1(key));
+        co_await m_store->remove(keyName(key));
 }
 
 QCoro::Task<> SecureStorageService::keepForSignOut() {
-    const std::optional<QString> refresh = co_await m_store->read(QString::fromLatin1(kRefreshToken));
+    const std::optional<QString> refresh = co_await m_store->read(keyName(kRefreshToken));
     if (refresh && !refresh->isEmpty()) {
         const std::optional<QJsonObject> userData = co_await getUserData();
         const QJsonObject user = userData.value_or(QJsonObject());
@@ -110,7 +115,7 @@ QCoro::Task<> SecureStorageService::keepForSignOut() {
 }
 
 QCoro::Task<QList<SecureStorageService::PendingSignOut>> SecureStorageService::getPendingSignOuts() {
-    const std::optional<QString> text = co_await m_store->read(QString::fromLatin1(kPendingSignOut));
+    const std::optional<QString> text = co_await m_store->read(keyName(kPendingSignOut));
     QList<PendingSignOut> pending;
     if (!text)
         co_return pending;
@@ -126,7 +131,7 @@ QCoro::Task<QList<SecureStorageService::PendingSignOut>> SecureStorageService::g
 
 QCoro::Task<> SecureStorageService::savePendingSignOuts(QList<PendingSignOut> pending) {
     if (pending.isEmpty()) {
-        co_await m_store->remove(QString::fromLatin1(kPendingSignOut));
+        co_await m_store->remove(keyName(kPendingSignOut));
         co_return;
     }
     QJsonArray list;
@@ -135,5 +140,5 @@ QCoro::Task<> SecureStorageService::savePendingSignOuts(QList<PendingSignOut> pe
                                 {QStringLiteral("username"), entry.username},
                                 {QStringLiteral("email"), entry.email}});
     const QString json = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    co_await m_store->write(QString::fromLatin1(kPendingSignOut), json);
+    co_await m_store->write(keyName(kPendingSignOut), json);
 }

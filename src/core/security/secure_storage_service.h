@@ -12,7 +12,8 @@
 
 // Keeps the signed-in user's credentials between runs in the operating system's secret store.
 // Nothing is cached: every read goes to the store at the moment of use. Failures of the store
-// reach the caller as SecureStorageException.
+// reach the caller as SecureStorageException. Each back end's session lives under keys of its
+// own (see setScope), so a run at one address never sees another's tokens.
 class SecureStorageService : public QObject {
     Q_OBJECT
 public:
@@ -49,7 +50,7 @@ public:
     QCoro::Task<> saveUserData(QJsonObject user);
     // No value when the key is missing; a text that is not a JSON object reads as {}.
     QCoro::Task<std::optional<QJsonObject>> getUserData();
-    // Removes every entry this program keeps in the store, and nothing else.
+    // Removes every entry this program keeps in the store for this scope, and nothing else.
     QCoro::Task<> clearAll();
     // Removes the signed-in session (the four keys) and keeps the pending sign-outs.
     QCoro::Task<> clearSession();
@@ -62,10 +63,20 @@ public:
     QCoro::Task<> savePendingSignOuts(QList<PendingSignOut> pending);
 
     // Lets the store open its connection for the reads of the start while the window is made.
+    // Reads a key that holds nothing, so no session's entry is touched.
     void prepare();
+
+    // The back end whose session the keys name. Empty (the default): the plain key names, which
+    // belong to the back end TokenServerBinding records as the home one; any other scope appends
+    // "@<scope>" to every key. Set before anything reads the session.
+    void setScope(QString scope) { m_scope = std::move(scope); }
+    QString scope() const { return m_scope; }
+    // The name under which `key` is stored in this scope.
+    QString keyName(const char *key) const;
 
     SecretStore &store() { return *m_store; }
 
 private:
     std::unique_ptr<SecretStore> m_store;
+    QString m_scope;
 };

@@ -6,6 +6,8 @@ QString toString(SessionTerminationReason reason) {
     switch (reason) {
     case SessionTerminationReason::singleSessionEnforced:
         return QStringLiteral("SessionTerminationReason.singleSessionEnforced");
+    case SessionTerminationReason::sessionExpired:
+        return QStringLiteral("SessionTerminationReason.sessionExpired");
     }
     Q_UNREACHABLE();
 }
@@ -27,6 +29,11 @@ void SessionEventController::notifySessionTermination(std::optional<QString> mes
             normalized = trimmed;
     }
     m_pending = SessionTerminationEvent{SessionTerminationReason::singleSessionEnforced, normalized};
+    emit changed();
+}
+
+void SessionEventController::notifySessionExpired() {
+    m_pending = SessionTerminationEvent{SessionTerminationReason::sessionExpired, std::nullopt};
     emit changed();
 }
 

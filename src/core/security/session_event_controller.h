@@ -4,11 +4,14 @@
 #include <QString>
 #include <optional>
 
-enum class SessionTerminationReason { singleSessionEnforced };
+enum class SessionTerminationReason {
+    singleSessionEnforced, // the account is in use elsewhere
+    sessionExpired         // the back end refused to renew the session
+};
 
 QString toString(SessionTerminationReason reason);
 
-// The back end ended the session because the account is in use elsewhere.
+// The back end ended the session: the account is in use elsewhere, or it refused to renew it.
 struct SessionTerminationEvent {
     SessionTerminationReason reason = SessionTerminationReason::singleSessionEnforced;
     std::optional<QString> message; // trimmed, never empty when present
@@ -27,6 +30,8 @@ public:
     using QObject::QObject;
 
     void notifySessionTermination(std::optional<QString> message = std::nullopt);
+    // The session could not be renewed and has been ended here (no message of the back end's).
+    void notifySessionExpired();
     std::optional<SessionTerminationEvent> consumePendingEvent();
     bool hasPendingEvent() const { return m_pending.has_value(); }
 

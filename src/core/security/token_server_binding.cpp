@@ -1,5 +1,6 @@
 #include "token_server_binding.h"
 
+#include "core/errors/error_text.h"
 #include "core/logging/log_categories.h"
 #include "core/security/secure_storage_service.h"
 #include "core/utils/preference_store.h"
@@ -16,35 +17,36 @@ QCoro::Task<Outcome> reconcile(PreferenceStore *preferences, SecureStorageServic
     } catch (...) {
         unreadable = true;
     }
-    if (unreadable)
-        qCWarning(lcAuth) << "The back end of the stored session could not be read; the session is dropped";
-    const QString owner = unreadable ? QString() : recorded.value_or(buildServer);
-    const bool foreign = owner != server;
-    Outcome outcome = Outcome::Kept;
-    if (foreign) {
-        bool cleared = true;
-        try {
-            co_await storage->clearAll();
-        } catch (...) {
-            cleared = false;
-        }
-        if (!cleared) {
-            qCWarning(lcAuth) << "The stored session of another back end could not be erased";
-            co_return Outcome::ClearFailed;
-        }
-        outcome = Outcome::Cleared;
+    // Without the record nobody knows whose the plain keys are: nothing may read them.
+    if (unreadable) {
+        qCWarning(lcAuth) << "the back end of the stored session could not be read; the start stops";
+        co_return Outcome::Unreadable;
     }
-    if (!recorded || foreign) {
+    const QString home = recorded.value_or(buildServer);
+    if (!recorded) {
         bool written = true;
         try {
-            co_await preferences->writeString(key, server);
+            co_await preferences->writeString(key, home);
         } catch (...) {
             written = false;
         }
+        // Nothing lost: with nothing recorded the next start takes the same home.
         if (!written)
-            qCWarning(lcAuth) << "The back end of the session could not be recorded";
+            qCWarning(lcAuth) << "the home back end of the session could not be recorded";
     }
-    co_return outcome;
+    const bool atHome = server == home;
+    storage->setScope(atHome ? QString() : server);
+    bool readable = true;
+    try {
+        (void)co_await storage->getAccessToken();
+    } catch (...) {
+        readable = false;
+        qCWarning(lcAuth) << "the secure store could not be read at the start:"
+                          << errorText(std::current_exception());
+    }
+    if (!readable)
+        co_return Outcome::Unreadable;
+    co_return atHome ? Outcome::Home : Outcome::Scoped;
 }
 
 } // namespace TokenServerBinding

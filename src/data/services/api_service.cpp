@@ -12,6 +12,7 @@
 
 #include <QCborArray>
 #include <QCoroSignal>
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -509,12 +510,25 @@ QCoro::Task<ApiService::Response> ApiService::errorStep(TransportRequest request
     }
 
     if (error.status() == 401 && !request.path.contains(QLatin1String("/auth/refresh")) && !request.isRetry) {
-        bool refreshed = false;
+        // Sent with a token another client of the process has renewed since: that token is
+        // retried as it is (a second refresh would only rotate the session once more).
+        std::optional<QString> stored;
         try {
-            co_await refreshTokenIfNeeded();
-            refreshed = true;
+            if (storage)
+                stored = co_await storage->getAccessToken();
         } catch (...) {
-            qCWarning(lcApi) << "refresh after a 401 failed; the caller gets the 401";
+        }
+        const QByteArray sent = request.header(kAuthorization);
+        const bool renewedMeanwhile = stored && !stored->isEmpty() && !sent.isEmpty() &&
+                                      sent != "Bearer " + stored->toUtf8();
+        bool refreshed = renewedMeanwhile;
+        if (!renewedMeanwhile && self) {
+            try {
+                co_await refreshTokenIfNeeded();
+                refreshed = true;
+            } catch (...) {
+                qCWarning(lcApi) << "refresh after a 401 failed; the caller gets the 401";
+            }
         }
         if (refreshed && self) {
             std::optional<Response> retried;
@@ -530,27 +544,74 @@ QCoro::Task<ApiService::Response> ApiService::errorStep(TransportRequest request
     throw error;
 }
 
+namespace {
+// The refreshes under way in this process, by back end and session (see ApiService::flightKey).
+// Screens build clients of their own: two of them refreshing at once would send the same refresh
+// token twice, and the back end ends a session whose rotated token comes back.
+QHash<QString, std::shared_ptr<RefreshCompleter>> &refreshFlights() {
+    static QHash<QString, std::shared_ptr<RefreshCompleter>> flights;
+    return flights;
+}
+
+// The back end answered the refresh and said no (not a time-out, a throttle or its own failure).
+bool isRefusedRefresh(const std::exception_ptr &failure) {
+    const std::optional<TransportException> error = transportErrorOf(failure);
+    if (!error)
+        return false;
+    const std::optional<int> status = error->status();
+    return status && *status >= 400 && *status < 500 && *status != 408 && *status != 429;
+}
+
+// A refresh the back end refused leaves a session nobody can use: it ends here too, and the
+// sign-in screen says so. A session-termination answer was handled by the error step already.
+QCoro::Task<> endRefusedSession(SecureStorageService *storage, QPointer<SessionEventController> events,
+                                std::exception_ptr failure) {
+    const std::optional<TransportException> error = transportErrorOf(failure);
+    if (!error || isSingleSessionTermination(error->body()))
+        co_return;
+    qCInfo(lcAuth) << "the back end refused to renew the session; signing out here";
+    bool cleared = true;
+    try {
+        co_await storage->clearSession();
+    } catch (...) {
+        cleared = false;
+    }
+    if (!cleared)
+        qCWarning(lcAuth) << "the secure store could not be cleared after a refused refresh";
+    if (events)
+        events->notifySessionExpired();
+}
+} // namespace
+
+QString ApiService::flightKey() const {
+    // One session per back end and store (and the store's scope): clients of other stores hold
+    // other sessions and refresh on their own.
+    return m_baseAddress + QLatin1Char('\n') + QString::number(quintptr(m_storage)) + QLatin1Char('\n') +
+           (m_storage ? m_storage->scope() : QString());
+}
+
 QCoro::Task<> ApiService::refreshTokenIfNeeded() {
-    if (m_isRefreshing && m_refreshCompleter) {
-        const std::shared_ptr<RefreshCompleter> running = m_refreshCompleter;
+    const QString key = flightKey();
+    if (const std::shared_ptr<RefreshCompleter> running = refreshFlights().value(key)) {
         if (!running->done)
             co_await qCoro(running.get(), &RefreshCompleter::fired);
         co_return;
     }
-    QPointer<ApiService> self(this);
-    m_isRefreshing = true;
-    m_refreshCompleter = std::make_shared<RefreshCompleter>();
-    const std::shared_ptr<RefreshCompleter> mine = m_refreshCompleter;
+    SecureStorageService *storage = m_storage;
+    QPointer<SessionEventController> events = m_events;
+    const auto mine = std::make_shared<RefreshCompleter>();
+    refreshFlights().insert(key, mine);
     std::exception_ptr failure;
     try {
         co_await refreshToken();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
-        m_isRefreshing = false;
-        m_refreshCompleter.reset();
-    }
+    // Ended before anyone waiting goes on, so that nobody sends the refused session again.
+    if (failure && isRefusedRefresh(failure) && storage)
+        co_await endRefusedSession(storage, events, failure);
+    if (refreshFlights().value(key) == mine)
+        refreshFlights().remove(key);
     mine->failure = failure;
     mine->fire();
     if (failure)
@@ -813,8 +874,7 @@ QCoro::Task<bool> ApiService::endSessionsOf(QString identifier) {
 
 QCoro::Task<ApiService::Renewal> ApiService::renewSession() {
     std::exception_ptr failure;
-    if (m_isRefreshing && m_refreshCompleter) {
-        const std::shared_ptr<RefreshCompleter> running = m_refreshCompleter;
+    if (const std::shared_ptr<RefreshCompleter> running = refreshFlights().value(flightKey())) {
         if (!running->done)
             co_await qCoro(running.get(), &RefreshCompleter::fired);
         failure = running->failure;
@@ -828,13 +888,47 @@ QCoro::Task<ApiService::Renewal> ApiService::renewSession() {
     if (!failure)
         co_return Renewal::renewed;
     qCInfo(lcAuth) << "the stored session could not be renewed:" << errorText(failure);
-    if (const std::optional<TransportException> error = transportErrorOf(failure)) {
-        const std::optional<int> status = error->status();
-        if (status && *status >= 400 && *status < 500 && *status != 408 && *status != 429)
-            co_return Renewal::refused;
-        co_return Renewal::unreachable;
-    }
+    if (transportErrorOf(failure))
+        co_return isRefusedRefresh(failure) ? Renewal::refused : Renewal::unreachable;
     co_return Renewal::refused;
+}
+
+QCoro::Task<bool> ApiService::endUnkeptSession(QString accessToken, QString refreshToken) {
+    QPointer<ApiService> self(this);
+    std::optional<TransportException> refused;
+    bool ended = false;
+    if (!accessToken.isEmpty()) {
+        try {
+            TransportRequest signOut = makeRequest("POST", QStringLiteral("/auth/logout"));
+            signOut.setHeader(kAuthorization, "Bearer " + accessToken.toUtf8());
+            co_await transport(std::move(signOut));
+            ended = true;
+        } catch (const TransportException &e) {
+            refused = e;
+        } catch (...) {
+        }
+    }
+    // Without an access token, or with one refused as expired, the refresh token opens the way.
+    const bool expired = accessToken.isEmpty() || (refused && refused->status() == 401);
+    if (!ended && expired && !refreshToken.isEmpty() && self) {
+        try {
+            TransportRequest refreshRequest = makeRequest(
+                "POST", QStringLiteral("/auth/refresh"), QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
+            const Response answer = co_await transport(std::move(refreshRequest));
+            const QString access = answer.body.toObject().value(QLatin1String("access_token")).toString();
+            if (access.isEmpty() || !self)
+                throw AppException(QStringLiteral("No access token in refresh response"));
+            TransportRequest signOut = makeRequest("POST", QStringLiteral("/auth/logout"));
+            signOut.setHeader(kAuthorization, "Bearer " + access.toUtf8());
+            co_await self->transport(std::move(signOut));
+            ended = true;
+        } catch (...) {
+            qCWarning(lcAuth) << "an unkept session could not be ended:" << errorText(std::current_exception());
+        }
+    }
+    if (!ended)
+        qCWarning(lcAuth) << "a session whose tokens could not be kept may stay open at the back end";
+    co_return ended;
 }
 
 QCoro::Task<bool> ApiService::finishPendingSignOuts() {

@@ -23,7 +23,8 @@ class RefreshCompleter;
 
 // The one way the program talks to the back end. Every request passes the request step
 // (bearer token, refresh ahead of expiry) and, when it fails, the error step (session
-// termination, one shared refresh and one retry on 401). Failures are TransportException,
+// termination, one shared refresh and one retry on 401). The refresh is single flight for the
+// whole process: every client of the same back end and secure store joins the one under way. Failures are TransportException,
 // re-worded per call as documented below. Tokens are read from the secure storage at the
 // moment of use and never appear in an error text.
 class ApiService : public QObject {
@@ -68,6 +69,10 @@ public:
     // Never fails: a refresh the back end refused (or nothing to refresh with) is `refused`; no
     // answer, a time-out or a 5xx is `unreachable`.
     QCoro::Task<Renewal> renewSession();
+    // Ends at the back end a session whose tokens this computer could not keep, with those tokens
+    // (an access token refused as expired is renewed once with the refresh token first). Outside
+    // the two steps: nothing is read from or written to the store. Never fails; true when ended.
+    QCoro::Task<bool> endUnkeptSession(QString accessToken, QString refreshToken);
     // Ends on the back end every session kept as a pending sign-out (see
     // SecureStorageService::keepForSignOut): one at a time, single flight per instance. Entries
     // the back end ended or no longer knows leave the store; the others stay for the next try.
@@ -156,9 +161,8 @@ private:
     std::chrono::milliseconds m_receiveTimeout = kReceiveTimeout;
     std::chrono::milliseconds m_deadline = kRequestDeadline;
 
-    // Single-flight refresh state of this instance.
-    bool m_isRefreshing = false;
-    std::shared_ptr<RefreshCompleter> m_refreshCompleter;
+    // Which refresh flight of the process this client joins (see refreshTokenIfNeeded).
+    QString flightKey() const;
     // The pending sign-outs run under way, if any.
     std::shared_ptr<RefreshCompleter> m_signOutRun;
 };

@@ -1,6 +1,7 @@
 #include "auth_wording.h"
 
 #include "core/localization/app_localizations.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
 
 namespace AuthWording {
 
@@ -16,7 +17,12 @@ QString messageFromFailure(const Failure &failure, const AppLocalizations *l10n)
             return trimmed.isEmpty() ? l10n->translate(QStringLiteral("single_session_login_blocked"))
                                      : trimmed;
         },
-        [&](const UnknownFailure &f) { return localizeBackendError(f.message, l10n); });
+        [&](const UnknownFailure &f) {
+            // A sign-in the secret store could not keep (the store's own text is not for people).
+            if (f.message == QLatin1String(AuthRepositoryImpl::kKeyringLocked))
+                return l10n->translate(f.message);
+            return localizeBackendError(f.message, l10n);
+        });
 }
 
 QString localizeBackendError(const QString &message, const AppLocalizations *l10n) {

@@ -11,7 +11,8 @@ class AppLocalizations;
 namespace AuthWording {
 
 // network: a fixed sentence; server, auth, unknown: localizeBackendError(message);
-// sessionTaken: the back end's sentence, else the localized single-session text.
+// sessionTaken: the back end's sentence, else the localized single-session text; the unknown
+// failure of a sign-in the secret store could not keep: the localized keyring_locked text.
 QString messageFromFailure(const Failure &failure, const AppLocalizations *localizations);
 // The codes "invalid_credentials" and "session_taken" (after trimming) become localized
 // sentences; any other non-empty message is shown as it is; an empty one reads as wrong

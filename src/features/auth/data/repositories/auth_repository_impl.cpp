@@ -1,6 +1,8 @@
 #include "auth_repository_impl.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/failure_mapper.h"
+#include "core/logging/log_categories.h"
 #include "core/security/secure_storage_service.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
@@ -34,20 +36,35 @@ QCoro::Task<Result<AuthSession>> AuthRepositoryImpl::login(AuthCredentials crede
         session.refreshToken = textOf(answer.value(QStringLiteral("refresh_token")));
         const QJsonValue user = answer.value(QStringLiteral("user"));
         session.userData = user.isObject() ? user.toObject() : QJsonObject();
-
-        co_await storage->saveAccessToken(session.accessToken);
-        co_await storage->saveRefreshToken(session.refreshToken);
-        co_await storage->saveUserData(session.userData);
-
         const std::optional<QDateTime> expiresAt =
             Iso8601::parse(textOf(answer.value(QStringLiteral("expires_at"))));
         session.expiresAt =
             expiresAt ? *expiresAt : QDateTime::currentDateTime().addSecs(kDefaultLifetimeSeconds);
-        co_await storage->saveAccessTokenExpiry(session.expiresAt);
     } catch (...) {
         error = std::current_exception();
     }
     if (error)
         co_return FailureMapper::fromException(error);
-    co_return session;
+
+    bool kept = true;
+    try {
+        co_await storage->saveAccessToken(session.accessToken);
+        co_await storage->saveRefreshToken(session.refreshToken);
+        co_await storage->saveUserData(session.userData);
+        co_await storage->saveAccessTokenExpiry(session.expiresAt);
+    } catch (...) {
+        kept = false;
+        qCWarning(lcAuth) << "the tokens of a sign-in could not be kept:" << errorText(std::current_exception());
+    }
+    if (kept)
+        co_return session;
+    // A session nobody here can use or end later would lock the account out at the back end:
+    // it is ended now, with the tokens still in memory, and whatever part was stored goes.
+    co_await api->endUnkeptSession(session.accessToken, session.refreshToken);
+    try {
+        co_await storage->clearSession();
+    } catch (...) {
+        qCWarning(lcAuth) << "the part of an unkept sign-in that was stored could not be removed";
+    }
+    co_return Failure::unknown(QString::fromLatin1(kKeyringLocked));
 }
