@@ -1,13 +1,12 @@
 // The desktop additions in a real window against the development back end: the language row and
 // sheet (switch live, stored, Arabic on a first start), the back end's host on the sign-in screen,
 // the main menu of the tabs' title bars, the customer name to the client's details, routes from
-// outside (after sign-in, not found, handed over by a second start over the session bus), and a
-// session that never follows the program to another back end.
+// outside (after sign-in, not found, handed over by a second start over the session bus). A start
+// at another back end is in tst_session_integrity.
 #include "../features/app_window_fixture.h"
 #include "core/desktop/instance_channel.h"
 #include "core/localization/app_localizations.h"
 #include "core/localization/language_provider.h"
-#include "core/security/token_server_binding.h"
 #include "core/theme/app_theme.h"
 #include "devserver_process.h"
 
@@ -69,16 +68,6 @@ void openTab(Running &r, const QString &location, const QString &item) {
 
 QString lookName(const QString &language, bool dark) {
     return language + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-}
-
-// Whether the back end answered does not matter here, only what it received.
-QCoro::Task<bool> askForClients(ApiService *api) {
-    try {
-        co_await api->getClients();
-    } catch (...) {
-        co_return false;
-    }
-    co_return true;
 }
 
 QString topPageUrl(Running &r) {
@@ -332,91 +321,6 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(r.location(), QStringLiteral("/client-details/1001"));
         QVERIFY(r.app->pendingExternalRoute().isEmpty());
-    }
-
-    // Signed in at one back end, started at another: the session is erased before the first
-    // navigation and its token is never sent to the second back end.
-    void tokenNeverReachesAnotherBackEnd() {
-        DevServerProcess second;
-        QVERIFY2(second.start(), qPrintable(second.errorString()));
-        auto *secrets = new MemorySecretStore;
-        auto storage = std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(secrets));
-        auto preferences = std::make_shared<MemoryPreferenceStore>();
-        auto events = std::make_shared<SessionEventController>();
-        TestSupport::keepForTheRun(storage);
-        TestSupport::keepForTheRun(preferences);
-        TestSupport::keepForTheRun(events);
-
-        struct Start {
-            std::shared_ptr<ApiService> api;
-            std::unique_ptr<ProviderRegistry> registry = std::make_unique<ProviderRegistry>();
-            std::unique_ptr<TallyvaneApp> app;
-            std::unique_ptr<QQmlApplicationEngine> engine;
-            QStringList locations;
-            Start(std::shared_ptr<SecureStorageService> storage,
-                  std::shared_ptr<MemoryPreferenceStore> preferences,
-                  std::shared_ptr<SessionEventController> events, const QString &baseUrl)
-                : api(std::make_shared<ApiService>(storage.get(), events.get(), baseUrl)) {
-                registry->overrideWith(secureStorageProvider, storage);
-                registry->overrideWith(sessionEventControllerProvider, events);
-                registry->overrideWith(apiServiceProvider, api);
-                registry->overrideWith(preferenceStoreProvider,
-                                       std::shared_ptr<PreferenceStore>(preferences));
-                app = std::make_unique<TallyvaneApp>(*registry);
-                QObject::connect(app->router(), &AppRouter::navigated, app.get(),
-                                 [this] { locations.append(app->router()->location()); });
-                engine = app->createWindow({.bindSessionToServer = true});
-            }
-            ~Start() {
-                QTRY_VERIFY_WITH_TIMEOUT(!app->router()->busy(), 5000);
-                engine.reset();
-                app.reset();
-                registry.reset();
-            }
-        };
-        const QString key = QString::fromLatin1(TokenServerBinding::kPreferenceKey);
-        {
-            Start first(storage, preferences, events, m_server.baseUrl());
-            QTRY_COMPARE_WITH_TIMEOUT(first.app->router()->location(), QStringLiteral("/login"), 15000);
-            QCOMPARE(preferences->values.value(key), first.api->baseAddress());
-            AuthRepositoryImpl repository(first.api.get(), storage.get());
-            const Result<AuthSession> session = TestSupport::finish(
-                repository.login(AuthCredentials{QStringLiteral("demo"), QStringLiteral("demo1234")}), 15000);
-            QVERIFY(session.hasValue());
-            first.app->router()->go("/clients");
-            QTRY_COMPARE(first.app->router()->location(), QStringLiteral("/clients"));
-            QTRY_VERIFY_WITH_TIMEOUT(!first.app->router()->busy(), 5000);
-        }
-        // Started again at the same back end: still signed in.
-        {
-            Start again(storage, preferences, events, m_server.baseUrl());
-            QTRY_COMPARE_WITH_TIMEOUT(again.app->router()->location(), QStringLiteral("/clients"), 15000);
-        }
-        const QString token = secrets->values.value(SecureStorageService::kAccessToken);
-        QVERIFY(!token.isEmpty());
-        QVERIFY(second.clearRequests());
-        {
-            Start moved(storage, preferences, events, second.baseUrl());
-            QTRY_COMPARE_WITH_TIMEOUT(moved.app->router()->location(), QStringLiteral("/login"), 15000);
-            QTRY_VERIFY(
-                findItem(qobject_cast<QQuickWindow *>(moved.engine->rootObjects().value(0))->contentItem(),
-                         "loginButton"));
-            QVERIFY2(!moved.locations.contains(QStringLiteral("/clients")),
-                     qPrintable(moved.locations.join(' ')));
-            QVERIFY(!secrets->values.contains(SecureStorageService::kAccessToken));
-            QVERIFY(!secrets->values.contains(SecureStorageService::kRefreshToken));
-            QCOMPARE(preferences->values.value(key), moved.api->baseAddress());
-            // Anything the window asks of the second back end goes without the first one's token.
-            (void)TestSupport::finish(askForClients(moved.api.get()), 15000);
-        }
-        const QJsonArray received = second.requests();
-        QVERIFY(!received.isEmpty());
-        const QString fingerprint = DevServerProcess::fingerprint(QStringLiteral("Bearer ") + token);
-        for (const QJsonValue &request : received) {
-            const QString authorization = request.toObject().value("authorization").toString();
-            QVERIFY2(authorization.isEmpty(), qPrintable(authorization));
-            QVERIFY(authorization != fingerprint);
-        }
     }
 };
 
