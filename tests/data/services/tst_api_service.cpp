@@ -320,15 +320,17 @@ private slots:
     void refreshFailures_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
-        QTest::newRow("201") << 201 << R"({"access_token":"a"})";
-        QTest::newRow("not an object") << 200 << R"(["a"])";
-        QTest::newRow("no access token") << 200 << R"({"refresh_token":"r"})";
-        QTest::newRow("empty access token") << 200 << R"({"access_token":""})";
-        QTest::newRow("refused") << 401 << R"({"error":"invalid_refresh_token"})";
+        QTest::addColumn<bool>("endsSession"); // a refusal ends the session here too
+        QTest::newRow("201") << 201 << R"({"access_token":"a"})" << false;
+        QTest::newRow("not an object") << 200 << R"(["a"])" << false;
+        QTest::newRow("no access token") << 200 << R"({"refresh_token":"r"})" << false;
+        QTest::newRow("empty access token") << 200 << R"({"access_token":""})" << false;
+        QTest::newRow("refused") << 401 << R"({"error":"invalid_refresh_token"})" << true;
     }
     void refreshFailures() {
         QFETCH(int, status);
         QFETCH(QString, body);
+        QFETCH(bool, endsSession);
         signIn();
         TestSupport::finish(m_storage->saveAccessToken("stale-token"));
         QVERIFY(m_server.setFault(
@@ -336,8 +338,10 @@ private slots:
         const auto error = transportErrorOf(failureOf(m_api->createInvoice({})));
         QVERIFY(error);
         QCOMPARE(error->status(), 401); // the request's own failure
-        QCOMPARE(stored("access_token"), "stale-token");
-        QVERIFY(!m_events->hasPendingEvent());
+        QCOMPARE(stored("access_token"), endsSession ? "" : "stale-token");
+        QCOMPARE(m_events->hasPendingEvent(), endsSession);
+        if (endsSession)
+            QVERIFY(m_events->consumePendingEvent()->reason == SessionTerminationReason::sessionExpired);
         QCOMPARE(seen(), QStringList({"POST /v1/invoices", "POST /v1/auth/refresh"}));
     }
 

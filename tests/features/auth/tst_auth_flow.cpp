@@ -243,14 +243,14 @@ private slots:
         QCOMPARE(auth.errorMessage(), kNoServer);
     }
 
-    void storageFailureIsUnknown() {
+    // The store's own text never reaches the screen (tst_session_integrity follows the session).
+    void storageFailureSaysUnlockTheKeyring() {
         Context c(m_server.baseUrl());
         c.store->failWrites = true;
         const Result<AuthSession> result = c.login("demo", "demo1234");
         QVERIFY(result.isFailure());
         QCOMPARE(result.failure().kindName(), "unknown");
-        QVERIFY2(result.failure().message().startsWith("Exception: "),
-                 qPrintable(result.failure().message()));
+        QCOMPARE(result.failure().message(), QString::fromLatin1(AuthRepositoryImpl::kKeyringLocked));
     }
 
     void signOut_data() {
