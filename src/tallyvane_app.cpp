@@ -161,8 +161,9 @@ QCoro::Task<> TallyvaneApp::startAfterServerCheck() {
     QPointer<TallyvaneApp> self(this);
     const QString server = m_registry.read(apiServiceProvider)->baseAddress();
     const QString buildServer = ApiService::addressFor(AppConfig::buildApiBaseUrl());
-    const TokenServerBinding::Outcome outcome = co_await TokenServerBinding::reconcile(
-        m_registry.read(preferenceStoreProvider), m_registry.read(secureStorageProvider), server, buildServer);
+    const TokenServerBinding::Outcome outcome =
+        co_await TokenServerBinding::reconcile(m_registry.read(preferenceStoreProvider),
+                                               m_registry.read(secureStorageProvider), server, buildServer);
     if (!self)
         co_return;
     if (outcome == TokenServerBinding::Outcome::Unreadable) {
@@ -228,7 +229,8 @@ QString TallyvaneApp::resolveSessionTerminationMessage(const SessionTerminationE
     if (event.message)
         return *event.message;
     const bool expired = event.reason == SessionTerminationReason::sessionExpired;
-    const QString key = expired ? QStringLiteral("session_expired") : QStringLiteral("single_session_signed_out");
+    const QString key =
+        expired ? QStringLiteral("session_expired") : QStringLiteral("single_session_signed_out");
     if (TransientMessenger::instance()->available()) {
         const QString localized = AppLocalizations::instance()->translate(key);
         if (localized != key)

@@ -221,8 +221,8 @@ private slots:
             << none << build << false << int(O::Home) << true << build;
         QTest::newRow("nothing recorded, another back end")
             << none << other << false << int(O::Scoped) << false << build;
-        QTest::newRow("recorded another back end") << Opt(other) << build << false << int(O::Scoped) << false
-                                                   << other;
+        QTest::newRow("recorded another back end")
+            << Opt(other) << build << false << int(O::Scoped) << false << other;
         QTest::newRow("store unreadable: the start stops")
             << Opt(build) << other << true << int(O::Unreadable) << false << build;
     }
@@ -244,7 +244,8 @@ private slots:
             &preferences, &storage, server, QStringLiteral("https://build.example.com/v1")));
         QCOMPARE(int(result), outcome);
         QCOMPARE(secrets->removeCalls, 0);
-        QCOMPARE(secrets->values.value(QStringLiteral("access_token")), QStringLiteral("token-of-the-home-server"));
+        QCOMPARE(secrets->values.value(QStringLiteral("access_token")),
+                 QStringLiteral("token-of-the-home-server"));
         QCOMPARE(preferences.values.value(QString::fromLatin1(TokenServerBinding::kPreferenceKey)),
                  recordedAfter);
         if (failReads)

@@ -130,8 +130,7 @@ std::span<const Entry> extraEntries() {
          u"\u062b\u0645 \u0633\u062c\u0651\u0644 "
          u"\u0627\u0644\u062f\u062e\u0648\u0644 \u0645\u0631\u0629 "
          u"\u0623\u062e\u0631\u0649."},
-        {u"session_expired",
-         u"Your session has ended. Please sign in again.",
+        {u"session_expired", u"Your session has ended. Please sign in again.",
          u"\u0627\u0646\u062a\u0647\u062a "
          u"\u062c\u0644\u0633\u062a\u0643. "
          u"\u064a\u064f\u0631\u062c\u0649 "

@@ -519,8 +519,8 @@ QCoro::Task<ApiService::Response> ApiService::errorStep(TransportRequest request
         } catch (...) {
         }
         const QByteArray sent = request.header(kAuthorization);
-        const bool renewedMeanwhile = stored && !stored->isEmpty() && !sent.isEmpty() &&
-                                      sent != "Bearer " + stored->toUtf8();
+        const bool renewedMeanwhile =
+            stored && !stored->isEmpty() && !sent.isEmpty() && sent != "Bearer " + stored->toUtf8();
         bool refreshed = renewedMeanwhile;
         if (!renewedMeanwhile && self) {
             try {
@@ -912,8 +912,9 @@ QCoro::Task<bool> ApiService::endUnkeptSession(QString accessToken, QString refr
     const bool expired = accessToken.isEmpty() || (refused && refused->status() == 401);
     if (!ended && expired && !refreshToken.isEmpty() && self) {
         try {
-            TransportRequest refreshRequest = makeRequest(
-                "POST", QStringLiteral("/auth/refresh"), QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
+            TransportRequest refreshRequest =
+                makeRequest("POST", QStringLiteral("/auth/refresh"),
+                            QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
             const Response answer = co_await transport(std::move(refreshRequest));
             const QString access = answer.body.toObject().value(QLatin1String("access_token")).toString();
             if (access.isEmpty() || !self)
@@ -923,7 +924,8 @@ QCoro::Task<bool> ApiService::endUnkeptSession(QString accessToken, QString refr
             co_await self->transport(std::move(signOut));
             ended = true;
         } catch (...) {
-            qCWarning(lcAuth) << "an unkept session could not be ended:" << errorText(std::current_exception());
+            qCWarning(lcAuth) << "an unkept session could not be ended:"
+                              << errorText(std::current_exception());
         }
     }
     if (!ended)

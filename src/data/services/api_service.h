@@ -24,8 +24,8 @@ class RefreshCompleter;
 // The one way the program talks to the back end. Every request passes the request step
 // (bearer token, refresh ahead of expiry) and, when it fails, the error step (session
 // termination, one shared refresh and one retry on 401). The refresh is single flight for the
-// whole process: every client of the same back end and secure store joins the one under way. Failures are TransportException,
-// re-worded per call as documented below. Tokens are read from the secure storage at the
+// whole process: every client of the same back end and secure store joins the one under way. Failures are
+// TransportException, re-worded per call as documented below. Tokens are read from the secure storage at the
 // moment of use and never appear in an error text.
 class ApiService : public QObject {
     Q_OBJECT

@@ -23,7 +23,8 @@ using Key = SecureStorageService;
 QStringList paths(DevServerProcess &server) {
     QStringList out;
     for (const QJsonValue &r : server.requests())
-        out << r[QStringLiteral("method")].toString() + QLatin1Char(' ') + r[QStringLiteral("path")].toString();
+        out << r[QStringLiteral("method")].toString() + QLatin1Char(' ') +
+                   r[QStringLiteral("path")].toString();
     return out;
 }
 
@@ -60,7 +61,7 @@ QCoro::Task<bool> bothAtOnce(ApiService *first, ApiService *second) {
     QCoro::Task<bool> b = askForInvoices(second);
     const bool one = co_await std::move(a);
     const bool two = co_await std::move(b);
-    co_return one && two;
+    co_return one &&two;
 }
 
 // One start of the program at `baseUrl`, on the given stores, as main() starts it.
@@ -156,8 +157,8 @@ private slots:
             const QString lands = pendingSignOut ? QStringLiteral("/login") : QStringLiteral("/clients");
             QTRY_COMPARE_WITH_TIMEOUT(back.app->router()->location(), lands, 15000);
             if (pendingSignOut) {
-                QTRY_COMPARE_WITH_TIMEOUT(paths(a),
-                                          QStringList({"POST /v1/auth/refresh", "POST /v1/auth/logout"}), 15000);
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    paths(a), QStringList({"POST /v1/auth/refresh", "POST /v1/auth/logout"}), 15000);
                 QTRY_VERIFY(!secrets->values.contains(storage->keyName(Key::kPendingSignOut)));
                 // The session is gone at A: a new sign-in there is not refused.
                 AuthRepositoryImpl repository(back.api.get(), storage.get());
@@ -170,6 +171,42 @@ private slots:
                 QCOMPARE(TestSupport::finish(storage->getAccessToken()).value_or(QString()), access);
             }
         }
+    }
+
+    // A secret store that cannot be read stops the start on the splash screen with its message;
+    // nothing reaches the back end until a retry finds the store readable.
+    void unreadableStoreStopsTheStart_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Arabic") << "ar";
+        QTest::newRow("English") << "en";
+    }
+    void unreadableStoreStopsTheStart() {
+        QFETCH(QString, language);
+        AppLocalizations::instance()->setLanguage(language);
+        DevServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        auto *secrets = new MemorySecretStore;
+        auto storage = std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(secrets));
+        auto preferences = std::make_shared<MemoryPreferenceStore>();
+        auto events = std::make_shared<SessionEventController>();
+        TestSupport::keepForTheRun(storage);
+        TestSupport::keepForTheRun(preferences);
+        TestSupport::keepForTheRun(events);
+        secrets->failReads = true;
+        QVERIFY(server.clearRequests());
+        Start blocked(storage, preferences, events, server.baseUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(blocked.app->startBlocked(), 15000);
+        auto *window = qobject_cast<QQuickWindow *>(blocked.engine->rootObjects().value(0));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisibleItem(window->contentItem(), "startBlockedMessage"), 15000);
+        QCOMPARE(
+            findVisibleItem(window->contentItem(), "startBlockedMessage")->property("text").toString(),
+            AppLocalizations::lookup(language, QStringLiteral("keyring_start_blocked")).value_or(QString()));
+        QCOMPARE(blocked.app->router()->location(), QStringLiteral("/splash"));
+        QVERIFY(server.requests().isEmpty());
+        secrets->failReads = false;
+        blocked.app->retryStart();
+        QTRY_COMPARE_WITH_TIMEOUT(blocked.app->router()->location(), QStringLiteral("/login"), 15000);
+        QVERIFY(!blocked.app->startBlocked());
     }
 
     // The back end accepts the sign-in, the store refuses the tokens: the session is ended at the
@@ -192,8 +229,10 @@ private slots:
                 ->call(AuthCredentials{QStringLiteral("demo"), QStringLiteral("demo1234")}),
             30000);
         QVERIFY(refused.isFailure());
-        const QString shown = AuthWording::messageFromFailure(refused.failure(), AppLocalizations::instance());
-        QCOMPARE(shown, AppLocalizations::lookup(language, QStringLiteral("keyring_locked")).value_or(QString()));
+        const QString shown =
+            AuthWording::messageFromFailure(refused.failure(), AppLocalizations::instance());
+        QCOMPARE(shown,
+                 AppLocalizations::lookup(language, QStringLiteral("keyring_locked")).value_or(QString()));
         QCOMPARE(paths(server), QStringList({"POST /v1/auth/login", "POST /v1/auth/logout"}));
         QVERIFY(locked.secrets->values.isEmpty());
 
@@ -263,7 +302,8 @@ private slots:
         if (refused) {
             QTRY_COMPARE(r.location(), QStringLiteral("/login"));
             QTRY_VERIFY(!shown.isEmpty());
-            QCOMPARE(shown.last().at(0).toString(), QStringLiteral("Your session has ended. Please sign in again."));
+            QCOMPARE(shown.last().at(0).toString(),
+                     QStringLiteral("Your session has ended. Please sign in again."));
             QVERIFY(!r.store->values.contains(Key::kAccessToken));
             QVERIFY(!r.store->values.contains(Key::kRefreshToken));
         } else {

@@ -54,7 +54,8 @@ QCoro::Task<Result<AuthSession>> AuthRepositoryImpl::login(AuthCredentials crede
         co_await storage->saveAccessTokenExpiry(session.expiresAt);
     } catch (...) {
         kept = false;
-        qCWarning(lcAuth) << "the tokens of a sign-in could not be kept:" << errorText(std::current_exception());
+        qCWarning(lcAuth) << "the tokens of a sign-in could not be kept:"
+                          << errorText(std::current_exception());
     }
     if (kept)
         co_return session;
