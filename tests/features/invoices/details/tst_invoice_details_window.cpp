@@ -3,6 +3,7 @@
 // dialog and the error view with its retry.
 #include "../../app_window_fixture.h"
 #include "core/localization/app_localizations.h"
+#include "core/share/share_folder.h"
 #include "devserver_process.h"
 #include "features/invoices/presentation/state/invoice_details.h"
 #include "presentation/transient_messenger.h"
@@ -242,12 +243,11 @@ private slots:
         QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
         dialog->grab().save(qEnvironmentVariable("TALLYVANE_ARTIFACTS", QDir::tempPath()) +
                             QStringLiteral("/invoice-details-print-dialog.png"));
-        // Cancelling still ends with the ready message.
+        // Cancelling says nothing (checked below, once the next print has ended).
         dialog->reject();
-        QTRY_COMPARE(shown.last().at(0).toString(), l10n("ar", "print_ready"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
 
         // Printing to a file (the dialog's own choice of printer here) renders the document.
-        shown.clear();
         r.clickCentre(visible(r, "menuButton"));
         QTRY_VERIFY(overlayItem(r, "menu_print"));
         QTest::qWait(300);
@@ -260,6 +260,11 @@ private slots:
                  qPrintable(file));
         QFile::remove(file);
         QTRY_COMPARE_WITH_TIMEOUT(shown.last().at(0).toString(), l10n("ar", "print_ready"), 10000);
+        QStringList texts;
+        for (const QList<QVariant> &message : shown)
+            texts << message.at(0).toString();
+        QCOMPARE(texts,
+                 QStringList({l10n("ar", "printing"), l10n("ar", "printing"), l10n("ar", "print_ready")}));
         QProcess text;
         text.start("pdftotext", {file, "-"});
         QVERIFY(text.waitForFinished(10000));
@@ -303,6 +308,11 @@ private slots:
         QCOMPARE(shown.first().at(0).toString(), l10n("ar", "sharing"));
         QVERIFY(QFile::exists(state->lastWrittenFile()));
         QCOMPARE(QFileInfo(state->lastWrittenFile()).fileName(), QStringLiteral("invoice_INV-2026-042.pdf"));
+        // In the run's private folder, readable by the user only.
+        QCOMPARE(QFileInfo(state->lastWrittenFile()).absolutePath(), ShareFolder::path());
+        QCOMPARE(QFile::permissions(state->lastWrittenFile()),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
         QTest::qWait(300);
         TestSupport::saveScreenshot(r.window(), QStringLiteral("invoice-details-share"));
         r.clickCentre(overlayItem(r, "shareCopyPath"));

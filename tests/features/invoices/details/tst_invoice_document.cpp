@@ -85,6 +85,12 @@ struct Pdf {
     }
 };
 
+QString artifacts() {
+    const QString folder = qEnvironmentVariable("TALLYVANE_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(folder);
+    return folder;
+}
+
 // The bottom of the content area: A4 less the 2 cm margin.
 constexpr double kContentBottom = 841.8897637795275 - 56.69291338582677;
 
@@ -209,6 +215,8 @@ private slots:
         const Pdf pdf(InvoiceDocument::render(m, InvoiceDocument::a4Layout()));
         const int pages = pdf.pages();
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QFile::remove(artifacts() + QStringLiteral("/invoice-document-long-notes.pdf"));
+        QFile::copy(pdf.path, artifacts() + QStringLiteral("/invoice-document-long-notes.pdf"));
         QString all;
         for (int p = 1; p <= pages; ++p) {
             const QString text = pdf.text(p);
@@ -306,6 +314,8 @@ private slots:
         const Pdf pdf(InvoiceDocument::render(m, InvoiceDocument::a4Layout()));
         const int pages = pdf.pages();
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QFile::remove(artifacts() + QStringLiteral("/invoice-document-long-notes.pdf"));
+        QFile::copy(pdf.path, artifacts() + QStringLiteral("/invoice-document-long-notes.pdf"));
         QString all;
         for (int p = 1; p <= pages; ++p) {
             all += pdf.text(p);
@@ -369,8 +379,7 @@ private slots:
         QVERIFY2(bottom > kContentBottom - 4 && bottom <= kContentBottom + 1,
                  qPrintable(QString::number(bottom)));
 
-        const QString folder = qEnvironmentVariable("TALLYVANE_ARTIFACTS", QDir::tempPath());
-        const QString base = folder + QStringLiteral("/invoice-document-seller-") +
+        const QString base = artifacts() + QStringLiteral("/invoice-document-seller-") +
                              (name.isRightToLeft() ? QStringLiteral("ar") : QStringLiteral("en"));
         QFile f(base + QStringLiteral(".pdf"));
         QVERIFY(f.open(QIODevice::WriteOnly));
