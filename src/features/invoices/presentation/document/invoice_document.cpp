@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -522,6 +523,10 @@ QCoro::Task<bool> print(InvoiceModel invoice, QString jobName, SellerProfile sel
     printer->setPageLayout(a4Layout());
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
     dialog->setWindowTitle(jobName);
+    // Right to left, the style pushes a button's text against the frame beside its icon, where it
+    // is cut: the buttons go without icons (their texts say it all) and the text stays centred.
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        button->setIcon(QIcon());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
