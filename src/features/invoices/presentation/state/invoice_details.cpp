@@ -29,8 +29,12 @@ const QColor kOrange(0xFF, 0x98, 0x00);
 const QColor kNeutral(0x32, 0x32, 0x32);
 constexpr int kProgressMessageMs = 2000;
 
+QString text(const QString &key) {
+    return AppLocalizations::instance()->translate(key);
+}
+
 QString text(const char *key) {
-    return AppLocalizations::instance()->translate(QString::fromLatin1(key));
+    return text(QString::fromLatin1(key));
 }
 
 void showMessage(const QString &text, const QColor &background, int durationMs = 0) {
@@ -249,7 +253,7 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
 }
 
 QString InvoiceDetails::documentFailure(const QString &key, const QString &reason) {
-    return text(key.toLatin1().constData()).replace(QStringLiteral("{error}"), reason);
+    return text(key).replace(QStringLiteral("{error}"), reason);
 }
 
 QCoro::Task<InvoiceDetails::Written> InvoiceDetails::writeDocument(PreferenceStore *preferences,
@@ -265,7 +269,7 @@ QCoro::Task<InvoiceDetails::Written> InvoiceDetails::writeDocument(PreferenceSto
                                                               seller, write);
     } catch (const DocumentFiles::Failure &e) {
         // Worded for the user, in the interface's language.
-        result.error = text(e.key().toLatin1().constData());
+        result.error = text(e.key());
     } catch (const AppException &e) {
         result.error = e.message();
     } catch (const std::exception &e) {
@@ -332,7 +336,7 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
         const SellerProfile seller = co_await SellerProfile::read(preferences);
         printed = co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller);
     } catch (const DocumentFiles::Failure &e) {
-        error = text(e.key().toLatin1().constData());
+        error = text(e.key());
     } catch (const AppException &e) {
         error = e.message();
     } catch (const std::exception &e) {
