@@ -30,6 +30,31 @@ std::span<const Entry> extraEntries() {
          u"\u0646\u0633\u062e \u0645\u0633\u0627\u0631 \u0627\u0644\u0645\u0644\u0641"},
         {u"share_show_in_folder", u"Show in folder",
          u"\u0625\u0638\u0647\u0627\u0631 \u0641\u064a \u0627\u0644\u0645\u062c\u0644\u062f"},
+        // A document action that failed, and the reasons a file could not be written.
+        {u"file_error_disk_full", u"The disk is full",
+         u"\u0627\u0644\u0642\u0631\u0635 \u0645\u0645\u062a\u0644\u0626"},
+        {u"file_error_read_only", u"The folder is read-only",
+         u"\u0627\u0644\u0645\u062c\u0644\u062f \u0644\u0644\u0642\u0631\u0627\u0621\u0629 "
+         u"\u0641\u0642\u0637"},
+        {u"file_error_no_folder", u"The folder cannot be found or created",
+         u"\u062a\u0639\u0630\u0651\u0631 \u0627\u0644\u0639\u062b\u0648\u0631 \u0639\u0644\u0649 "
+         u"\u0627\u0644\u0645\u062c\u0644\u062f \u0623\u0648 \u0625\u0646\u0634\u0627\u0624\u0647"},
+        {u"file_error_name_too_long", u"The file name is too long",
+         u"\u0627\u0633\u0645 \u0627\u0644\u0645\u0644\u0641 \u0637\u0648\u064a\u0644 "
+         u"\u062c\u062f\u064b\u0627"},
+        {u"file_error_not_written", u"The file could not be written",
+         u"\u062a\u0639\u0630\u0651\u0631\u062a \u0643\u062a\u0627\u0628\u0629 "
+         u"\u0627\u0644\u0645\u0644\u0641"},
+        {u"tax_code_too_long", u"The seller's details are too long for the tax QR code",
+         u"\u0628\u064a\u0627\u0646\u0627\u062a \u0627\u0644\u0628\u0627\u0626\u0639 "
+         u"\u0623\u0637\u0648\u0644 \u0645\u0645\u0627 \u064a\u062a\u0633\u0639 \u0644\u0647 "
+         u"\u0631\u0645\u0632 QR \u0627\u0644\u0636\u0631\u064a\u0628\u064a"},
+        {u"download_failed", u"Download error: {error}",
+         u"\u062e\u0637\u0623 \u0641\u064a \u0627\u0644\u062a\u0646\u0632\u064a\u0644: {error}"},
+        {u"share_failed", u"Share error: {error}",
+         u"\u062e\u0637\u0623 \u0641\u064a \u0627\u0644\u0645\u0634\u0627\u0631\u0643\u0629: {error}"},
+        {u"print_failed", u"Print error: {error}",
+         u"\u062e\u0637\u0623 \u0641\u064a \u0627\u0644\u0637\u0628\u0627\u0639\u0629: {error}"},
         {u"seller_info", u"Seller", u"\u0627\u0644\u0628\u0627\u0626\u0639"},
         {u"seller_name", u"Seller name", u"\u0627\u0633\u0645 \u0627\u0644\u0628\u0627\u0626\u0639"},
         {u"vat_number", u"VAT registration number",

@@ -18,12 +18,23 @@
 ShareRequest::ShareRequest(QString filePath, QString text, QObject *parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))
-    , m_text(std::move(text)) {
+    , m_text(plainText(std::move(text))) {
     // Handed to QML through a signal: the sharing side owns it, never the JavaScript engine.
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
 
 ShareRequest::~ShareRequest() = default;
+
+QString ShareRequest::plainText(QString text) {
+    // Line breaks and other controls read as a blank; direction controls and other invisible
+    // format characters go (an override would turn the words the user sees around).
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    return text;
+}
 
 QString ShareRequest::fileName() const {
     return QFileInfo(m_filePath).fileName();

@@ -17,6 +17,7 @@ class ShareRequest : public QObject {
     Q_PROPERTY(QString text READ text CONSTANT)
 
 public:
+    // `text` (the mail's subject, the dialog's line) is kept as plainText() of it.
     ShareRequest(QString filePath, QString text, QObject *parent = nullptr);
     ~ShareRequest() override;
 
@@ -41,6 +42,8 @@ public:
     // Ends when close() has been called.
     QCoro::Task<> closed();
 
+    // The text without control, direction or other format characters (controls become blanks).
+    static QString plainText(QString text);
     // The mailto link offered when xdg-email is missing.
     static QString mailtoLink(const QString &subject, const QString &filePath);
 

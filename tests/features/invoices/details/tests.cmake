@@ -9,3 +9,5 @@ set_property(TEST tst_invoice_details_state APPEND PROPERTY ENVIRONMENT "TZ=Asia
 tallyvane_add_test(tst_invoice_details_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_details_window.cpp
                    LABELS invoice-details XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
 set_property(TEST tst_invoice_details_window APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
+tallyvane_add_test(tst_document_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_document_files.cpp
+                   LABELS security invoice-details)

@@ -3,10 +3,12 @@
 // dialog and the error view with its retry.
 #include "../../app_window_fixture.h"
 #include "core/localization/app_localizations.h"
+#include "core/share/share_folder.h"
 #include "devserver_process.h"
 #include "features/invoices/presentation/state/invoice_details.h"
 #include "presentation/transient_messenger.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
@@ -242,12 +244,30 @@ private slots:
         QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
         dialog->grab().save(qEnvironmentVariable("TALLYVANE_ARTIFACTS", QDir::tempPath()) +
                             QStringLiteral("/invoice-details-print-dialog.png"));
-        // Cancelling still ends with the ready message.
+        // In Arabic every button shows all of its text, inside the dialog.
+        QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+        const QList<QAbstractButton *> buttons = dialog->findChildren<QAbstractButton *>();
+        QVERIFY(!buttons.isEmpty());
+        for (QAbstractButton *button : buttons) {
+            if (!button->isVisibleTo(dialog))
+                continue;
+            const QRect inDialog(button->mapTo(dialog, QPoint(0, 0)), button->size());
+            QVERIFY2(dialog->rect().contains(inDialog) && button->width() >= button->sizeHint().width(),
+                     qPrintable(button->text() + QStringLiteral(" %1 %2 in %3")
+                                                     .arg(inDialog.x())
+                                                     .arg(inDialog.width())
+                                                     .arg(dialog->width())));
+            // No text pressed against either side of its frame (where it would be cut).
+            const QImage image = button->grab().toImage();
+            for (int x : {2, 3, 4, image.width() - 5, image.width() - 4, image.width() - 3})
+                for (int y = 4; y < image.height() - 4; ++y)
+                    QVERIFY2(qGray(image.pixel(x, y)) > 110, qPrintable(button->text()));
+        }
+        // Cancelling says nothing (checked below, once the next print has ended).
         dialog->reject();
-        QTRY_COMPARE(shown.last().at(0).toString(), l10n("ar", "print_ready"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
 
         // Printing to a file (the dialog's own choice of printer here) renders the document.
-        shown.clear();
         r.clickCentre(visible(r, "menuButton"));
         QTRY_VERIFY(overlayItem(r, "menu_print"));
         QTest::qWait(300);
@@ -260,6 +280,11 @@ private slots:
                  qPrintable(file));
         QFile::remove(file);
         QTRY_COMPARE_WITH_TIMEOUT(shown.last().at(0).toString(), l10n("ar", "print_ready"), 10000);
+        QStringList texts;
+        for (const QList<QVariant> &message : shown)
+            texts << message.at(0).toString();
+        QCOMPARE(texts,
+                 QStringList({l10n("ar", "printing"), l10n("ar", "printing"), l10n("ar", "print_ready")}));
         QProcess text;
         text.start("pdftotext", {file, "-"});
         QVERIFY(text.waitForFinished(10000));
@@ -288,6 +313,18 @@ private slots:
         }
         QCOMPARE(shown.first().at(0).toString(), l10n("ar", "downloading"));
         QCOMPARE(QDir(downloads.path()).entryList(QDir::Files), QStringList{"invoice_INV-2026-042.pdf"});
+
+        // A folder that cannot be made: the reason in the interface's language, the file kept.
+        QFile blocker(downloads.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        state->setDownloadFolderForTesting(downloads.filePath("blocker/Downloads"));
+        state->download();
+        const QString failed =
+            l10n("ar", "download_failed").replace("{error}", l10n("ar", "file_error_no_folder"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.last().at(0).toString(), failed, 10000);
+        QCOMPARE(QDir(downloads.path()).entryList(QDir::Files),
+                 QStringList({"blocker", "invoice_INV-2026-042.pdf"}));
     }
 
     void shareOffersTheFileAndCompletesOnClose() {
@@ -303,6 +340,11 @@ private slots:
         QCOMPARE(shown.first().at(0).toString(), l10n("ar", "sharing"));
         QVERIFY(QFile::exists(state->lastWrittenFile()));
         QCOMPARE(QFileInfo(state->lastWrittenFile()).fileName(), QStringLiteral("invoice_INV-2026-042.pdf"));
+        // In the run's private folder, readable by the user only.
+        QCOMPARE(QFileInfo(state->lastWrittenFile()).absolutePath(), ShareFolder::path());
+        QCOMPARE(QFile::permissions(state->lastWrittenFile()),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
         QTest::qWait(300);
         TestSupport::saveScreenshot(r.window(), QStringLiteral("invoice-details-share"));
         r.clickCentre(overlayItem(r, "shareCopyPath"));

@@ -85,6 +85,12 @@ struct Pdf {
     }
 };
 
+QString artifacts() {
+    const QString folder = qEnvironmentVariable("TALLYVANE_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(folder);
+    return folder;
+}
+
 // The bottom of the content area: A4 less the 2 cm margin.
 constexpr double kContentBottom = 841.8897637795275 - 56.69291338582677;
 
@@ -209,6 +215,8 @@ private slots:
         const Pdf pdf(InvoiceDocument::render(m, InvoiceDocument::a4Layout()));
         const int pages = pdf.pages();
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QFile::remove(artifacts() + QStringLiteral("/invoice-document-long-notes.pdf"));
+        QFile::copy(pdf.path, artifacts() + QStringLiteral("/invoice-document-long-notes.pdf"));
         QString all;
         for (int p = 1; p <= pages; ++p) {
             const QString text = pdf.text(p);
@@ -249,41 +257,6 @@ private slots:
                      qPrintable(fonts));
     }
 
-    void fileNamesStayInTheirFolder_data() {
-        QTest::addColumn<QString>("number");
-        QTest::addColumn<QString>("fileName");
-        QTest::newRow("plain") << "INV-2026-001"
-                               << "invoice_INV-2026-001.pdf";
-        QTest::newRow("slashes") << "INV/2026/001"
-                                 << "invoice_INV_2026_001.pdf";
-        QTest::newRow("climbing") << "../x"
-                                  << "invoice__._x.pdf";
-        QTest::newRow("dot-dot") << ".."
-                                 << "invoice__..pdf";
-        QTest::newRow("backslash and control") << "a\\b\nc"
-                                               << "invoice_a_b_c.pdf";
-        QTest::newRow("arabic") << "فاتورة-1"
-                                << "invoice_فاتورة-1.pdf";
-    }
-    void fileNamesStayInTheirFolder() {
-        QFETCH(QString, number);
-        QFETCH(QString, fileName);
-        QCOMPARE(DocumentFiles::invoiceFileName(number), fileName);
-        QTemporaryDir dir;
-        const QString path =
-            DocumentFiles::writeInto(dir.path(), DocumentFiles::invoiceFileName(number), "%PDF");
-        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(dir.path()).canonicalFilePath());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{fileName});
-    }
-
-    void aNameThatWouldLeaveTheFolderIsRefused() {
-        QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(AppException, DocumentFiles::writeInto(dir.path(), "../x.pdf", "%PDF"));
-        QVERIFY_THROWS_EXCEPTION(AppException, DocumentFiles::writeInto(dir.path(), "..", "%PDF"));
-        QVERIFY_THROWS_EXCEPTION(AppException,
-                                 DocumentFiles::writeInto(dir.filePath("missing"), "a.pdf", "%PDF"));
-    }
-
     void savingTwiceLeavesOneFileOffTheUiThread() {
         QTemporaryDir dir;
         InvoiceModel m = sample();
@@ -302,7 +275,7 @@ private slots:
             TestSupport::finish(InvoiceDocument::renderAndSave(m, InvoiceDocument::a4Layout(), dir.path()));
         QCOMPARE(first, second);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-                 QStringList{QStringLiteral("invoice_INV_2026_001.pdf")});
+                 QStringList{QStringLiteral("invoice_INV_2026_001_inv-1.pdf")});
         QVERIFY(Pdf([&] {
                     QFile f(second);
                     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -311,16 +284,131 @@ private slots:
                     .contains(QStringLiteral("999.00")));
     }
 
-    void aMissingFolderFailsWithItsReason() {
+    void aMissingFolderIsMadeAndAFailureWorded() {
         QTemporaryDir dir;
-        bool failed = false;
+        const QString saved = TestSupport::finish(InvoiceDocument::renderAndSave(
+            sample(), InvoiceDocument::a4Layout(), dir.filePath("new/folder")));
+        QCOMPARE(saved, dir.filePath("new/folder/invoice_INV-2026-005.pdf"));
+        QFile blocker(dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QString key;
         try {
-            TestSupport::finish(
-                InvoiceDocument::renderAndSave(sample(), InvoiceDocument::a4Layout(), dir.filePath("none")));
-        } catch (const AppException &e) {
-            failed = e.message().startsWith(QStringLiteral("Folder not found"));
+            TestSupport::finish(InvoiceDocument::renderAndSave(sample(), InvoiceDocument::a4Layout(),
+                                                               dir.filePath("file/sub")));
+        } catch (const DocumentFiles::Failure &e) {
+            key = e.key();
         }
-        QVERIFY(failed);
+        QCOMPARE(key, QStringLiteral("file_error_no_folder"));
+    }
+
+    // Every line of long notes is on a page, none below the content area, the closing line too.
+    void longNotesContinueOnTheNextPage() {
+        InvoiceModel m = sample();
+        QStringList lines;
+        for (int i = 1; i <= 150; ++i)
+            lines << QStringLiteral("Note%1 keeps its words").arg(i, 3, 10, QChar('0'));
+        lines[10] = QStringLiteral("ملاحظة بالعربية Note011");
+        lines[20] = QString(); // an empty line is kept as a gap
+        m.notes = lines.join(u'\n');
+        const Pdf pdf(InvoiceDocument::render(m, InvoiceDocument::a4Layout()));
+        const int pages = pdf.pages();
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QFile::remove(artifacts() + QStringLiteral("/invoice-document-long-notes.pdf"));
+        QFile::copy(pdf.path, artifacts() + QStringLiteral("/invoice-document-long-notes.pdf"));
+        QString all;
+        for (int p = 1; p <= pages; ++p) {
+            all += pdf.text(p);
+            const QString boxes = run(QStringLiteral("pdftotext"), {"-bbox", "-f", QString::number(p), "-l",
+                                                                    QString::number(p), pdf.path, "-"});
+            const QRegularExpression yMax(QStringLiteral("yMax=\"([0-9.]+)\""));
+            int words = 0;
+            for (const QRegularExpressionMatch &w : yMax.globalMatch(boxes)) {
+                ++words;
+                QVERIFY2(w.captured(1).toDouble() <= kContentBottom + 1,
+                         qPrintable(QStringLiteral("page %1: %2").arg(p).arg(w.captured(1))));
+            }
+            QVERIFY(words > 0);
+        }
+        for (int i = 1; i <= 150; ++i) {
+            if (i == 21)
+                continue;
+            const QString word = QStringLiteral("Note%1").arg(i, 3, 10, QChar('0'));
+            QVERIFY2(all.count(word) == 1, qPrintable(word));
+        }
+        // Each line on a line of its own: the line breaks are kept.
+        QVERIFY2(QRegularExpression(QStringLiteral("Note001 keeps its words\\s*\\n\\s*Note002"))
+                     .match(all)
+                     .hasMatch(),
+                 qPrintable(all.left(2000)));
+        QVERIFY(all.contains(QStringLiteral("ملاحظة بالعربية")));
+        QCOMPARE(all.count(QStringLiteral("Thank you for your business!")), 1);
+        QVERIFY(pdf.text(pages).contains(QStringLiteral("Thank you for your business!")));
+        const double bottom = pdf.wordBottom(QStringLiteral("business!"), pages);
+        QVERIFY2(bottom > kContentBottom - 4 && bottom <= kContentBottom + 1,
+                 qPrintable(QString::number(bottom)));
+    }
+
+    // With the seller set: a simplified tax invoice, its header naming the seller as the code does,
+    // three lines and the code on one page.
+    void aTaxInvoiceNamesItsSellerOnOnePage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("arabic seller") << QStringLiteral("مؤسسة النخيل للتجارة");
+        QTest::newRow("latin seller") << QStringLiteral("Palm Trading Est.");
+    }
+    void aTaxInvoiceNamesItsSellerOnOnePage() {
+        QFETCH(QString, name);
+        const SellerProfile seller{name, QStringLiteral("310122393500003")};
+        InvoiceModel m = sample();
+        m.items.append({QStringLiteral("3"), QStringLiteral("Training"), 2, 50.0, 100.0});
+        QCOMPARE(m.items.size(), 3);
+        const QByteArray bytes = InvoiceDocument::render(m, InvoiceDocument::a4Layout(), seller);
+        const Pdf pdf(bytes);
+        QCOMPARE(pdf.pages(), 1);
+        const QString text = pdf.text();
+        // pdftotext may split a large Arabic word at a kerned joint: the title is read without blanks.
+        QVERIFY2(QString(text).remove(u' ').contains(QStringLiteral("فاتورةضريبيةمبسطة")), qPrintable(text));
+        for (const QString &expected :
+             {QStringLiteral("Simplified Tax Invoice"), name, QStringLiteral("VAT Number: 310122393500003"),
+              QStringLiteral("Invoice #: INV-2026-005"), QStringLiteral("Training"),
+              QStringLiteral("Thank you for your business!")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n" + text));
+        for (const char *gone : {"Tallyvane", "P.O. Box", "INVOICE"})
+            QVERIFY2(!text.contains(QString::fromUtf8(gone)), gone);
+        const double bottom = pdf.wordBottom(QStringLiteral("business!"), 1);
+        QVERIFY2(bottom > kContentBottom - 4 && bottom <= kContentBottom + 1,
+                 qPrintable(QString::number(bottom)));
+
+        const QString base = artifacts() + QStringLiteral("/invoice-document-seller-") +
+                             (name.isRightToLeft() ? QStringLiteral("ar") : QStringLiteral("en"));
+        QFile f(base + QStringLiteral(".pdf"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        run(QStringLiteral("pdftoppm"), {"-png", "-r", "80", "-singlefile", f.fileName(), base});
+        QVERIFY(QFile::exists(base + QStringLiteral(".png")));
+    }
+
+    // A record the code cannot hold stops the document instead of leaving the code out.
+    void aTaxCodeThatCannotBeBuiltStopsTheDocument() {
+        const SellerProfile seller{QString(128, QChar(0x0634)), QStringLiteral("310122393500003")};
+        QString key;
+        try {
+            InvoiceDocument::render(sample(), InvoiceDocument::a4Layout(), seller);
+        } catch (const DocumentFiles::Failure &e) {
+            key = e.key();
+        }
+        QCOMPARE(key, QStringLiteral("tax_code_too_long"));
+        QTemporaryDir dir;
+        key.clear();
+        try {
+            TestSupport::finish(InvoiceDocument::renderAndSave(
+                sample(), InvoiceDocument::a4Layout(), dir.path(), seller, InvoiceDocument::Write::Private));
+        } catch (const DocumentFiles::Failure &e) {
+            key = e.key();
+        }
+        QCOMPARE(key, QStringLiteral("tax_code_too_long"));
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 };
 

@@ -1,20 +1,50 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
+
 #include <QByteArray>
 #include <QString>
 
-// Where the invoice's document is written: a file name made from the invoice number that stays
-// inside its folder whatever the number holds.
+// Where the invoice's document is written: file names from a safe set of characters, whatever the
+// invoice number holds, and writes that report why they failed.
 namespace DocumentFiles {
 
-// "invoice_<number>.pdf" with path separators, control characters and a leading dot of the
-// number replaced by "_" ("INV/2026/001" gives "invoice_INV_2026_001.pdf"), the number cut to a
-// length every file system takes.
-QString invoiceFileName(const QString &invoiceNumber);
+// A document that could not be made or written: `key` is the localization key of the reason
+// (worded for the user), the message its English wording.
+class Failure : public AppException {
+public:
+    Failure(QString key, QString message)
+        : AppException(std::move(message))
+        , m_key(std::move(key)) {}
+    const QString &key() const { return m_key; }
 
-// Writes `bytes` as `fileName` inside `folder`, replacing a file of that name at once (never a
-// half-written file), and returns the file's path. Throws AppException when the folder is
-// missing, the name would leave the folder or the file cannot be written.
+private:
+    QString m_key;
+};
+
+// The text with every character outside letters, digits, "-", "_" and "." made "_" (quotes,
+// commas, "=", "$", blanks, slashes and their look-alikes, marks and direction controls): a name
+// no mail hand-over or shell splits.
+QString safeName(const QString &text);
+
+// "invoice_<number>.pdf" from safeName() of the number, cut to a length every file system takes,
+// a leading dot made "_". When the number had to be changed, "_" and the last characters of the
+// record's id follow it, so two numbers that map to one name keep their own files.
+QString invoiceFileName(const QString &invoiceNumber, const QString &recordId = {});
+
+// Writes `bytes` as `fileName` inside `folder` (made when missing), replacing a file of that name
+// at once (never a half-written file; the earlier one stays when the write fails), and returns
+// the file's path. Throws Failure when the name would leave the folder or the file cannot be
+// written.
 QString writeInto(const QString &folder, const QString &fileName, const QByteArray &bytes);
+
+// Writes `bytes` as `fileName` inside `folder`, which must exist, as a new file only the user can
+// read (0600): whatever stands at the name is removed first without being followed (a planted
+// link or a second link to another file stays untouched where it points), and the file is
+// created exclusively, never through a link. Throws Failure as writeInto() does.
+QString writePrivate(const QString &folder, const QString &fileName, const QByteArray &bytes);
+
+// The localization key that words an operating-system error (errno) of writing a file.
+QString reasonKey(int error);
 
 } // namespace DocumentFiles

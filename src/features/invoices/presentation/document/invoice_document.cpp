@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -65,6 +66,13 @@ public:
     }
     qreal height() const { return m_height; }
     void draw(QPainter &painter, QPointF topLeft) const { m_layout->draw(&painter, topLeft); }
+    // Line by line, for text that may continue on the next page (an empty text has no line).
+    int lineCount() const { return m_layout->lineCount(); }
+    qreal lineHeight(int i) const { return m_layout->lineAt(i).height(); }
+    void drawLine(QPainter &painter, int i, QPointF topLeft) const {
+        const QTextLine line = m_layout->lineAt(i);
+        line.draw(&painter, topLeft - QPointF(0, line.y()));
+    }
 
 private:
     std::unique_ptr<QTextLayout> m_layout;
@@ -82,7 +90,8 @@ public:
         : m_device(device)
         , m_painter(painter)
         , m_invoice(invoice)
-        , m_seller(seller) {
+        , m_seller(seller)
+        , m_qr(taxCode(invoice, seller)) {
         m_unit = device->logicalDpiY() / 72.0;
         const QRect paint = device->pageLayout().paintRectPixels(device->logicalDpiX());
         m_width = paint.width();
@@ -155,18 +164,33 @@ private:
 
     void header() {
         const qreal half = (m_width - pt(20)) / 2;
-        const Column left = column({{QStringLiteral("Tallyvane"), 24, true},
-                                    {QStringLiteral("Accounting System"), 14},
-                                    {QString(), -10},
-                                    {QStringLiteral("P.O. Box 12345"), 12},
-                                    {QStringLiteral("Riyadh, Saudi Arabia"), 12},
-                                    {QStringLiteral("Phone: +966 11 123 4567"), 12}},
-                                   half, Qt::AlignLeft);
-        const Column right = column({{QStringLiteral("INVOICE"), 28, true},
-                                     {QStringLiteral("Invoice #: ") + m_invoice.invoiceNumber, 12},
-                                     {QStringLiteral("Date: ") + dayText(m_invoice.date), 12},
-                                     {QStringLiteral("Due Date: ") + dayText(m_invoice.dueDate), 12}},
-                                    half, Qt::AlignRight);
+        const bool taxInvoice = m_seller.complete();
+        if (taxInvoice) {
+            // The title in both languages across the page: English at the left, Arabic at the right.
+            const auto english = para(QStringLiteral("Simplified Tax Invoice"), font(20, true), half);
+            const auto arabic =
+                para(QStringLiteral("فاتورة ضريبية مبسطة"), font(20, true), half, Qt::AlignRight);
+            english->draw(m_painter, QPointF(0, m_y));
+            arabic->draw(m_painter, QPointF(m_width - half, m_y));
+            m_y += std::max(english->height(), arabic->height()) + pt(10);
+        }
+        // The seller as the tax code names it, else the sample letterhead.
+        const Column left = taxInvoice ? column({{m_seller.name, 18, true},
+                                                 {QStringLiteral("VAT Number: ") + m_seller.vatNumber, 12}},
+                                                half, Qt::AlignLeft)
+                                       : column({{QStringLiteral("Tallyvane"), 24, true},
+                                                 {QStringLiteral("Accounting System"), 14},
+                                                 {QString(), -10},
+                                                 {QStringLiteral("P.O. Box 12345"), 12},
+                                                 {QStringLiteral("Riyadh, Saudi Arabia"), 12},
+                                                 {QStringLiteral("Phone: +966 11 123 4567"), 12}},
+                                                half, Qt::AlignLeft);
+        std::vector<Line> facts{{QStringLiteral("Invoice #: ") + m_invoice.invoiceNumber, 12},
+                                {QStringLiteral("Date: ") + dayText(m_invoice.date), 12},
+                                {QStringLiteral("Due Date: ") + dayText(m_invoice.dueDate), 12}};
+        if (!taxInvoice)
+            facts.insert(facts.begin(), {QStringLiteral("INVOICE"), 28, true});
+        const Column right = column(facts, half, Qt::AlignRight);
         const qreal h = std::max(left.height, right.height);
         drawColumn(left, 0, m_y + (h - left.height) / 2);
         drawColumn(right, m_width - half, m_y + (h - right.height) / 2);
@@ -287,6 +311,13 @@ private:
     }
 
     void ending() {
+        // The tax QR code beside the totals (at the other edge), so it adds no height of its own
+        // to a short invoice; its quiet zone kept clear.
+        const TaxInvoiceQr::Symbol &qr = m_qr;
+        const qreal qrSide = qr.isNull() ? 0 : pt(kQrPoints);
+        const qreal qrQuiet = qr.isNull() ? 0 : qrSide / qr.size * TaxInvoiceQr::kQuietZone;
+        const qreal qrBlock = qr.isNull() ? 0 : qrQuiet + qrSide + qrQuiet;
+
         std::vector<Line> totals{{QStringLiteral("Subtotal: ") + amount(m_invoice.subtotal), 12},
                                  {taxLabel(m_invoice.taxRate) + amount(m_invoice.taxAmount), 12}};
         // The discount stands between tax and total, so the amounts add up.
@@ -294,30 +325,59 @@ private:
             totals.push_back({QStringLiteral("Discount: ") + amount(-m_invoice.discount), 12});
         totals.push_back({QString(), -5});
         totals.push_back({QStringLiteral("Total: ") + amount(m_invoice.total), 18, true});
-        const Column sums = column(totals, m_width, Qt::AlignRight);
-        std::vector<Line> noteLines;
-        if (m_invoice.notes && !m_invoice.notes->isEmpty())
-            noteLines = {{QStringLiteral("Notes:"), 12, true}, {*m_invoice.notes, 12}, {QString(), -20}};
-        const Column notes = column(noteLines, m_width, Qt::AlignLeft);
+        const qreal sumsWidth = qr.isNull() ? m_width : m_width - qrBlock - pt(10);
+        const Column sums = column(totals, sumsWidth, Qt::AlignRight);
+        const qreal block = std::max(sums.height, qrBlock);
+        if (m_y + block > m_height)
+            newPage();
+        drawColumn(sums, m_width - sumsWidth, m_y);
+        if (!qr.isNull())
+            drawQr(qr, QRectF(0, m_y + qrQuiet, qrSide, qrSide), qrQuiet);
+        m_y += block + pt(30);
+
+        notes();
+
+        // The closing line at the bottom of the content area, on a page of its own when the notes
+        // reach that far.
         const Column closing = column({{QStringLiteral("Thank you for your business!"), 12, false, true}},
                                       m_width, Qt::AlignLeft);
-
-        // The tax QR code under the totals, its edge on theirs, its quiet zone kept clear.
-        const TaxInvoiceQr::Symbol qr = TaxInvoiceQr::encode(TaxInvoiceQr::payload(m_seller, m_invoice));
-        const qreal qrSide = qr.isNull() ? 0 : pt(kQrPoints);
-        const qreal qrQuiet = qr.isNull() ? 0 : qrSide / qr.size * TaxInvoiceQr::kQuietZone;
-        const qreal qrBlock = qr.isNull() ? 0 : qrQuiet + qrSide;
-
-        const qreal needed = sums.height + qrBlock + pt(30) + notes.height + closing.height;
-        if (m_y + needed > m_height)
+        if (m_y + closing.height > m_height)
             newPage();
-        drawColumn(sums, 0, m_y);
-        if (!qr.isNull())
-            drawQr(qr, QRectF(m_width - qrSide, m_y + sums.height + qrQuiet, qrSide, qrSide), qrQuiet);
-        m_y += sums.height + qrBlock + pt(30);
-        drawColumn(notes, 0, m_y);
-        m_y += notes.height;
-        drawColumn(closing, 0, std::max(m_y, m_height - closing.height));
+        drawColumn(closing, 0, m_height - closing.height);
+    }
+
+    // Each line of the notes a paragraph of its own (in its own direction); the notes continue
+    // on the next page, line by line, where the page ends. The heading stays with the first line.
+    void notes() {
+        if (!m_invoice.notes || m_invoice.notes->isEmpty())
+            return;
+        QString text = *m_invoice.notes;
+        text.remove(u'\r');
+        text.replace(QChar::LineSeparator, u'\n');
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        std::vector<std::unique_ptr<Paragraph>> lines;
+        for (const QString &line : text.split(u'\n'))
+            lines.push_back(para(line, font(12), m_width));
+        const auto heading = para(QStringLiteral("Notes:"), font(12, true), m_width);
+        const qreal blank = QFontMetricsF(font(12), m_device).height();
+        const auto height = [&](const Paragraph &p, int i) {
+            return p.lineCount() == 0 ? blank : p.lineHeight(i);
+        };
+        if (m_y + heading->height() + height(*lines.front(), 0) > m_height)
+            newPage();
+        heading->draw(m_painter, QPointF(0, m_y));
+        m_y += heading->height();
+        for (const auto &p : lines) {
+            for (int i = 0; i < std::max(1, p->lineCount()); ++i) {
+                const qreal h = height(*p, i);
+                if (m_y + h > m_height)
+                    newPage();
+                if (p->lineCount() > 0)
+                    p->drawLine(m_painter, i, QPointF(0, m_y));
+                m_y += h;
+            }
+        }
+        m_y += pt(20);
     }
 
     // Vector rectangles, crisp at any zoom and resolution.
@@ -337,6 +397,7 @@ private:
     QPainter &m_painter;
     const InvoiceModel &m_invoice;
     const SellerProfile &m_seller;
+    const TaxInvoiceQr::Symbol m_qr;
     qreal m_unit = 1;
     qreal m_width = 0;
     qreal m_height = 0;
@@ -347,9 +408,39 @@ struct Rendered {
     QByteArray bytes;
     QString path;
     QString error;
+    QString key; // of a DocumentFiles::Failure
+
+    [[noreturn]] void rethrow() const {
+        if (!key.isEmpty())
+            throw DocumentFiles::Failure(key, error);
+        throw AppException(error);
+    }
 };
 
+// A job's result, or its failure as a Rendered that rethrow() raises again on the UI thread.
+template <typename Job>
+Rendered attempt(Job job) {
+    try {
+        return job();
+    } catch (const DocumentFiles::Failure &e) {
+        return {{}, {}, e.message(), e.key()};
+    } catch (const AppException &e) {
+        return {{}, {}, e.message(), {}};
+    }
+}
+
 } // namespace
+
+TaxInvoiceQr::Symbol taxCode(const InvoiceModel &invoice, const SellerProfile &seller) {
+    if (!seller.complete())
+        return {};
+    TaxInvoiceQr::Symbol symbol = TaxInvoiceQr::encode(TaxInvoiceQr::payload(seller, invoice));
+    // A tax invoice without its code is no tax invoice: the action stops instead.
+    if (symbol.isNull())
+        throw DocumentFiles::Failure(QStringLiteral("tax_code_too_long"),
+                                     QStringLiteral("The tax QR code cannot hold the seller's details"));
+    return symbol;
+}
 
 QPageLayout a4Layout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
@@ -367,10 +458,11 @@ QString taxLabel(double taxRate) {
 
 bool paint(QPagedPaintDevice *device, const InvoiceModel &invoice, const SellerProfile &seller) {
     QPainter painter;
+    Renderer renderer(device, painter, invoice, seller); // a tax code that cannot be built fails here
     if (!painter.begin(device))
         return false;
     painter.setRenderHint(QPainter::Antialiasing);
-    Renderer(device, painter, invoice, seller).run();
+    renderer.run();
     return painter.end();
 }
 
@@ -392,60 +484,62 @@ QByteArray render(const InvoiceModel &invoice, const QPageLayout &layout, const 
 
 QCoro::Task<QByteArray> generatePdf(InvoiceModel invoice, QPageLayout layout, SellerProfile seller) {
     // The job and its future get statements of their own (g++ 12 and lambdas inside co_await).
-    auto job = [invoice, layout, seller]() -> Rendered {
-        try {
-            return {render(invoice, layout, seller), {}, {}};
-        } catch (const AppException &e) {
-            return {{}, {}, e.message()};
-        }
+    auto job = [invoice, layout, seller] {
+        return attempt([&]() -> Rendered { return {render(invoice, layout, seller), {}, {}, {}}; });
     };
     QFuture<Rendered> future = QtConcurrent::run(job);
     const Rendered result = co_await future;
     if (!result.error.isEmpty())
-        throw AppException(result.error);
+        result.rethrow();
     co_return result.bytes;
 }
 
 QCoro::Task<QString> renderAndSave(InvoiceModel invoice, QPageLayout layout, QString folder,
-                                   SellerProfile seller) {
-    auto job = [invoice, layout, folder, seller]() -> Rendered {
-        try {
+                                   SellerProfile seller, Write write) {
+    auto job = [invoice, layout, folder, seller, write] {
+        return attempt([&]() -> Rendered {
             const QByteArray bytes = render(invoice, layout, seller);
+            const QString name = DocumentFiles::invoiceFileName(invoice.invoiceNumber, invoice.id);
             return {{},
-                    DocumentFiles::writeInto(folder, DocumentFiles::invoiceFileName(invoice.invoiceNumber),
-                                             bytes),
+                    write == Write::Private ? DocumentFiles::writePrivate(folder, name, bytes)
+                                            : DocumentFiles::writeInto(folder, name, bytes),
+                    {},
                     {}};
-        } catch (const AppException &e) {
-            return {{}, {}, e.message()};
-        }
+        });
     };
     QFuture<Rendered> future = QtConcurrent::run(job);
     const Rendered result = co_await future;
     if (!result.error.isEmpty())
-        throw AppException(result.error);
+        result.rethrow();
     co_return result.path;
 }
 
-QCoro::Task<> print(InvoiceModel invoice, QString jobName, SellerProfile seller) {
+QCoro::Task<bool> print(InvoiceModel invoice, QString jobName, SellerProfile seller) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("Printing is not available"));
+    (void)taxCode(invoice, seller); // before the dialog: nothing is printed without its code
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setPageLayout(a4Layout());
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
     dialog->setWindowTitle(jobName);
+    // Right to left, the style pushes a button's text against the frame beside its icon, where it
+    // is cut: the buttons go without icons (their texts say it all) and the text stays centred.
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        button->setIcon(QIcon());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
     if (result != QDialog::Accepted)
-        co_return;
+        co_return false;
     // Laid out for the format chosen in the dialog, painted off the UI thread.
     auto job = [printer, invoice, seller] { return paint(printer.get(), invoice, seller); };
     QFuture<bool> future = QtConcurrent::run(job);
     const bool painted = co_await future;
     if (!painted)
         throw AppException(QStringLiteral("The printer could not be started"));
+    co_return true;
 }
 
 } // namespace InvoiceDocument

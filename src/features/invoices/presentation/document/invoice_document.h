@@ -2,6 +2,7 @@
 
 #include "data/models/invoice_model.h"
 #include "features/settings/data/seller_profile.h"
+#include "tax_invoice_qr.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -13,11 +14,19 @@ class QPagedPaintDevice;
 
 // The invoice as a document: header, "Bill To:", the bordered items table, the totals, the
 // notes and the closing line at the bottom of the content area. The table continues on further
-// pages (its header row repeated) when the lines do not fit; totals, notes and closing line end
-// the last page. Text is set in the application's Cairo fonts (Latin and Arabic), embedded as
-// subsets; each text is shaped and ordered in its own direction. With a complete seller, the tax
-// QR code (see TaxInvoiceQr) stands under the totals; without one the document has none.
+// pages (its header row repeated) when the lines do not fit; totals, notes (line by line, onto
+// further pages when long) and the closing line end the document, the closing line at the foot
+// of the last page's content area. Text is set in the application's Cairo fonts (Latin and
+// Arabic), embedded as subsets; each text is shaped and ordered in its own direction. With a
+// complete seller, the document is a simplified tax invoice: the title in both languages, the
+// seller's name and VAT number in place of the sample letterhead, and the tax QR code (see
+// TaxInvoiceQr) beside the totals; without one the document has none of them.
 namespace InvoiceDocument {
+
+// The tax QR code of the invoice: null without a complete seller. Throws DocumentFiles::Failure
+// ("tax_code_too_long") when the seller's record cannot be built (a value over 255 bytes):
+// every action stops rather than leave the code out.
+TaxInvoiceQr::Symbol taxCode(const InvoiceModel &invoice, const SellerProfile &seller);
 
 // A4 with 2 cm margins on each side.
 QPageLayout a4Layout();
@@ -29,20 +38,24 @@ QString taxLabel(double taxRate);
 
 // Paints the document on a PDF writer or a printer, as many pages as the lines need. Any thread
 // (a paged device and its painter belong to the thread that paints). Returns false when the
-// device cannot be painted on.
+// device cannot be painted on; throws as taxCode() does.
 bool paint(QPagedPaintDevice *device, const InvoiceModel &invoice, const SellerProfile &seller = {});
 // The PDF bytes, on the calling thread. Throws AppException when it cannot be rendered.
 QByteArray render(const InvoiceModel &invoice, const QPageLayout &layout, const SellerProfile &seller = {});
 
 // The PDF bytes, rendered on a worker thread from a copy of the invoice.
 QCoro::Task<QByteArray> generatePdf(InvoiceModel invoice, QPageLayout layout, SellerProfile seller = {});
-// Renders on a worker thread and writes "invoice_<number>.pdf" into `folder` (replacing);
-// returns the file's path. Throws AppException with the reason.
+// How renderAndSave() writes: replacing a file of the name at once (DocumentFiles::writeInto,
+// the folder made when missing), or as a new file of the user's only (DocumentFiles::writePrivate).
+enum class Write { Replace, Private };
+// Renders on a worker thread and writes DocumentFiles::invoiceFileName() into `folder`; returns
+// the file's path. Throws DocumentFiles::Failure or AppException with the reason.
 QCoro::Task<QString> renderAndSave(InvoiceModel invoice, QPageLayout layout, QString folder,
-                                   SellerProfile seller = {});
+                                   SellerProfile seller = {}, Write write = Write::Replace);
 // The system print dialog for a job named `jobName`, starting from A4; when the user prints,
 // the document is laid out for the format chosen there. Ends when the dialog has closed and the
-// job is handed over. Throws AppException when printing is not possible.
-QCoro::Task<> print(InvoiceModel invoice, QString jobName, SellerProfile seller = {});
+// job is handed over: true when printed, false when cancelled. Throws AppException when printing
+// is not possible (or as taxCode() does, before the dialog opens).
+QCoro::Task<bool> print(InvoiceModel invoice, QString jobName, SellerProfile seller = {});
 
 } // namespace InvoiceDocument

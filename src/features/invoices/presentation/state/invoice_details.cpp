@@ -5,6 +5,7 @@
 #include "core/errors/transport_exception.h"
 #include "core/localization/app_localizations.h"
 #include "core/registry/provider_registry.h"
+#include "core/share/share_folder.h"
 #include "core/share/share_request.h"
 #include "data/models/json_fields.h"
 #include "data/repositories/repositories_providers.h"
@@ -28,8 +29,12 @@ const QColor kOrange(0xFF, 0x98, 0x00);
 const QColor kNeutral(0x32, 0x32, 0x32);
 constexpr int kProgressMessageMs = 2000;
 
+QString text(const QString &key) {
+    return AppLocalizations::instance()->translate(key);
+}
+
 QString text(const char *key) {
-    return AppLocalizations::instance()->translate(QString::fromLatin1(key));
+    return text(QString::fromLatin1(key));
 }
 
 void showMessage(const QString &text, const QColor &background, int durationMs = 0) {
@@ -153,7 +158,7 @@ QString InvoiceDetails::downloadFolder() const {
 }
 
 QString InvoiceDetails::temporaryFolder() const {
-    return m_temporaryFolder.isEmpty() ? QDir::tempPath() : m_temporaryFolder;
+    return m_temporaryFolder.isEmpty() ? ShareFolder::path() : m_temporaryFolder;
 }
 
 QCoro::Task<> InvoiceDetails::load() {
@@ -247,14 +252,24 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
     emit deleted();
 }
 
+QString InvoiceDetails::documentFailure(const QString &key, const QString &reason) {
+    return text(key).replace(QStringLiteral("{error}"), reason);
+}
+
 QCoro::Task<InvoiceDetails::Written> InvoiceDetails::writeDocument(PreferenceStore *preferences,
-                                                                   InvoiceModel invoice, QString folder) {
+                                                                   InvoiceModel invoice, QString folder,
+                                                                   bool privately) {
     Written result;
     try {
         // Unreadable preferences fail the document rather than drop its tax QR code unnoticed.
         const SellerProfile seller = co_await SellerProfile::read(preferences);
-        result.path =
-            co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder, seller);
+        const InvoiceDocument::Write write =
+            privately ? InvoiceDocument::Write::Private : InvoiceDocument::Write::Replace;
+        result.path = co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder,
+                                                              seller, write);
+    } catch (const DocumentFiles::Failure &e) {
+        // Worded for the user, in the interface's language.
+        result.error = text(e.key());
     } catch (const AppException &e) {
         result.error = e.message();
     } catch (const std::exception &e) {
@@ -270,11 +285,11 @@ QCoro::Task<> InvoiceDetails::handleDownload() {
     const InvoiceModel invoice = *m_invoice;
     const QString folder = downloadFolder();
     showMessage(text("downloading"), kNeutral, kProgressMessageMs);
-    const Written result = co_await writeDocument(m_preferences, invoice, folder);
+    const Written result = co_await writeDocument(m_preferences, invoice, folder, false);
     if (!self)
         co_return;
     if (!result.error.isEmpty()) {
-        showMessage(QStringLiteral("Download error: ") + result.error, kRed);
+        showMessage(documentFailure(QStringLiteral("download_failed"), result.error), kRed);
         co_return;
     }
     const QString written = result.path;
@@ -290,11 +305,11 @@ QCoro::Task<> InvoiceDetails::handleShare() {
     const InvoiceModel invoice = *m_invoice;
     const QString folder = temporaryFolder();
     showMessage(text("sharing"), kNeutral, kProgressMessageMs);
-    const Written result = co_await writeDocument(m_preferences, invoice, folder);
+    const Written result = co_await writeDocument(m_preferences, invoice, folder, true);
     if (!self)
         co_return;
     if (!result.error.isEmpty()) {
-        showMessage(QStringLiteral("Share error: ") + result.error, kRed);
+        showMessage(documentFailure(QStringLiteral("share_failed"), result.error), kRed);
         co_return;
     }
     const QString written = result.path;
@@ -315,10 +330,13 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
     const InvoiceModel invoice = *m_invoice;
     showMessage(text("printing"), kNeutral, kProgressMessageMs);
     QString error;
+    bool printed = false;
     PreferenceStore *preferences = m_preferences;
     try {
         const SellerProfile seller = co_await SellerProfile::read(preferences);
-        co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller);
+        printed = co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller);
+    } catch (const DocumentFiles::Failure &e) {
+        error = text(e.key());
     } catch (const AppException &e) {
         error = e.message();
     } catch (const std::exception &e) {
@@ -327,8 +345,10 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
     if (!self)
         co_return;
     if (!error.isEmpty()) {
-        showMessage(QStringLiteral("Print error: ") + error, kRed);
+        showMessage(documentFailure(QStringLiteral("print_failed"), error), kRed);
         co_return;
     }
-    showMessage(text("print_ready"), kGreen);
+    // A cancelled print needs no word.
+    if (printed)
+        showMessage(text("print_ready"), kGreen);
 }

@@ -132,9 +132,12 @@ private:
         QString path;
         QString error;
     };
-    // With the seller from the preferences (the tax QR code when it is complete).
+    // With the seller from the preferences (the tax QR code when it is complete); `privately`
+    // as a new file of the user's only (sharing), else replacing (saving).
     static QCoro::Task<Written> writeDocument(PreferenceStore *preferences, InvoiceModel invoice,
-                                              QString folder);
+                                              QString folder, bool privately);
+    // The action's failure message (`key` with "{error}") around the reason.
+    static QString documentFailure(const QString &key, const QString &reason);
 
     QString m_invoiceId;
     std::optional<InvoiceModel> m_invoice;
