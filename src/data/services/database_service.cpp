@@ -124,6 +124,13 @@ public:
         check(sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
     }
     void bind(sqlite3_stmt *stmt, int index, qint64 value) { check(sqlite3_bind_int64(stmt, index, value)); }
+    // Nothing binds NULL.
+    void bind(sqlite3_stmt *stmt, int index, const std::optional<QString> &value) {
+        if (value)
+            bind(stmt, index, *value);
+        else
+            check(sqlite3_bind_null(stmt, index));
+    }
 
     // True while there is a row.
     bool step(sqlite3_stmt *stmt) {
@@ -497,24 +504,26 @@ QCoro::Task<int> DatabaseService::database() {
 }
 
 QCoro::Task<> DatabaseService::addToSyncQueue(QString operation, QString tableName, QString recordId,
-                                              QString data, QueueOwner owner) {
+                                              QString data, std::optional<QueueOwner> owner) {
     return runVoidJob(m_engine.get(), true, [operation, tableName, recordId, data, owner](Connection &db) {
+        const std::optional<QString> server = owner ? std::optional(owner->server) : std::nullopt;
+        const std::optional<QString> account = owner ? std::optional(owner->account) : std::nullopt;
         // The entry pending for this record, if any, gives way; a record the back end has not
         // been sent yet stays a creation.
-        sqlite3_stmt *find = db.statement("SELECT COUNT(*) FROM sync_queue WHERE synced = 0 AND server = ?1"
-                                          " AND account = ?2 AND table_name = ?3 AND record_id = ?4"
+        sqlite3_stmt *find = db.statement("SELECT COUNT(*) FROM sync_queue WHERE synced = 0 AND server IS ?1"
+                                          " AND account IS ?2 AND table_name = ?3 AND record_id = ?4"
                                           " AND operation = 'create'");
-        db.bind(find, 1, owner.server);
-        db.bind(find, 2, owner.account);
+        db.bind(find, 1, server);
+        db.bind(find, 2, account);
         db.bind(find, 3, tableName);
         db.bind(find, 4, recordId);
         db.step(find);
         const bool wasCreate = sqlite3_column_int(find, 0) > 0;
         sqlite3_reset(find);
-        sqlite3_stmt *remove = db.statement("DELETE FROM sync_queue WHERE synced = 0 AND server = ?1"
-                                            " AND account = ?2 AND table_name = ?3 AND record_id = ?4");
-        db.bind(remove, 1, owner.server);
-        db.bind(remove, 2, owner.account);
+        sqlite3_stmt *remove = db.statement("DELETE FROM sync_queue WHERE synced = 0 AND server IS ?1"
+                                            " AND account IS ?2 AND table_name = ?3 AND record_id = ?4");
+        db.bind(remove, 1, server);
+        db.bind(remove, 2, account);
         db.bind(remove, 3, tableName);
         db.bind(remove, 4, recordId);
         db.run(remove);
@@ -526,8 +535,8 @@ QCoro::Task<> DatabaseService::addToSyncQueue(QString operation, QString tableNa
         db.bind(stmt, 2, tableName);
         db.bind(stmt, 3, recordId);
         db.bind(stmt, 4, data);
-        db.bind(stmt, 5, owner.server);
-        db.bind(stmt, 6, owner.account);
+        db.bind(stmt, 5, server);
+        db.bind(stmt, 6, account);
         db.run(stmt);
     });
 }

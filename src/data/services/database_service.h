@@ -94,16 +94,18 @@ public:
     // version. The connection itself stays on the store's thread.
     QCoro::Task<int> database();
 
-    // Adds a pending entry of `owner`; returns once it is committed. A record keeps at most one
-    // pending entry: one already pending for it is replaced by a new entry (a new id, since the
-    // back end never applies an id twice), which stays a "create" when the old one was.
+    // Adds a pending entry of `owner` (none: of nobody yet, see bindUnowned); returns once it is
+    // committed. A record keeps at most one pending entry: one already pending for it is
+    // replaced by a new entry (a new id, since the back end never applies an id twice), which
+    // stays a "create" when the old one was.
     QCoro::Task<> addToSyncQueue(QString operation, QString tableName, QString recordId, QString data,
-                                 QueueOwner owner = {});
+                                 std::optional<QueueOwner> owner = std::nullopt);
     // Every entry not yet acknowledged, oldest first (the order they were added, which is also
     // the order they must be replayed in); with `owner`, only that owner's.
     QCoro::Task<QList<SyncQueueEntry>> getPendingCachedTransactions(std::optional<QueueOwner> owner = {});
-    // Gives the entries that belong to nobody (left by versions that did not record it) to
-    // `owner`, keeping one pending entry per record. Returns how many were bound.
+    // Gives the entries that belong to nobody (left by versions that did not record it, or
+    // added without an owner) to `owner`, keeping one pending entry per record. Returns how
+    // many were bound.
     QCoro::Task<int> bindUnowned(QueueOwner owner);
     // After the back end accepted a change of a record: its pending entries of `owner` are
     // settled. `held` is the record as the back end now holds it: the entries take it and are

@@ -150,8 +150,9 @@ QCoro::Task<SyncResult> SyncService::runOnce() {
     QPointer<SyncService> self(this);
     const QueueOwner owner = co_await currentOwner();
     stopIfClosed(self);
-    // Entries left by versions that kept no owner belong to the first account that syncs here.
-    if (!owner.account.isEmpty()) {
+    // Entries that belong to nobody yet (left by versions that kept no owner) go to the first
+    // account that syncs here; a synchroniser without a session store serves one set of books.
+    if (!owner.account.isEmpty() || !m_storage) {
         const int bound = co_await m_database->bindUnowned(owner);
         stopIfClosed(self);
         if (bound > 0)

@@ -272,7 +272,7 @@ private slots:
         finish(std::move(a));
         finish(std::move(b));
         finish(std::move(c));
-        QCOMPARE(finish(std::move(d)), 2);
+        QCOMPARE(finish(std::move(d)), 3);
         finish(std::move(e));
         QCOMPARE(db.openCount(), 1);
         finish(db.getPendingCachedTransactions());
