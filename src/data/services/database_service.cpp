@@ -627,9 +627,18 @@ QCoro::Task<> DatabaseService::markAsSynced(qint64 id) {
     });
 }
 
-QCoro::Task<int> DatabaseService::pendingCount() {
-    return runJob<int>(m_engine.get(), false, [](Connection &db) {
-        sqlite3_stmt *stmt = db.statement("SELECT COUNT(*) FROM sync_queue WHERE synced = 0");
+QCoro::Task<int> DatabaseService::pendingCount(std::optional<QueueOwner> owner) {
+    return runJob<int>(m_engine.get(), false, [owner](Connection &db) {
+        sqlite3_stmt *stmt = nullptr;
+        if (owner) {
+            stmt = db.statement(
+                "SELECT COUNT(*) FROM sync_queue WHERE synced = 0 AND ((server = ?1 AND account = ?2)"
+                " OR server IS NULL OR account IS NULL)");
+            db.bind(stmt, 1, owner->server);
+            db.bind(stmt, 2, owner->account);
+        } else {
+            stmt = db.statement("SELECT COUNT(*) FROM sync_queue WHERE synced = 0");
+        }
         db.step(stmt);
         const int count = sqlite3_column_int(stmt, 0);
         sqlite3_reset(stmt);

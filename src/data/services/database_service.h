@@ -117,8 +117,9 @@ public:
     QCoro::Task<std::optional<QString>> getSyncMetadata();
     QCoro::Task<> updateSyncMetadata(QString value);
 
-    // How many entries are pending (not yet acknowledged).
-    QCoro::Task<int> pendingCount();
+    // How many entries are pending (not yet acknowledged); with `owner`, only those waiting for
+    // that owner: its own and those of nobody yet (see bindUnowned).
+    QCoro::Task<int> pendingCount(std::optional<QueueOwner> owner = std::nullopt);
 
     // Emits changed() after each commit that wrote something (a queued entry, a mark, the last
     // sync time), before the writers resume.

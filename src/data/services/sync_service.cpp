@@ -319,6 +319,12 @@ QCoro::Task<> SyncService::settle(QString tableName, QString recordId, std::opti
             << errorText(error);
 }
 
+QCoro::Task<int> SyncService::pendingCount() {
+    const QueueOwner owner = co_await currentOwner();
+    const int count = co_await m_database->pendingCount(owner);
+    co_return count;
+}
+
 QCoro::Task<QList<SyncQueueEntry>> SyncService::pendingEntries() {
     const QueueOwner owner = co_await currentOwner();
     const QList<SyncQueueEntry> entries = co_await m_database->getPendingCachedTransactions(owner);

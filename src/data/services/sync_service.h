@@ -69,8 +69,10 @@ public:
     // entries are settled in the same step (see DatabaseService::settle), so no later run sends
     // an older state. Never fails: the back end's change stands, a store failure is logged.
     QCoro::Task<> settle(QString tableName, QString recordId, std::optional<QJsonObject> held);
-    // The pending entries of the current books, oldest first.
+    // The pending entries of the current books, oldest first, and how many entries wait for
+    // them (with those of nobody yet, which its next sync takes on).
     QCoro::Task<QList<SyncQueueEntry>> pendingEntries();
+    QCoro::Task<int> pendingCount();
     // The current books: the back end's address and the signed-in account's id.
     QCoro::Task<QueueOwner> currentOwner();
     // A running timer that starts a run every 900 s (the first 900 s from now). The caller owns
