@@ -13,6 +13,7 @@
 #include "features/invoices/domain/repositories/invoices_repository.h"
 #include "features/invoices/presentation/state/invoice_details.h"
 #include "features/journal_entries/presentation/state/journal_entry_details_state.h"
+#include "features/journal_entries/presentation/state/journal_entry_editor.h"
 #include "features/payments/presentation/state/payment_details.h"
 #include "memory_secret_store.h"
 #include "test_support.h"
@@ -189,6 +190,8 @@ private slots:
                                               << "deleted here" << 0 << "gone";
         QTest::newRow("payment deleted by another") << "payments"
                                                     << "deleted by another" << 1 << "gone";
+        QTest::newRow("entry edited here") << "journal_entries"
+                                           << "edited here" << 0 << "Edited";
         QTest::newRow("entry deleted here") << "journal_entries"
                                             << "deleted here" << 0 << "gone";
         QTest::newRow("entry edited by another") << "journal_entries"
@@ -222,6 +225,13 @@ private slots:
             details.setPaymentId(id);
             finish(details.reloadAndWait());
             QVERIFY(finish(details.deletePaymentAndWait()));
+        } else if (change == QLatin1String("edited here")) {
+            JournalEntryEditor editor;
+            editor.setEntryId(id);
+            finish(editor.reloadAndWait());
+            QCOMPARE(editor.description(), QStringLiteral("Queue Co"));
+            editor.setDescription(QStringLiteral("Edited"));
+            finish(editor.saveAndWait(), 20000);
         } else if (change == QLatin1String("deleted here")) {
             JournalEntryDetailsState details;
             details.setEntryId(id);
