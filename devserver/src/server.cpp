@@ -643,8 +643,9 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
         if (auto *r = std::get_if<Rejection>(&built))
             return rejected(*r);
         const QJsonObject record = std::get<QJsonObject>(built);
-        m_store.putRecord(kind, id, record, orderKeyForDate(record.value("date").toString()));
-        return Reply{201, record};
+        const std::optional<QJsonObject> stored =
+            m_store.putRecord(kind, id, record, orderKeyForDate(record.value("date").toString()));
+        return Reply{201, stored.value_or(record)};
     }
 
     const QString id = s[1];
@@ -665,8 +666,9 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
             return error(409, "invoice_cancelled", "A cancelled invoice cannot be sent.");
         if (invoice.value("status").toString() == "draft")
             invoice["status"] = "sent";
-        m_store.putRecord(kind, id, invoice, orderKeyForDate(invoice.value("date").toString()));
-        return Reply{200, invoice};
+        const std::optional<QJsonObject> stored =
+            m_store.putRecord(kind, id, invoice, orderKeyForDate(invoice.value("date").toString()));
+        return Reply{200, stored.value_or(invoice)};
     }
     if (method == "GET")
         return Reply{200, *existing};
@@ -681,8 +683,9 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
     if (auto *r = std::get_if<Rejection>(&built))
         return rejected(*r);
     const QJsonObject record = std::get<QJsonObject>(built);
-    m_store.putRecord(kind, id, record, orderKeyForDate(record.value("date").toString()));
-    return Reply{200, record};
+    const std::optional<QJsonObject> stored =
+        m_store.putRecord(kind, id, record, orderKeyForDate(record.value("date").toString()));
+    return Reply{200, stored.value_or(record)};
 }
 
 } // namespace devserver
@@ -737,15 +740,37 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body) {
             refuse(opId, "invalid_operation", "The operation has no 'record_id'.");
             continue;
         }
+        // What the sync exchange promises (devserver/README.md, "Sync"): a create of a record
+        // held or deleted here is already applied; an update applies only over the version it
+        // was made from; a delete leaves a tombstone.
+        const std::optional<QJsonObject> held = m_store.record(table, recordId);
+        const bool deleted = !held && m_store.wasDeleted(table, recordId);
         if (operation == "delete") {
             m_store.removeRecord(table, recordId);
+        } else if (operation == "create" && (held || deleted)) {
+            // Acknowledged as applied; nothing is overwritten and nothing comes back.
         } else if (operation == "create" || operation == "update") {
             if (!op.value("data").isObject()) {
                 refuse(opId, "invalid_operation", "The operation's 'data' must be a JSON object.");
                 continue;
             }
             const QJsonObject data = op.value("data").toObject();
-            const QJsonObject existing = m_store.record(table, recordId).value_or(QJsonObject());
+            if (operation == "update") {
+                const QJsonValue base = data.value("version");
+                if (!held) {
+                    refuse(opId, "conflict",
+                           deleted ? "The record was deleted since this change was made."
+                                   : "There is no such record to update.");
+                    continue;
+                }
+                if (!base.isDouble() || base.toInteger(-1) != held->value("version").toInteger()) {
+                    refuse(opId, "conflict",
+                           "The record was changed since the state this update was made from "
+                           "(its 'version' is not the one held).");
+                    continue;
+                }
+            }
+            const QJsonObject existing = held.value_or(QJsonObject());
             const qint64 number = existing.isEmpty() ? m_store.nextNumber(table, 1100) : 0;
             const QString year = QString::number(QDate::currentDate().year());
             Checked built;

@@ -110,8 +110,24 @@ bool Store::migrate(std::string &error) {
         if (st.step() == SQLITE_ROW)
             version = int(st.integer(0));
     }
-    if (version >= 1)
+    if (version >= 2)
         return true;
+    // Version 2 remembers deleted records.
+    static const char *tombstones = "BEGIN;"
+                                    "CREATE TABLE tombstones (kind TEXT NOT NULL, id TEXT NOT NULL,"
+                                    " PRIMARY KEY (kind, id));"
+                                    "PRAGMA user_version = 2;"
+                                    "COMMIT;";
+    if (version == 1) {
+        char *message = nullptr;
+        if (sqlite3_exec(m_db, tombstones, nullptr, nullptr, &message) != SQLITE_OK) {
+            error = message ? message : "schema upgrade failed";
+            sqlite3_free(message);
+            rollback();
+            return false;
+        }
+        return true;
+    }
     static const char *schema =
         "BEGIN;"
         "CREATE TABLE records (kind TEXT NOT NULL, id TEXT NOT NULL, ord TEXT NOT NULL,"
@@ -124,7 +140,8 @@ bool Store::migrate(std::string &error) {
         " applied_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),"
         " PRIMARY KEY (user_id, operation_id));"
         "CREATE TABLE counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-        "PRAGMA user_version = 1;"
+        "CREATE TABLE tombstones (kind TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (kind, id));"
+        "PRAGMA user_version = 2;"
         "COMMIT;";
     char *message = nullptr;
     if (sqlite3_exec(m_db, schema, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -168,16 +185,23 @@ Store::Page Store::list(const QString &kind, int page, int limit) {
     return result;
 }
 
-bool Store::putRecord(const QString &kind, const QString &id, const QJsonObject &object,
-                      const QString &order) {
+std::optional<QJsonObject> Store::putRecord(const QString &kind, const QString &id, const QJsonObject &object,
+                                            const QString &order) {
     auto guard = lock();
+    QJsonObject stored = object;
+    if (kind == "invoices" || kind == "payments" || kind == "journal_entries") {
+        const std::optional<QJsonObject> before = record(kind, id);
+        stored["version"] = (before ? before->value("version").toInteger() : 0) + 1;
+    }
     Statement st(m_db, "INSERT INTO records (kind, id, ord, json) VALUES (?1, ?2, ?3, ?4)"
                        " ON CONFLICT (kind, id) DO UPDATE SET ord = excluded.ord, json = excluded.json");
     st.bind(1, kind);
     st.bind(2, id);
     st.bind(3, order);
-    st.bind(4, QJsonDocument(object).toJson(QJsonDocument::Compact));
-    return st.step() == SQLITE_DONE;
+    st.bind(4, QJsonDocument(stored).toJson(QJsonDocument::Compact));
+    if (st.step() != SQLITE_DONE)
+        return std::nullopt;
+    return stored;
 }
 
 bool Store::removeRecord(const QString &kind, const QString &id) {
@@ -185,7 +209,20 @@ bool Store::removeRecord(const QString &kind, const QString &id) {
     Statement st(m_db, "DELETE FROM records WHERE kind = ?1 AND id = ?2");
     st.bind(1, kind);
     st.bind(2, id);
-    return st.step() == SQLITE_DONE && sqlite3_changes(m_db) > 0;
+    const bool removed = st.step() == SQLITE_DONE && sqlite3_changes(m_db) > 0;
+    Statement mark(m_db, "INSERT OR IGNORE INTO tombstones (kind, id) VALUES (?1, ?2)");
+    mark.bind(1, kind);
+    mark.bind(2, id);
+    mark.step();
+    return removed;
+}
+
+bool Store::wasDeleted(const QString &kind, const QString &id) {
+    auto guard = lock();
+    Statement st(m_db, "SELECT 1 FROM tombstones WHERE kind = ?1 AND id = ?2");
+    st.bind(1, kind);
+    st.bind(2, id);
+    return st.step() == SQLITE_ROW;
 }
 
 qint64 Store::nextNumber(const QString &counter, qint64 first) {

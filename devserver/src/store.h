@@ -47,8 +47,15 @@ public:
         int total = 0;
     };
     Page list(const QString &kind, int page, int limit);
-    bool putRecord(const QString &kind, const QString &id, const QJsonObject &object, const QString &order);
+    // Stores the record and gives it as stored: records of the kinds the sync exchange carries
+    // (invoices, payments, journal entries) get "version", one more than the stored one (1 for
+    // a new record), so a change can say which state it was made from.
+    std::optional<QJsonObject> putRecord(const QString &kind, const QString &id, const QJsonObject &object,
+                                         const QString &order);
+    // Removes the record and remembers that it was deleted (a tombstone), so no later sync
+    // brings it back.
     bool removeRecord(const QString &kind, const QString &id);
+    bool wasDeleted(const QString &kind, const QString &id);
     qint64 nextNumber(const QString &counter, qint64 first);
 
     std::optional<User> findUser(const QString &identifier);

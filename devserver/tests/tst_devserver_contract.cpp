@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 struct Answer {
@@ -575,6 +577,81 @@ private slots:
         QCOMPARE(m_client.call("GET", "/v1/invoices/sync-inv-1", QByteArray(), m_token).json["customer_name"],
                  QJsonValue("Changed"));
         QCOMPARE(m_client.call("POST", "/v1/sync", QJsonObject{{"operations", "all"}}, m_token).status, 400);
+    }
+
+    // What a sync may change: a create never overwrites a record held or brings back one
+    // deleted; an update applies only over the version it was made from.
+    void syncNeverUndoesALaterChange_data() {
+        QTest::addColumn<QString>("before"); // what happened to the record after it was read
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("base"); // the "version" the change carries
+        QTest::addColumn<bool>("acknowledged");
+        QTest::addColumn<QString>("after"); // "gone", or status and customer name
+        QTest::newRow("create of a record paid since") << "paid"
+                                                       << "create"
+                                                       << "read" << true << "paid/Sync Co";
+        QTest::newRow("create of a record deleted since") << "deleted"
+                                                          << "create"
+                                                          << "read" << true << "gone";
+        QTest::newRow("update over the version held") << "nothing"
+                                                      << "update"
+                                                      << "read" << true << "draft/Synced";
+        QTest::newRow("update from an older version") << "paid"
+                                                      << "update"
+                                                      << "read" << false << "paid/Sync Co";
+        QTest::newRow("update without a version") << "nothing"
+                                                  << "update"
+                                                  << "none" << false << "draft/Sync Co";
+        QTest::newRow("update of a record deleted since") << "deleted"
+                                                          << "update"
+                                                          << "read" << false << "gone";
+    }
+    void syncNeverUndoesALaterChange() {
+        QFETCH(QString, before);
+        QFETCH(QString, operation);
+        QFETCH(QString, base);
+        QFETCH(bool, acknowledged);
+        QFETCH(QString, after);
+        QJsonObject draft = newInvoice();
+        draft["customer_name"] = "Sync Co";
+        const Answer created = m_client.call("POST", "/v1/invoices", draft, m_token);
+        QCOMPARE(created.status, 201);
+        const QString id = created.json["id"].toString();
+        const QString path = "/v1/invoices/" + id;
+        QCOMPARE(created.json["version"], QJsonValue(1));
+        if (before == "paid")
+            QCOMPARE(m_client.call("PUT", path, QJsonObject{{"status", "paid"}}, m_token).json["version"],
+                     QJsonValue(2));
+        else if (before == "deleted")
+            QCOMPARE(m_client.call("DELETE", path, QByteArray(), m_token).status, 200);
+
+        QJsonObject data = created.json; // as read before the change
+        if (operation == "update")
+            data["customer_name"] = "Synced";
+        if (base == "none")
+            data.remove("version");
+        static qint64 lastId = 5000; // a queue id of its own per row
+        const qint64 opId = ++lastId;
+        const QJsonArray operations{QJsonObject{{"id", opId},
+                                                {"operation", operation},
+                                                {"table", "invoices"},
+                                                {"record_id", id},
+                                                {"data", data}}};
+        const Answer synced =
+            m_client.call("POST", "/v1/sync", QJsonObject{{"operations", operations}}, m_token);
+        QCOMPARE(synced.status, 200);
+        QCOMPARE(synced.json["synced_ids"].toArray(), acknowledged ? QJsonArray{opId} : QJsonArray());
+        const QJsonArray rejected = synced.json["rejected"].toArray();
+        QCOMPARE(rejected.size(), acknowledged ? 0 : 1);
+        if (!acknowledged)
+            QCOMPARE(rejected[0]["error"], QJsonValue("conflict"));
+
+        const Answer now = m_client.call("GET", path, QByteArray(), m_token);
+        if (after == "gone") {
+            QCOMPARE(now.status, 404);
+            return;
+        }
+        QCOMPARE(now.json["status"].toString() + "/" + now.json["customer_name"].toString(), after);
     }
 
     void badInput_data() {

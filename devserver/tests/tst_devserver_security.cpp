@@ -372,11 +372,13 @@ private slots:
             QCOMPARE(good.status, 201);
             const QByteArray id = good.json["id"].toString().toUtf8();
             QCOMPARE(call("PUT", path + "/" + id, body, m_token).status, 400);
+            QJsonObject change = body; // made from the version held, so only its members are judged
+            change["version"] = good.json["version"];
             const QJsonObject sync{{"operations", QJsonArray{QJsonObject{{"id", 41},
                                                                          {"operation", "update"},
                                                                          {"table", "invoices"},
                                                                          {"record_id", QString::fromUtf8(id)},
-                                                                         {"data", body}}}}};
+                                                                         {"data", change}}}}};
             const RawAnswer synced = call("POST", "/v1/sync", sync, m_token);
             QCOMPARE(synced.status, 200);
             QCOMPARE(synced.json["synced_ids"].toArray().size(), 0);

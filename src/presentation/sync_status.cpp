@@ -121,7 +121,7 @@ QCoro::Task<> SyncStatus::refreshLoop() {
         std::optional<QString> stamp;
         std::exception_ptr error;
         try {
-            count = co_await m_database->pendingCount();
+            count = co_await m_sync->pendingCount(); // of the current books
             // Each answer gives the event loop a turn: the card may have gone meanwhile.
             if (!self)
                 co_return;

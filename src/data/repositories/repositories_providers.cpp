@@ -37,7 +37,8 @@ const Provider<DatabaseService> databaseServiceProvider{
 
 const Provider<SyncService> syncServiceProvider{
     "syncServiceProvider", [](ProviderRegistry &r) {
-        return std::make_shared<SyncService>(r.read(apiServiceProvider), r.read(databaseServiceProvider));
+        return std::make_shared<SyncService>(r.read(apiServiceProvider), r.read(databaseServiceProvider),
+                                             r.read(secureStorageProvider));
     }};
 
 const Provider<AuthService> authServiceProvider{

@@ -36,25 +36,34 @@ QString SyncQueueEntry::toString() const {
 }
 
 size_t qHash(const SyncQueueEntry &entry, size_t seed) {
-    return qHashMulti(seed, entry.id, entry.operation, entry.tableName, entry.recordId, entry.data);
+    return qHashMulti(seed, entry.id, entry.operation, entry.tableName, entry.recordId, entry.data,
+                      entry.server, entry.account);
 }
 
 namespace {
 
 // Version 1 had the queue and the metadata only. Version 2 records when each entry was queued
-// and indexes the pending entries and the entries of one record.
-constexpr const char *kCreateVersion2[] = {
+// and indexes the pending entries and the entries of one record. Version 3 records whose books
+// each entry belongs to (the back end's address and the account); older entries have neither
+// until the first sync binds them.
+constexpr const char *kCreateVersion3[] = {
     "CREATE TABLE sync_queue (id INTEGER PRIMARY KEY AUTOINCREMENT, operation TEXT NOT NULL,"
     " table_name TEXT NOT NULL, record_id TEXT NOT NULL, data TEXT NOT NULL,"
-    " synced INTEGER NOT NULL DEFAULT 0, created_at TEXT)",
+    " synced INTEGER NOT NULL DEFAULT 0, created_at TEXT, server TEXT, account TEXT)",
     "CREATE TABLE sync_metadata (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
     "CREATE INDEX sync_queue_pending ON sync_queue (id) WHERE synced = 0",
     "CREATE INDEX sync_queue_record ON sync_queue (record_id, id)",
+    "CREATE INDEX sync_queue_owner ON sync_queue (server, account, table_name, record_id) WHERE synced = 0",
 };
 constexpr const char *kUpgrade1To2[] = {
     "ALTER TABLE sync_queue ADD COLUMN created_at TEXT",
     "CREATE INDEX sync_queue_pending ON sync_queue (id) WHERE synced = 0",
     "CREATE INDEX sync_queue_record ON sync_queue (record_id, id)",
+};
+constexpr const char *kUpgrade2To3[] = {
+    "ALTER TABLE sync_queue ADD COLUMN server TEXT",
+    "ALTER TABLE sync_queue ADD COLUMN account TEXT",
+    "CREATE INDEX sync_queue_owner ON sync_queue (server, account, table_name, record_id) WHERE synced = 0",
 };
 
 } // namespace
@@ -115,6 +124,13 @@ public:
         check(sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
     }
     void bind(sqlite3_stmt *stmt, int index, qint64 value) { check(sqlite3_bind_int64(stmt, index, value)); }
+    // Nothing binds NULL.
+    void bind(sqlite3_stmt *stmt, int index, const std::optional<QString> &value) {
+        if (value)
+            bind(stmt, index, *value);
+        else
+            check(sqlite3_bind_null(stmt, index));
+    }
 
     // True while there is a row.
     bool step(sqlite3_stmt *stmt) {
@@ -147,6 +163,8 @@ public:
     }
 
     bool inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+    // Rows changed by the last statement.
+    int changes() const { return sqlite3_changes(m_db); }
 
 private:
     void check(int rc) {
@@ -355,14 +373,17 @@ private:
                                             .arg(version)
                                             .arg(DatabaseService::kSchemaVersion));
             if (version == 0) {
-                for (const char *sql : kCreateVersion2)
+                for (const char *sql : kCreateVersion3)
                     db.exec(sql);
-            } else if (version == 1) {
-                for (const char *sql : kUpgrade1To2)
+            } else {
+                if (version == 1)
+                    for (const char *sql : kUpgrade1To2)
+                        db.exec(sql);
+                for (const char *sql : kUpgrade2To3)
                     db.exec(sql);
             }
             startIdsAtRandom(db);
-            db.exec("PRAGMA user_version = 2");
+            db.exec("PRAGMA user_version = 3");
             db.exec("COMMIT");
         } catch (...) {
             if (db.inTransaction())
@@ -483,31 +504,118 @@ QCoro::Task<int> DatabaseService::database() {
 }
 
 QCoro::Task<> DatabaseService::addToSyncQueue(QString operation, QString tableName, QString recordId,
-                                              QString data) {
-    return runVoidJob(m_engine.get(), true, [operation, tableName, recordId, data](Connection &db) {
+                                              QString data, std::optional<QueueOwner> owner) {
+    return runVoidJob(m_engine.get(), true, [operation, tableName, recordId, data, owner](Connection &db) {
+        const std::optional<QString> server = owner ? std::optional(owner->server) : std::nullopt;
+        const std::optional<QString> account = owner ? std::optional(owner->account) : std::nullopt;
+        // The entry pending for this record, if any, gives way; a record the back end has not
+        // been sent yet stays a creation.
+        sqlite3_stmt *find = db.statement("SELECT COUNT(*) FROM sync_queue WHERE synced = 0 AND server IS ?1"
+                                          " AND account IS ?2 AND table_name = ?3 AND record_id = ?4"
+                                          " AND operation = 'create'");
+        db.bind(find, 1, server);
+        db.bind(find, 2, account);
+        db.bind(find, 3, tableName);
+        db.bind(find, 4, recordId);
+        db.step(find);
+        const bool wasCreate = sqlite3_column_int(find, 0) > 0;
+        sqlite3_reset(find);
+        sqlite3_stmt *remove = db.statement("DELETE FROM sync_queue WHERE synced = 0 AND server IS ?1"
+                                            " AND account IS ?2 AND table_name = ?3 AND record_id = ?4");
+        db.bind(remove, 1, server);
+        db.bind(remove, 2, account);
+        db.bind(remove, 3, tableName);
+        db.bind(remove, 4, recordId);
+        db.run(remove);
         sqlite3_stmt *stmt =
-            db.statement("INSERT INTO sync_queue (operation, table_name, record_id, data, synced, created_at)"
-                         " VALUES (?1, ?2, ?3, ?4, 0, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
-        db.bind(stmt, 1, operation);
+            db.statement("INSERT INTO sync_queue (operation, table_name, record_id, data, synced, "
+                         "created_at, server, account)"
+                         " VALUES (?1, ?2, ?3, ?4, 0, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?5, ?6)");
+        db.bind(stmt, 1, wasCreate ? QStringLiteral("create") : operation);
         db.bind(stmt, 2, tableName);
         db.bind(stmt, 3, recordId);
         db.bind(stmt, 4, data);
+        db.bind(stmt, 5, server);
+        db.bind(stmt, 6, account);
         db.run(stmt);
     });
 }
 
-QCoro::Task<QList<SyncQueueEntry>> DatabaseService::getPendingCachedTransactions() {
-    return runJob<QList<SyncQueueEntry>>(m_engine.get(), false, [](Connection &db) {
-        sqlite3_stmt *stmt = db.statement("SELECT id, operation, table_name, record_id, data FROM sync_queue"
-                                          " WHERE synced = 0 ORDER BY id");
+QCoro::Task<QList<SyncQueueEntry>>
+DatabaseService::getPendingCachedTransactions(std::optional<QueueOwner> owner) {
+    return runJob<QList<SyncQueueEntry>>(m_engine.get(), false, [owner](Connection &db) {
+        sqlite3_stmt *stmt = nullptr;
+        if (owner) {
+            stmt = db.statement(
+                "SELECT id, operation, table_name, record_id, data, server, account"
+                " FROM sync_queue WHERE synced = 0 AND server = ?1 AND account = ?2 ORDER BY id");
+            db.bind(stmt, 1, owner->server);
+            db.bind(stmt, 2, owner->account);
+        } else {
+            stmt = db.statement("SELECT id, operation, table_name, record_id, data, server, account"
+                                " FROM sync_queue WHERE synced = 0 ORDER BY id");
+        }
         QList<SyncQueueEntry> entries;
         while (db.step(stmt)) {
             entries.append(SyncQueueEntry{sqlite3_column_int64(stmt, 0), Connection::text(stmt, 1),
                                           Connection::text(stmt, 2), Connection::text(stmt, 3),
-                                          Connection::text(stmt, 4)});
+                                          Connection::text(stmt, 4), Connection::text(stmt, 5),
+                                          Connection::text(stmt, 6)});
         }
         sqlite3_reset(stmt);
         return entries;
+    });
+}
+
+QCoro::Task<int> DatabaseService::bindUnowned(QueueOwner owner) {
+    return runJob<int>(m_engine.get(), true, [owner](Connection &db) {
+        sqlite3_stmt *bind = db.statement(
+            "UPDATE sync_queue SET server = ?1, account = ?2 WHERE server IS NULL OR account IS NULL");
+        db.bind(bind, 1, owner.server);
+        db.bind(bind, 2, owner.account);
+        db.run(bind);
+        const int bound = db.changes();
+        if (bound == 0)
+            return 0;
+        // Older versions queued every change of a record: the newest carries the whole record
+        // and stays (a creation when any before it was one); the ones before it go.
+        sqlite3_stmt *create = db.statement(
+            "UPDATE sync_queue SET operation = 'create' WHERE synced = 0 AND server = ?1 AND account = ?2"
+            " AND operation <> 'create' AND EXISTS (SELECT 1 FROM sync_queue o WHERE o.synced = 0"
+            " AND o.server = ?1 AND o.account = ?2 AND o.table_name = sync_queue.table_name"
+            " AND o.record_id = sync_queue.record_id AND o.id < sync_queue.id AND o.operation = 'create')");
+        db.bind(create, 1, owner.server);
+        db.bind(create, 2, owner.account);
+        db.run(create);
+        sqlite3_stmt *older =
+            db.statement("DELETE FROM sync_queue WHERE synced = 0 AND server = ?1 AND account = ?2"
+                         " AND EXISTS (SELECT 1 FROM sync_queue n WHERE n.synced = 0 AND n.server = ?1"
+                         " AND n.account = ?2 AND n.table_name = sync_queue.table_name"
+                         " AND n.record_id = sync_queue.record_id AND n.id > sync_queue.id)");
+        db.bind(older, 1, owner.server);
+        db.bind(older, 2, owner.account);
+        db.run(older);
+        return bound;
+    });
+}
+
+QCoro::Task<> DatabaseService::settle(QueueOwner owner, QString tableName, QString recordId,
+                                      std::optional<QString> held) {
+    return runVoidJob(m_engine.get(), true, [owner, tableName, recordId, held](Connection &db) {
+        sqlite3_stmt *stmt = nullptr;
+        if (held) {
+            stmt = db.statement("UPDATE sync_queue SET data = ?5, synced = 1 WHERE synced = 0 AND server = ?1"
+                                " AND account = ?2 AND table_name = ?3 AND record_id = ?4");
+            db.bind(stmt, 5, *held);
+        } else {
+            stmt = db.statement("DELETE FROM sync_queue WHERE synced = 0 AND server = ?1"
+                                " AND account = ?2 AND table_name = ?3 AND record_id = ?4");
+        }
+        db.bind(stmt, 1, owner.server);
+        db.bind(stmt, 2, owner.account);
+        db.bind(stmt, 3, tableName);
+        db.bind(stmt, 4, recordId);
+        db.run(stmt);
     });
 }
 
@@ -519,19 +627,18 @@ QCoro::Task<> DatabaseService::markAsSynced(qint64 id) {
     });
 }
 
-QCoro::Task<> DatabaseService::markTransactionSynced(QString recordId) {
-    return runVoidJob(m_engine.get(), true, [recordId](Connection &db) {
-        sqlite3_stmt *stmt =
-            db.statement("UPDATE sync_queue SET synced = 1 WHERE record_id = ?1 AND synced = 0 AND id <"
-                         " (SELECT MAX(id) FROM sync_queue WHERE record_id = ?1 AND synced = 1)");
-        db.bind(stmt, 1, recordId);
-        db.run(stmt);
-    });
-}
-
-QCoro::Task<int> DatabaseService::pendingCount() {
-    return runJob<int>(m_engine.get(), false, [](Connection &db) {
-        sqlite3_stmt *stmt = db.statement("SELECT COUNT(*) FROM sync_queue WHERE synced = 0");
+QCoro::Task<int> DatabaseService::pendingCount(std::optional<QueueOwner> owner) {
+    return runJob<int>(m_engine.get(), false, [owner](Connection &db) {
+        sqlite3_stmt *stmt = nullptr;
+        if (owner) {
+            stmt = db.statement(
+                "SELECT COUNT(*) FROM sync_queue WHERE synced = 0 AND ((server = ?1 AND account = ?2)"
+                " OR server IS NULL OR account IS NULL)");
+            db.bind(stmt, 1, owner->server);
+            db.bind(stmt, 2, owner->account);
+        } else {
+            stmt = db.statement("SELECT COUNT(*) FROM sync_queue WHERE synced = 0");
+        }
         db.step(stmt);
         const int count = sqlite3_column_int(stmt, 0);
         sqlite3_reset(stmt);

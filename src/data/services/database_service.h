@@ -31,6 +31,10 @@ struct SyncQueueEntry {
     QString tableName; // "invoices", "payments" or "journal_entries"
     QString recordId;  // always text
     QString data;      // the record as JSON text, exactly as it was queued
+    // Whose books the entry belongs to: the back end's address and the account's user id
+    // (both empty for entries left by versions that did not record them, until bound).
+    QString server;
+    QString account;
 
     // Members "id", "operation", "table_name", "record_id" and "data".
     QJsonObject toJson() const;
@@ -38,6 +42,13 @@ struct SyncQueueEntry {
     friend bool operator==(const SyncQueueEntry &, const SyncQueueEntry &) = default;
 };
 size_t qHash(const SyncQueueEntry &entry, size_t seed = 0);
+
+// The books a queue entry belongs to: the back end it was made at and the account that made it.
+struct QueueOwner {
+    QString server;
+    QString account;
+    friend bool operator==(const QueueOwner &, const QueueOwner &) = default;
+};
 
 namespace detail {
 class DatabaseEngine;
@@ -64,7 +75,7 @@ signals:
 // recreated by the program.
 class DatabaseService {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr auto kFileName = "tallyvane.db";
     static constexpr auto kLastSyncTimeKey = "last_sync_time";
 
@@ -83,23 +94,32 @@ public:
     // version. The connection itself stays on the store's thread.
     QCoro::Task<int> database();
 
-    // Adds a pending entry; returns once it is committed.
-    QCoro::Task<> addToSyncQueue(QString operation, QString tableName, QString recordId, QString data);
+    // Adds a pending entry of `owner` (none: of nobody yet, see bindUnowned); returns once it is
+    // committed. A record keeps at most one pending entry: one already pending for it is
+    // replaced by a new entry (a new id, since the back end never applies an id twice), which
+    // stays a "create" when the old one was.
+    QCoro::Task<> addToSyncQueue(QString operation, QString tableName, QString recordId, QString data,
+                                 std::optional<QueueOwner> owner = std::nullopt);
     // Every entry not yet acknowledged, oldest first (the order they were added, which is also
-    // the order they must be replayed in).
-    QCoro::Task<QList<SyncQueueEntry>> getPendingCachedTransactions();
+    // the order they must be replayed in); with `owner`, only that owner's.
+    QCoro::Task<QList<SyncQueueEntry>> getPendingCachedTransactions(std::optional<QueueOwner> owner = {});
+    // Gives the entries that belong to nobody (left by versions that did not record it, or
+    // added without an owner) to `owner`, keeping one pending entry per record. Returns how
+    // many were bound.
+    QCoro::Task<int> bindUnowned(QueueOwner owner);
+    // After the back end accepted a change of a record: its pending entries of `owner` are
+    // settled. `held` is the record as the back end now holds it: the entries take it and are
+    // marked sent (nothing of them is left to send). Without it the record is gone and its
+    // pending entries are removed.
+    QCoro::Task<> settle(QueueOwner owner, QString tableName, QString recordId, std::optional<QString> held);
     QCoro::Task<> markAsSynced(qint64 id);
-    // Marks the pending changes of `recordId` that an acknowledged later change of the same
-    // record supersedes (every queued change carries the whole record): those older than the
-    // newest acknowledged entry of that record. Changes queued after it stay pending, so an
-    // edit made while a sync run was in flight is still sent.
-    QCoro::Task<> markTransactionSynced(QString recordId);
     // The text stored under "last_sync_time", or nothing.
     QCoro::Task<std::optional<QString>> getSyncMetadata();
     QCoro::Task<> updateSyncMetadata(QString value);
 
-    // How many entries are pending (not yet acknowledged).
-    QCoro::Task<int> pendingCount();
+    // How many entries are pending (not yet acknowledged); with `owner`, only those waiting for
+    // that owner: its own and those of nobody yet (see bindUnowned).
+    QCoro::Task<int> pendingCount(std::optional<QueueOwner> owner = std::nullopt);
 
     // Emits changed() after each commit that wrote something (a queued entry, a mark, the last
     // sync time), before the writers resume.

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
 #include "core/logging/log_categories.h"
+#include "core/security/secure_storage_service.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
@@ -96,10 +97,12 @@ struct RunAwaiter {
 };
 } // namespace
 
-SyncService::SyncService(ApiService *api, DatabaseService *database, QObject *parent)
+SyncService::SyncService(ApiService *api, DatabaseService *database, SecureStorageService *storage,
+                         QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_database(database)
+    , m_storage(storage)
     , m_delay(timerDelay)
     , m_clock([] { return QDateTime::currentDateTime(); }) {}
 
@@ -145,7 +148,18 @@ QCoro::Task<> SyncService::drive(std::shared_ptr<Run> run) {
 
 QCoro::Task<SyncResult> SyncService::runOnce() {
     QPointer<SyncService> self(this);
-    const QList<SyncQueueEntry> pending = co_await m_database->getPendingCachedTransactions();
+    const QueueOwner owner = co_await currentOwner();
+    stopIfClosed(self);
+    // Entries that belong to nobody yet (left by versions that kept no owner) go to the first
+    // account that syncs here; a synchroniser without a session store serves one set of books.
+    if (!owner.account.isEmpty() || !m_storage) {
+        const int bound = co_await m_database->bindUnowned(owner);
+        stopIfClosed(self);
+        if (bound > 0)
+            qCInfo(lcSync) << bound << "queue entries without books were given to the signed-in account";
+    }
+    // Only this back end's entries of this account go out; the others wait for their books.
+    const QList<SyncQueueEntry> pending = co_await m_database->getPendingCachedTransactions(owner);
     stopIfClosed(self);
     if (pending.isEmpty()) {
         co_await m_database->updateSyncMetadata(now());
@@ -212,19 +226,16 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
     const QJsonObject answer = co_await m_api->syncDataEncoded(batch.body);
     stopIfClosed(self);
 
-    // What to mark: each acknowledged id, with the record of its entry when it has one.
-    struct Acknowledged {
-        qint64 id;
-        QString recordId;
-    };
-    std::vector<Acknowledged> acknowledged;
-    int count = 0;
+    // What to mark: the acknowledged ids of this batch, each once. An id the answer names that
+    // was not sent in this batch is ignored: marking it would lose an entry never delivered.
+    std::vector<qint64> acknowledged;
     const QJsonValue syncedIds = answer.value(QStringLiteral("synced_ids"));
     if (syncedIds.isArray()) {
-        QHash<qint64, qsizetype> firstById;
+        std::set<qint64> inBatch;
+        for (qsizetype i = batch.from; i < batch.end; ++i)
+            inBatch.insert(pending[i].id);
         std::set<qint64> counted;
-        for (qsizetype i = batch.end - 1; i >= batch.from; --i)
-            firstById.insert(pending[i].id, i);
+        int stray = 0;
         const QJsonArray ids = syncedIds.toArray();
         for (qsizetype i = 0; i < ids.size(); ++i) {
             if (i > 0 && i % kEntriesPerSlice == 0) {
@@ -232,32 +243,31 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
                 stopIfClosed(self);
             }
             const std::optional<qint64> id = NumberText::wholeNumber(ids[i]);
-            if (!id)
-                continue;
-            const auto it = firstById.constFind(*id);
-            acknowledged.push_back({*id, it != firstById.constEnd() ? pending[*it].recordId : QString()});
-            // Only entries of this batch count, each once: an id repeated or unknown must not
-            // turn a run that left entries pending into a success.
-            if (it != firstById.constEnd() && counted.insert(*id).second)
-                ++count;
+            if (id && inBatch.count(*id) > 0) {
+                if (counted.insert(*id).second)
+                    acknowledged.push_back(*id);
+            } else {
+                ++stray;
+            }
         }
+        if (stray > 0)
+            qCWarning(lcSync).noquote()
+                << QStringLiteral("the sync answer named %1 ids that were not in the batch sent; "
+                                  "they are ignored")
+                       .arg(stray);
     } else if (answer.value(QStringLiteral("synced_all")) == QJsonValue(true)) {
-        for (qsizetype i = batch.from; i < batch.end; ++i) {
-            acknowledged.push_back({pending[i].id, pending[i].recordId});
-            ++count;
-        }
+        for (qsizetype i = batch.from; i < batch.end; ++i)
+            acknowledged.push_back(pending[i].id);
     }
+    const int count = int(acknowledged.size());
 
     // In slices: the marks of one slice reach the store together (one transaction), and the
     // event loop gets a turn between slices.
     for (std::size_t sliceStart = 0; sliceStart < acknowledged.size(); sliceStart += kEntriesPerSlice) {
         std::vector<QCoro::Task<>> marks;
         const std::size_t sliceEnd = std::min(acknowledged.size(), sliceStart + kEntriesPerSlice);
-        for (std::size_t i = sliceStart; i < sliceEnd; ++i) {
-            marks.push_back(m_database->markAsSynced(acknowledged[i].id));
-            if (!acknowledged[i].recordId.isEmpty())
-                marks.push_back(m_database->markTransactionSynced(acknowledged[i].recordId));
-        }
+        for (std::size_t i = sliceStart; i < sliceEnd; ++i)
+            marks.push_back(m_database->markAsSynced(acknowledged[i]));
         for (QCoro::Task<> &mark : marks) {
             QCoro::Task<> awaited = std::move(mark);
             co_await awaited;
@@ -274,9 +284,51 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
     co_return BatchOutcome{batch.end, count};
 }
 
+QCoro::Task<QueueOwner> SyncService::currentOwner() {
+    QueueOwner owner{m_api->baseAddress(), QString()};
+    if (m_storage) {
+        const std::optional<QJsonObject> user = co_await m_storage->getUserData();
+        if (user)
+            owner.account = NumberText::jsonText(user->value(QStringLiteral("id"))).value_or(QString());
+    }
+    co_return owner;
+}
+
 QCoro::Task<> SyncService::enqueue(QString operation, QString tableName, QString recordId, QString data) {
-    return m_database->addToSyncQueue(std::move(operation), std::move(tableName), std::move(recordId),
-                                      std::move(data));
+    const QueueOwner owner = co_await currentOwner();
+    co_await m_database->addToSyncQueue(std::move(operation), std::move(tableName), std::move(recordId),
+                                        std::move(data), owner);
+}
+
+QCoro::Task<> SyncService::settle(QString tableName, QString recordId, std::optional<QJsonObject> held) {
+    std::exception_ptr error;
+    try {
+        const QueueOwner owner = co_await currentOwner();
+        std::optional<QString> text;
+        if (held)
+            text = QString::fromUtf8(QJsonDocument(*held).toJson(QJsonDocument::Compact));
+        co_await m_database->settle(owner, tableName, recordId, text);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // The back end's change stands; a stale entry left behind is one the back end ignores
+    // (it holds the record, or remembers its deletion).
+    if (error)
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("the queue entries of %1 %2 could not be settled:").arg(tableName, recordId)
+            << errorText(error);
+}
+
+QCoro::Task<int> SyncService::pendingCount() {
+    const QueueOwner owner = co_await currentOwner();
+    const int count = co_await m_database->pendingCount(owner);
+    co_return count;
+}
+
+QCoro::Task<QList<SyncQueueEntry>> SyncService::pendingEntries() {
+    const QueueOwner owner = co_await currentOwner();
+    const QList<SyncQueueEntry> entries = co_await m_database->getPendingCachedTransactions(owner);
+    co_return entries;
 }
 
 std::unique_ptr<QTimer> SyncService::startPeriodicSync() {

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <optional>
 
 class ApiService;
+class SecureStorageService;
 
 enum class SyncResultStatus { success, partialSuccess, failed };
 
@@ -46,7 +48,10 @@ public:
     // The local time now; tests replace it.
     using Clock = std::function<QDateTime()>;
 
-    SyncService(ApiService *api, DatabaseService *database, QObject *parent = nullptr);
+    // `storage` tells whose session it is (the signed-in user's id in the stored user data);
+    // without it every entry belongs to the account "".
+    SyncService(ApiService *api, DatabaseService *database, SecureStorageService *storage = nullptr,
+                QObject *parent = nullptr);
     ~SyncService() override;
 
     // One run over the whole queue, batch by batch. Each batch gets at most three attempts, 2 s
@@ -55,8 +60,21 @@ public:
     // Fails only when the store fails before the exchange (reading the queue, stamping an empty
     // run); every other failure is a `failed` result.
     QCoro::Task<SyncResult> syncNow();
-    // Adds a pending entry; returns once it is committed; fails when the store fails.
+    // Adds a pending entry of the current books (this back end, the signed-in account),
+    // replacing the one pending for that record; returns once it is committed; fails when the
+    // store fails.
     QCoro::Task<> enqueue(QString operation, QString tableName, QString recordId, QString data);
+    // Called once the back end has accepted a change of a record: `held` is the record as the
+    // back end now holds it (the answer), none when it was deleted. That record's pending
+    // entries are settled in the same step (see DatabaseService::settle), so no later run sends
+    // an older state. Never fails: the back end's change stands, a store failure is logged.
+    QCoro::Task<> settle(QString tableName, QString recordId, std::optional<QJsonObject> held);
+    // The pending entries of the current books, oldest first, and how many entries wait for
+    // them (with those of nobody yet, which its next sync takes on).
+    QCoro::Task<QList<SyncQueueEntry>> pendingEntries();
+    QCoro::Task<int> pendingCount();
+    // The current books: the back end's address and the signed-in account's id.
+    QCoro::Task<QueueOwner> currentOwner();
     // A running timer that starts a run every 900 s (the first 900 s from now). The caller owns
     // it; destroying or stopping it stops the runs.
     std::unique_ptr<QTimer> startPeriodicSync();
@@ -90,6 +108,7 @@ private:
 
     ApiService *m_api;
     DatabaseService *m_database;
+    SecureStorageService *m_storage;
     std::shared_ptr<Run> m_current;
     Delay m_delay;
     Clock m_clock;

@@ -83,7 +83,7 @@ QCoro::Task<> syncLoop(DatabaseService *db) {
         std::vector<QCoro::Task<>> marks;
         for (qsizetype i = 0; i < half; ++i) {
             marks.push_back(db->markAsSynced(pending[i].id));
-            marks.push_back(db->markTransactionSynced(pending[i].recordId));
+            marks.push_back(db->settle({}, pending[i].tableName, pending[i].recordId, pending[i].data));
         }
         for (auto &mark : marks)
             co_await std::move(mark);

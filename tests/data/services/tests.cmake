@@ -21,3 +21,6 @@ tallyvane_add_test(tst_sync_batches SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_b
 # Every failure the user can meet, through the user's own actions, in one table.
 tallyvane_add_test(tst_fault_matrix SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fault_matrix.cpp LABELS faults security
                    DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 180)
+# The queue never undoes a later change, marks only what was sent, keeps to its own books.
+tallyvane_add_test(tst_queue_integrity SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_queue_integrity.cpp
+                   LABELS integrity sync DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)

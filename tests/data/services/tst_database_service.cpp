@@ -70,11 +70,11 @@ private slots:
         DatabaseService db(path());
         QCOMPARE(db.openCount(), 0); // nothing happens before the first operation
         QVERIFY(!QFile::exists(path()));
-        QCOMPARE(finish(db.database()), 2);
+        QCOMPARE(finish(db.database()), 3);
         QCOMPARE(finish(db.getSyncMetadata()), std::nullopt);
         QCOMPARE(finish(db.getPendingCachedTransactions()), QList<SyncQueueEntry>());
         QCOMPARE(scalar(path(), "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 2);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 3);
     }
 
     // The queue holds every record waiting for the back end: no other user may read it.
@@ -121,9 +121,13 @@ private slots:
         finish(db.addToSyncQueue(QStringLiteral("create"), QStringLiteral("payments"), QString(), QString()));
         QList<SyncQueueEntry> pending = finish(db.getPendingCachedTransactions());
         QCOMPARE(pending.size(), 3);
-        QCOMPARE(pending[0], (SyncQueueEntry{pending[0].id, QStringLiteral("create"),
-                                             QStringLiteral("invoices"), QStringLiteral("inv-7"),
-                                             QStringLiteral(R"({"id":"inv-7","customer_name":"شركة"})")}));
+        QCOMPARE(pending[0], (SyncQueueEntry{pending[0].id,
+                                             QStringLiteral("create"),
+                                             QStringLiteral("invoices"),
+                                             QStringLiteral("inv-7"),
+                                             QStringLiteral(R"({"id":"inv-7","customer_name":"شركة"})"),
+                                             {},
+                                             {}}));
         QCOMPARE(pending[1].recordId, QStringLiteral("42"));
         QCOMPARE(pending[1].data, odd);
         QCOMPARE(pending[2].data, QString());
@@ -147,36 +151,77 @@ private slots:
         QCOMPARE(scalar(path(), "SELECT COUNT(*) FROM sync_metadata").toInt(), 1);
     }
 
-    void markTransactionSynced_data() {
-        QTest::addColumn<QList<int>>("acknowledged"); // positions acknowledged by id
-        QTest::addColumn<QList<int>>("stillPending");
-        // Queue: 0 create r, 1 update r, 2 create other, 3 update r.
-        QTest::newRow("newest of the record acknowledged") << QList<int>{3} << QList<int>{2};
-        QTest::newRow("middle acknowledged: later change stays") << QList<int>{1} << QList<int>{2, 3};
-        QTest::newRow("first acknowledged") << QList<int>{0} << QList<int>{1, 2, 3};
-        QTest::newRow("nothing acknowledged") << QList<int>{} << QList<int>{0, 1, 2, 3};
+    // One pending entry per record and owner; settling after an accepted change; owners apart.
+    void entryFollowsTheRecord_data() {
+        QTest::addColumn<QString>("step");           // after "create r" at A/1 and "create r" at B/2
+        QTest::addColumn<QStringList>("pendingAtA"); // operation:data of A/1's pending entries
+        QTest::addColumn<int>("pendingAtB");
+        QTest::newRow("queued again: replaced, stays a creation")
+            << QStringLiteral("update") << QStringList{"create:v2"} << 1;
+        QTest::newRow("settled with the held record: nothing to send")
+            << QStringLiteral("held") << QStringList{} << 1;
+        QTest::newRow("settled as deleted: removed") << QStringLiteral("deleted") << QStringList{} << 1;
+        QTest::newRow("another record untouched")
+            << QStringLiteral("other") << QStringList{"create:v1", "create:o"} << 1;
     }
-    void markTransactionSynced() {
-        QFETCH(QList<int>, acknowledged);
-        QFETCH(QList<int>, stillPending);
+    void entryFollowsTheRecord() {
+        QFETCH(QString, step);
+        QFETCH(QStringList, pendingAtA);
+        QFETCH(int, pendingAtB);
         DatabaseService db(path());
+        const QueueOwner a{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("1")};
+        const QueueOwner b{QStringLiteral("http://127.0.0.1:2"), QStringLiteral("2")};
+        const QString table = QStringLiteral("invoices");
         const QString r = QStringLiteral("inv-1");
-        finish(
-            db.addToSyncQueue(QStringLiteral("create"), QStringLiteral("invoices"), r, QStringLiteral("{}")));
-        finish(
-            db.addToSyncQueue(QStringLiteral("update"), QStringLiteral("invoices"), r, QStringLiteral("{}")));
-        finish(db.addToSyncQueue(QStringLiteral("create"), QStringLiteral("invoices"),
-                                 QStringLiteral("inv-2"), QStringLiteral("{}")));
-        finish(
-            db.addToSyncQueue(QStringLiteral("update"), QStringLiteral("invoices"), r, QStringLiteral("{}")));
-        const QList<SyncQueueEntry> all = finish(db.getPendingCachedTransactions());
-        for (int position : acknowledged)
-            finish(db.markAsSynced(all[position].id));
-        finish(db.markTransactionSynced(r));
-        QList<SyncQueueEntry> expected;
-        for (int position : stillPending)
-            expected.append(all[position]);
-        QCOMPARE(finish(db.getPendingCachedTransactions()), expected);
+        finish(db.addToSyncQueue(QStringLiteral("create"), table, r, QStringLiteral("v1"), a));
+        finish(db.addToSyncQueue(QStringLiteral("create"), table, r, QStringLiteral("b"), b));
+        const qint64 first = finish(db.getPendingCachedTransactions(a)).first().id;
+        if (step == QLatin1String("update"))
+            finish(db.addToSyncQueue(QStringLiteral("update"), table, r, QStringLiteral("v2"), a));
+        else if (step == QLatin1String("held"))
+            finish(db.settle(a, table, r, QStringLiteral("held")));
+        else if (step == QLatin1String("deleted"))
+            finish(db.settle(a, table, r, std::nullopt));
+        else
+            finish(db.addToSyncQueue(QStringLiteral("create"), table, QStringLiteral("o"),
+                                     QStringLiteral("o"), a));
+        QStringList seen;
+        for (const SyncQueueEntry &entry : finish(db.getPendingCachedTransactions(a))) {
+            QCOMPARE(entry.server, a.server);
+            seen << entry.operation + QLatin1Char(':') + entry.data;
+            // A replaced entry gets a new id: the back end never applies an id twice.
+            if (step == QLatin1String("update"))
+                QVERIFY(entry.id > first);
+        }
+        QCOMPARE(seen, pendingAtA);
+        QCOMPARE(finish(db.getPendingCachedTransactions(b)).size(), pendingAtB);
+        QCOMPARE(finish(db.getPendingCachedTransactions()).size(), pendingAtA.size() + pendingAtB);
+    }
+
+    // Entries of versions that kept no owner are given to the first owner that binds them, one
+    // pending entry per record (the newest, a creation when any before it was one).
+    void unownedEntriesAreBoundOnce() {
+        execAll(path(),
+                {
+                    "CREATE TABLE sync_queue (id INTEGER PRIMARY KEY AUTOINCREMENT, operation TEXT NOT NULL,"
+                    " table_name TEXT NOT NULL, record_id TEXT NOT NULL, data TEXT NOT NULL,"
+                    " synced INTEGER NOT NULL DEFAULT 0, created_at TEXT)",
+                    "CREATE TABLE sync_metadata (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
+                    "INSERT INTO sync_queue (operation, table_name, record_id, data) VALUES"
+                    " ('create', 'invoices', 'r', 'v1'), ('update', 'invoices', 'r', 'v2'),"
+                    " ('create', 'payments', 'p', 'p1')",
+                    "PRAGMA user_version = 2",
+                });
+        DatabaseService db(path());
+        const QueueOwner a{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("1")};
+        QCOMPARE(finish(db.getPendingCachedTransactions(a)).size(), 0);
+        QCOMPARE(finish(db.bindUnowned(a)), 3);
+        QCOMPARE(finish(db.bindUnowned({QStringLiteral("http://127.0.0.1:2"), QStringLiteral("2")})), 0);
+        const QList<SyncQueueEntry> pending = finish(db.getPendingCachedTransactions(a));
+        QCOMPARE(pending.size(), 2);
+        QCOMPARE(pending[0].operation + pending[0].data, QStringLiteral("createv2"));
+        QCOMPARE(pending[1].data, QStringLiteral("p1"));
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 3);
     }
 
     void reopenKeepsPendingAndLastSync() {
@@ -227,7 +272,7 @@ private slots:
         finish(std::move(a));
         finish(std::move(b));
         finish(std::move(c));
-        QCOMPARE(finish(std::move(d)), 2);
+        QCOMPARE(finish(std::move(d)), 3);
         finish(std::move(e));
         QCOMPARE(db.openCount(), 1);
         finish(db.getPendingCachedTransactions());
@@ -262,7 +307,7 @@ private slots:
                     "PRAGMA user_version = 1",
                 });
         DatabaseService db(path());
-        QCOMPARE(finish(db.database()), 2);
+        QCOMPARE(finish(db.database()), 3);
         const QList<SyncQueueEntry> pending = finish(db.getPendingCachedTransactions());
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending[0].recordId, QStringLiteral("old-1"));
@@ -273,7 +318,7 @@ private slots:
                                  QStringLiteral("{}")));
         QVERIFY(pending[0].id < finish(db.getPendingCachedTransactions()).last().id);
         QCOMPARE(scalar(path(), "SELECT COUNT(created_at) FROM sync_queue").toInt(), 1);
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 2);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 3);
     }
 
     void unusableFilesFailAndStayUntouched_data() {
@@ -305,11 +350,11 @@ private slots:
     }
 
     void newerSchemaIsRefused() {
-        execAll(path(), {"CREATE TABLE future (x)", "PRAGMA user_version = 3"});
+        execAll(path(), {"CREATE TABLE future (x)", "PRAGMA user_version = 4"});
         DatabaseService db(path());
         const DatabaseException error = failure(db.getSyncMetadata());
-        QVERIFY2(error.message().contains(QStringLiteral("schema version 3")), qPrintable(error.message()));
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 3);
+        QVERIFY2(error.message().contains(QStringLiteral("schema version 4")), qPrintable(error.message()));
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 4);
         QCOMPARE(scalar(path(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_queue'").toInt(), 0);
     }
 

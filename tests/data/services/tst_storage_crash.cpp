@@ -138,7 +138,7 @@ private slots:
             // The program's own store opens the file after the crash.
             {
                 DatabaseService db(path);
-                QCOMPARE(finish(db.database()), 2);
+                QCOMPARE(finish(db.database()), 3);
                 finish(db.getPendingCachedTransactions());
                 if (!lastStamp.isEmpty())
                     QVERIFY(finish(db.getSyncMetadata()).value_or(QString()) >= lastStamp);

@@ -57,8 +57,13 @@ QCoro::Task<> fill(DatabaseService *db, int from, int count, qsizetype notes) {
 }
 
 SyncQueueEntry entry(qint64 id, QString data) {
-    return SyncQueueEntry{id, QStringLiteral("create"), QStringLiteral("payments"),
-                          QStringLiteral("pay-%1").arg(id), std::move(data)};
+    return SyncQueueEntry{id,
+                          QStringLiteral("create"),
+                          QStringLiteral("payments"),
+                          QStringLiteral("pay-%1").arg(id),
+                          std::move(data),
+                          {},
+                          {}};
 }
 
 } // namespace

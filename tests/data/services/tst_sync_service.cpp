@@ -231,13 +231,15 @@ private slots:
     }
 
     void unreachableBackEndTriesThreeTimes() {
-        enqueue(2);
         DevServerProcess gone;
         QVERIFY2(gone.start(), qPrintable(gone.errorString()));
         const QString address = gone.baseUrl();
         gone.stop(); // nothing listens there any more
         ApiService unreachable(storage.get(), events.get(), address);
         SyncService offline(&unreachable, db.get());
+        for (int i = 0; i < 2; ++i) // entries of that back end's books
+            finish(offline.enqueue(QStringLiteral("create"), QStringLiteral("payments"),
+                                   QStringLiteral("pay-t%1").arg(i), payment(10 + i)));
         offline.setDelayForTesting(recordWait);
         const SyncResult result = finish(offline.syncNow(), 60000);
         QCOMPARE(result, (SyncResult{SyncResultStatus::failed, 0, 2,

@@ -28,9 +28,10 @@ class TestSyncCardWindow : public QObject {
     }
     static void enqueue(Running &r, int count) {
         SyncService *sync = r.registry->read(syncServiceProvider);
+        static int made = 0; // each a record of its own: a record keeps one pending entry
         for (int n = 0; n < count; ++n)
             TestSupport::finish(sync->enqueue(
-                QStringLiteral("create"), QStringLiteral("payments"), QStringLiteral("pay-w%1").arg(n),
+                QStringLiteral("create"), QStringLiteral("payments"), QStringLiteral("pay-w%1").arg(made++),
                 QStringLiteral(R"({"type":"received","amount":5.0,"date":"2026-01-15T10:00:00.000Z",)"
                                R"("payment_method":"cash","customer_name":"Window"})")));
     }

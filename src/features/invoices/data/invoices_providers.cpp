@@ -14,8 +14,8 @@ const Provider<InvoicesRemoteDataSource> invoicesRemoteDataSourceProvider{
 
 const Provider<InvoicesLocalDataSource> invoicesLocalDataSourceProvider{
     "invoicesLocalDataSourceProvider", [](ProviderRegistry &r) -> std::shared_ptr<InvoicesLocalDataSource> {
-        r.read(syncServiceProvider); // the shared synchroniser exists from here on
-        return std::make_shared<InvoicesLocalDataSourceImpl>(r.read(databaseServiceProvider));
+        return std::make_shared<InvoicesLocalDataSourceImpl>(r.read(databaseServiceProvider),
+                                                             r.read(syncServiceProvider));
     }};
 
 const Provider<InvoicesRepository> invoicesDomainRepositoryProvider{

@@ -6,6 +6,7 @@
 #include <QList>
 
 class DatabaseService;
+class SyncService;
 
 // The invoices that wait in the local sync queue until the synchroniser has sent them.
 class InvoicesLocalDataSource {
@@ -18,9 +19,11 @@ public:
 
 class InvoicesLocalDataSourceImpl : public InvoicesLocalDataSource {
 public:
-    explicit InvoicesLocalDataSourceImpl(DatabaseService *database);
+    // With `sync`, only the entries of the current books (this back end, the signed-in account).
+    explicit InvoicesLocalDataSourceImpl(DatabaseService *database, SyncService *sync = nullptr);
     QCoro::Task<QList<InvoiceModel>> getPendingInvoices() override;
 
 private:
     DatabaseService *m_database;
+    SyncService *m_sync;
 };

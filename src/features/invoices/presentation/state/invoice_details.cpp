@@ -10,6 +10,7 @@
 #include "data/models/json_fields.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "data/services/sync_service.h"
 #include "features/invoices/presentation/document/document_files.h"
 #include "features/invoices/presentation/document/invoice_document.h"
 #include "presentation/transient_messenger.h"
@@ -195,7 +196,12 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
     std::unique_ptr<ApiService> api = privateApiService();
     std::exception_ptr failure;
     try {
-        co_await api->sendInvoice(invoice.id, invoice.customerEmail, invoice.customerPhone);
+        const QJsonObject held =
+            co_await api->sendInvoice(invoice.id, invoice.customerEmail, invoice.customerPhone);
+        QCoro::Task<> settled = ProviderRegistry::current()
+                                    .read(syncServiceProvider)
+                                    ->settle(QStringLiteral("invoices"), invoice.id, held);
+        co_await settled;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -216,7 +222,11 @@ QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
     std::exception_ptr failure;
     try {
         const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
-        co_await api->updateInvoice(id, changes);
+        const QJsonObject held = co_await api->updateInvoice(id, changes);
+        QCoro::Task<> settled = ProviderRegistry::current()
+                                    .read(syncServiceProvider)
+                                    ->settle(QStringLiteral("invoices"), id, held);
+        co_await settled;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -239,6 +249,10 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
     bool failed = false;
     try {
         co_await api->deleteInvoice(id);
+        QCoro::Task<> settled = ProviderRegistry::current()
+                                    .read(syncServiceProvider)
+                                    ->settle(QStringLiteral("invoices"), id, std::nullopt);
+        co_await settled;
     } catch (...) {
         failed = true;
     }

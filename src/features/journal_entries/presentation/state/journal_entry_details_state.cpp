@@ -5,6 +5,7 @@
 #include "core/utils/number_text.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "data/services/sync_service.h"
 #include "presentation/transient_messenger.h"
 
 #include <QColor>
@@ -118,6 +119,10 @@ QCoro::Task<> JournalEntryDetailsState::deleteEntryAndWait() {
     bool failed = false;
     try {
         co_await api->deleteJournalEntry(id);
+        QCoro::Task<> settled = ProviderRegistry::current()
+                                    .read(syncServiceProvider)
+                                    ->settle(QStringLiteral("journal_entries"), id, std::nullopt);
+        co_await settled;
     } catch (...) {
         failed = true;
     }

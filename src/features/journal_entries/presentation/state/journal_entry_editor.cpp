@@ -359,7 +359,10 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
         const QString data = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
         const QString operation = editing ? QStringLiteral("update") : QStringLiteral("create");
         const QString table = QStringLiteral("journal_entries");
-        co_await sync->enqueue(operation, table, recordId, data);
+        // An edit the back end accepted is held there already: its entry is settled, not queued.
+        QCoro::Task<> kept =
+            editing ? sync->settle(table, recordId, answer) : sync->enqueue(operation, table, recordId, data);
+        co_await kept;
     } catch (...) {
         error = std::current_exception();
     }

@@ -4,6 +4,7 @@
 #include "core/registry/provider_registry.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "data/services/sync_service.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/presentation/state/payments_list.h"
 
@@ -99,6 +100,9 @@ QCoro::Task<bool> PaymentDetails::deletePaymentAndWait() {
     std::exception_ptr error;
     try {
         co_await api->deletePayment(id);
+        QCoro::Task<> settled =
+            registry.read(syncServiceProvider)->settle(QStringLiteral("payments"), id, std::nullopt);
+        co_await settled;
     } catch (...) {
         error = std::current_exception();
     }
