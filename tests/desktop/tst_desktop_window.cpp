@@ -229,14 +229,15 @@ private slots:
         const auto run = [](const QString &tool, const QStringList &arguments) {
             QProcess p;
             p.start(tool, arguments);
-            return p.waitForFinished(5000) ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QString();
+            return p.waitForFinished(5000) ? QString::fromUtf8(p.readAllStandardOutput()).trimmed()
+                                           : QString();
         };
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program.processId())})
-                           .section(QLatin1Char('\n'), 0, 0))
-                 .isEmpty(),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = run("xdotool", {"search", "--onlyvisible", "--pid",
+                                                            QString::number(program.processId())})
+                                                .section(QLatin1Char('\n'), 0, 0))
+                                      .isEmpty(),
+                                 20000);
         // WM_CLASS(STRING) = "instance", "class"
         const QString classes = run("xprop", {"-id", window, "WM_CLASS"});
         program.terminate();

@@ -575,7 +575,9 @@ private slots:
         QCOMPARE(valueOf("differenceRow"), difference);
         QCOMPARE(valueColour("differenceRow"),
                  balanced ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36));
-        const auto theme = [](const char *name) { return AppTheme::instance()->property(name).value<QColor>(); };
+        const auto theme = [](const char *name) {
+            return AppTheme::instance()->property(name).value<QColor>();
+        };
         QCOMPARE(find("totalsCard")->property("color").value<QColor>(),
                  theme(balanced ? "primaryContainer" : "errorContainer"));
         QCOMPARE(valueColour("totalDebitRow"), theme(balanced ? "onPrimaryContainer" : "textPrimary"));
