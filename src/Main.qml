@@ -24,6 +24,8 @@ ApplicationWindow {
     color: AppTheme.background
     font.family: AppTheme.fontFamily
     font.pixelSize: 14
+    // Buttons, dialogs' among them, read as written: the Material style would set them in capitals.
+    font.capitalization: Font.MixedCase
     locale: AppLocalizations.locale // qmllint disable type property
 
     // The router's stack of full-window pages; consecutive shell routes share one main screen.

@@ -64,7 +64,13 @@ std::optional<StartRequest> readCommandLine(int argc, char *argv[], int *exitCod
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Tallyvane: invoices, payments and customer statements."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises Qt's own options, which this command line
+    // refuses (it is read before Qt's). Both print the same help and exit.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                  QStringLiteral("Displays this help."));
+    const QCommandLineOption helpAll(QStringLiteral("help-all"), QStringLiteral("Displays this help too."));
+    parser.addOption(help);
+    parser.addOption(helpAll);
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption server(
         QStringLiteral("server"),
@@ -84,7 +90,7 @@ std::optional<StartRequest> readCommandLine(int argc, char *argv[], int *exitCod
         *exitCode = kUsageError;
         return std::nullopt;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(helpAll)) {
         printLine(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"),
                                                     arguments.value(0, QStringLiteral("tallyvane"))));
         *exitCode = 0;

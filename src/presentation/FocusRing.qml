@@ -10,8 +10,10 @@ Rectangle {
     id: ring
     readonly property var window: Window.window
     readonly property var target: window ? window.activeFocusItem : null
-    // Controls know how they got the focus; other items never show the ring.
-    readonly property bool shown: target !== null && target.visible && target.visualFocus === true
+    // Controls know how they got the focus; other items never show the ring. Qt 6.4 text fields
+    // and areas have no visualFocus: the reason of their active focus tells a key from a click.
+    readonly property bool shown: target !== null && target.visible && (target.visualFocus === true
+        || (target.visualFocus === undefined && target.activeFocus === true && fromKeyboard(target.focusReason)))
 
     // Over dialogs while one holds the focus; else over the pages (the overlay, once it has a
     // child, stays shown and would take the clicks meant for the pages).
@@ -42,6 +44,10 @@ Rectangle {
         border.color: AppTheme.background
     }
 
+    function fromKeyboard(reason) {
+        return reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.ShortcutFocusReason
+    }
+
     function place() {
         if (!shown || !parent)
             return
@@ -52,7 +58,9 @@ Rectangle {
         height = Math.round(target.height) + 6
     }
 
-    // Scrolls the nearest list or page so that the focused control is fully in view.
+    // Scrolls the lists and pages around the focused control, nearest first, so that it is in
+    // view: a text area scrolls inside its own view, and that view inside the page. Of a control
+    // taller than the view its top is shown.
     function bringIntoView() {
         if (!shown)
             return
@@ -61,13 +69,13 @@ Rectangle {
             if (!flick)
                 continue
             const at = target.mapToItem(flick.contentItem, 0, 0)
+            const height = Math.min(target.height, Math.max(0, flick.height - 16))
             const top = flick.originY
             const bottom = Math.max(top, flick.originY + flick.contentHeight - flick.height)
             if (at.y < flick.contentY)
                 flick.contentY = Math.max(top, at.y - 8)
-            else if (at.y + target.height > flick.contentY + flick.height)
-                flick.contentY = Math.min(bottom, at.y + target.height - flick.height + 8)
-            return
+            else if (at.y + height > flick.contentY + flick.height)
+                flick.contentY = Math.min(bottom, at.y + height - flick.height + 8)
         }
     }
 
@@ -75,7 +83,11 @@ Rectangle {
         bringIntoView()
         place()
     }
-    onShownChanged: place()
+    // A text field may learn how it got the focus only after it became the focus item.
+    onShownChanged: {
+        bringIntoView()
+        place()
+    }
     // Follows the control while it moves (scrolling, page transitions, resizing).
     Connections {
         target: ring.window

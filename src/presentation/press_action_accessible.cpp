@@ -5,7 +5,10 @@
 #include <QMetaType>
 #include <QObject>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QString>
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickitem_p.h>
 
 namespace {
 
@@ -58,14 +61,44 @@ void wire(QObject *button) {
                      forwarder->metaObject()->method(forwarder->metaObject()->indexOfSlot("press()")));
 }
 
+// Qt Quick's own interface of a button, which in 6.4 never reports a disabled button as such.
+// A change of `enabled` is announced, so that assistive technology need not ask again.
+class ButtonInterface : public QAccessibleQuickItem {
+public:
+    explicit ButtonInterface(QQuickItem *button)
+        : QAccessibleQuickItem(button) {
+        QObject::connect(button, &QQuickItem::enabledChanged, button, [button] {
+            QAccessible::State changed;
+            changed.disabled = true;
+            changed.focusable = true;
+            QAccessibleStateChangeEvent event(button, changed);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleQuickItem::state();
+        if (!item()->isEnabled()) {
+            state.disabled = true;
+            state.focusable = false;
+        }
+        return state;
+    }
+};
+
 } // namespace
 
 namespace PressActionAccessible {
 
 QAccessibleInterface *factory(const QString &, QObject *object) {
-    if (object && object->inherits("QQuickAbstractButton"))
-        wire(object);
-    return nullptr;
+    if (!object || !object->inherits("QQuickAbstractButton"))
+        return nullptr;
+    wire(object);
+    // As Qt Quick's factory: only items that take part in accessibility get an interface.
+    auto *button = static_cast<QQuickItem *>(object);
+    if (!QQuickItemPrivate::get(button)->isAccessible)
+        return nullptr;
+    return new ButtonInterface(button);
 }
 
 void install() {

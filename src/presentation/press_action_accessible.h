@@ -9,10 +9,11 @@ class QString;
 // and offers no press at all on delegates and menu items. When a button's accessibility interface
 // is first made, this connects its Accessible.pressAction to a press of the button: `clicked` (a
 // menu item's `triggered` follows it), after `toggled` for checkable buttons. Buttons therefore
-// need no Accessible.onPressAction of their own (it would press them twice).
+// need no Accessible.onPressAction of their own (it would press them twice). The interface it
+// makes for a button is Qt Quick's own, with the disabled state that 6.4 leaves out.
 namespace PressActionAccessible {
 
-// Registers the factory; it never makes an interface itself, Qt Quick still does. Call it before
+// Registers the factory. Call it before
 // the first QML scene is loaded: a control whose interface exists already is not wired.
 void install();
 

@@ -131,9 +131,41 @@ private slots:
         }
     }
 
+    void hostForPeople_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("plain") << "https://api.example.com/base"
+                               << "api.example.com";
+        QTest::newRow("port") << "http://127.0.0.1:8787"
+                              << "127.0.0.1:8787";
+        // One script: as written, whatever the top-level domain.
+        QTest::newRow("Arabic") << "https://مثال.السعودية"
+                                << "مثال.السعودية";
+        QTest::newRow("Arabic from punycode") << "https://xn--mgbh0fb.xn--mgberp4a5d4ar"
+                                              << "مثال.السعودية";
+        QTest::newRow("Latin with accents") << "https://bücher.example:8443"
+                                            << "bücher.example:8443";
+        QTest::newRow("Han with kana") << "https://例えば.jp"
+                                       << "例えば.jp";
+        QTest::newRow("Arabic label, Latin domain") << "https://بنك.example"
+                                                    << "بنك.example";
+        QTest::newRow("Cyrillic") << "https://пример.рф"
+                                  << "пример.рф";
+        // Mixed scripts: punycode, from either spelling.
+        QTest::newRow("Cyrillic a in Latin") << "https://\u0430pple.com"
+                                             << "xn--pple-43d.com";
+        QTest::newRow("Cyrillic a, punycode given") << "https://xn--pple-43d.com:444"
+                                                    << "xn--pple-43d.com:444";
+
+        QTest::newRow("Greek omicron") << "https://g\u03bfogle.com"
+                                       << "xn--gogle-rce.com";
+    }
     void hostForPeople() {
-        QCOMPARE(ServerAddress::hostOf("https://api.example.com/base"), QStringLiteral("api.example.com"));
-        QCOMPARE(ServerAddress::hostOf("http://127.0.0.1:8787"), QStringLiteral("127.0.0.1:8787"));
+        QFETCH(QString, address);
+        QFETCH(QString, host);
+        const ServerAddress::Checked checked = ServerAddress::check(address);
+        QVERIFY2(checked.refusal.isEmpty(), qPrintable(checked.refusal));
+        QCOMPARE(ServerAddress::hostOf(checked.address), host);
     }
 
     void runAddressReachesTheClient() {
@@ -280,6 +312,8 @@ private slots:
                               << "";
         QTest::newRow("help lists --open") << QStringList{"-h"} << "-" << 0 << "--open <ROUTE>"
                                            << "";
+        QTest::newRow("help-all") << QStringList{"--help-all"} << "-" << 0 << "--server <URL>"
+                                  << "";
         QTest::newRow("version") << QStringList{"--version"} << "-" << 0
                                  << "tallyvane " TALLYVANE_TEST_VERSION << "";
         QTest::newRow("plain http elsewhere")

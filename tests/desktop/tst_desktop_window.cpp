@@ -1,8 +1,9 @@
 // The desktop additions in a real window against the development back end: the language row and
 // sheet (switch live, stored, Arabic on a first start), the back end's host on the sign-in screen,
 // the main menu of the tabs' title bars, the customer name to the client's details, routes from
-// outside (after sign-in, not found, handed over by a second start over the session bus). A start
-// at another back end is in tst_session_integrity.
+// outside (after sign-in, not found, handed over by a second start over the session bus), and the
+// window's class as the desktop entry names it. A start at another back end is in
+// tst_session_integrity.
 #include "../features/app_window_fixture.h"
 #include "core/desktop/instance_channel.h"
 #include "core/localization/app_localizations.h"
@@ -12,6 +13,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -196,6 +198,40 @@ private slots:
         QQuickItem *host = r.find("serverHost");
         QVERIFY(host);
         QVERIFY(!host->isVisible());
+    }
+
+    // The program's window carries the class its desktop entry names, so the desktop matches the
+    // two (launcher, dock, start-up notice).
+    void windowClassMatchesTheDesktopEntry() {
+        QFile entry(QStringLiteral(TALLYVANE_DESKTOP_ENTRY));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString wmClass;
+        for (const QString &line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("StartupWMClass=")))
+                wmClass = line.mid(15);
+        }
+        QVERIFY2(!wmClass.isEmpty(), "the desktop entry names no StartupWMClass");
+
+        QProcess program;
+        program.start(QStringLiteral(TALLYVANE_EXECUTABLE), {"--server", m_server.baseUrl()});
+        QVERIFY(program.waitForStarted());
+        const auto run = [](const QString &tool, const QStringList &arguments) {
+            QProcess p;
+            p.start(tool, arguments);
+            return p.waitForFinished(5000) ? QString::fromUtf8(p.readAllStandardOutput()).trimmed()
+                                           : QString();
+        };
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = run("xdotool", {"search", "--onlyvisible", "--pid",
+                                                            QString::number(program.processId())})
+                                                .section(QLatin1Char('\n'), 0, 0))
+                                      .isEmpty(),
+                                 20000);
+        // WM_CLASS(STRING) = "instance", "class"
+        const QString classes = run("xprop", {"-id", window, "WM_CLASS"});
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QVERIFY2(classes.endsWith(QStringLiteral(", \"%1\"").arg(wmClass)), qPrintable(classes));
     }
 
     void titleBarMenu_data() { TestSupport::addLookRows(); }

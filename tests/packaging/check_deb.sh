@@ -29,6 +29,10 @@ for package in libqt6core6 libqt6quick6 libqt6keychain1 libqcoro6core0 libsqlite
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
 [ "$(dpkg-deb --field "$deb" Package)" = tallyvane ] || fail "the package is not named tallyvane"
+# Built on Qt Quick's private headers: tied to that Qt Quick.
+grep -Eq "(^|, )qt6-declarative-abi \(= [0-9.]+\)" <<<"$depends" || fail "Depends lacks qt6-declarative-abi (= version)"
+# The description as written (a CMake list would put a ";" in it).
+! dpkg-deb --field "$deb" Description | grep -q ';' || fail "the description carries a ';'"
 
 contents="$(dpkg-deb --contents "$deb" | awk '{ print $NF }')"
 for file in ./usr/bin/tallyvane "./usr/share/applications/$id.desktop" \

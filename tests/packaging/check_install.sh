@@ -48,6 +48,8 @@ grep -qx 'Exec=tallyvane %u' "$desktop" || fail "the desktop entry's Exec is not
 grep -qx 'MimeType=x-scheme-handler/tallyvane;' "$desktop" ||
   fail "the desktop entry does not handle tallyvane: addresses"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
+# The window's WM_CLASS class is the application name (tst_desktop_window reads it off a window).
+grep -qx 'StartupWMClass=Tallyvane' "$desktop" || fail "the desktop entry's StartupWMClass is not Tallyvane"
 
 # The AppStream data: valid, about this desktop entry, with a description and https screenshots.
 metainfo="$root/share/metainfo/$id.metainfo.xml"

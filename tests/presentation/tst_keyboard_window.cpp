@@ -1,7 +1,7 @@
 // The window driven from the keyboard alone against the development back end: sign-in, the
 // clients, a statement and back; the invoices searched and reloaded; the tab, editor, journal
-// and help shortcuts; the focus ring. Then the wide layout: the navigation rail from 840 px on,
-// the bottom bar below, and pictures of both in the four looks.
+// and help shortcuts; the focus ring, and Tab scrolling a field into view. Then the wide layout: the
+// navigation rail from 840 px on, the bottom bar below, and pictures of both in the four looks.
 #include "../features/app_window_fixture.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
@@ -186,6 +186,51 @@ private slots:
             QCOMPARE(list->appliedSearch(), number);
             QVERIFY(list->shownCount() >= 1 && list->shownCount() < all);
         }
+    }
+
+    // Tab to a field below the visible part of a form scrolls it into view and rings it: text
+    // fields and a text area inside a view of its own alike.
+    void tabScrollsTheFieldIntoView_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("en-light") << "en" << false;
+        QTest::newRow("ar-dark") << "ar" << true;
+    }
+    void tabScrollsTheFieldIntoView() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        TestSupport::setLook(language, dark);
+        Running r(m_server.baseUrl(), QStringLiteral("demo"));
+        QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/clients"), 15000);
+        activate(r);
+        resize(r, 420, 560);
+        r.app->router()->push(QStringLiteral("/journal-entries/add"));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisibleItem(r.window()->contentItem(), "descriptionField"), 10000);
+        r.waitForTransitions();
+        QQuickItem *ring = r.find("focusRing");
+        // The editor's page: the nearest Page around its fields (the stack names it itself).
+        QQuickItem *page = findVisibleItem(r.window()->contentItem(), "descriptionField");
+        while (page && !page->inherits("QQuickPage"))
+            page = page->parentItem();
+        QVERIFY(page);
+        auto *header = qvariant_cast<QQuickItem *>(page->property("header"));
+        auto *footer = qvariant_cast<QQuickItem *>(page->property("footer"));
+        QVERIFY(ring && header && footer);
+        const qreal top = header->mapToScene({0, header->height()}).y();
+        const qreal bottom = footer->mapToScene({0, 0}).y();
+        for (const QString &name : {QStringLiteral("descriptionField"), QStringLiteral("creditField_1"),
+                                    QStringLiteral("notesField")}) {
+            QVERIFY2(!tabTo(r, name).isEmpty(), qPrintable(name));
+            QQuickItem *field = focused(r);
+            QTRY_VERIFY2(ring->isVisible(), qPrintable(name));
+            QTRY_VERIFY2(field->mapToScene({0, 0}).y() >= top &&
+                             field->mapToScene({0, field->height()}).y() <= bottom,
+                         qPrintable(name));
+            QTRY_VERIFY(ring->mapRectToScene(ring->boundingRect())
+                            .contains(field->mapRectToScene(QRectF(0, 0, field->width(), field->height()))));
+        }
+        TestSupport::saveScreenshot(r.window(),
+                                    QStringLiteral("keyboard-notes-ring-") + QTest::currentDataTag());
     }
 
     // Ctrl+N opens the shown tab's editor, Ctrl+J the journal entry, F1 and Ctrl+/ the list of

@@ -1,11 +1,15 @@
 // The shared views in a real window (Xvfb), Arabic right to left and English left to right, light
-// and dark: texts come from the table, the layout mirrors, nothing is clipped, fonts are Cairo.
+// and dark: texts come from the table, the layout mirrors, nothing is clipped, fonts are Cairo; a
+// filled read-only field keeps its caption, a disabled button says so, a fresh drop-down's first
+// arrow key picks its first entry.
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
+#include "presentation/press_action_accessible.h"
 #include "quick_items.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -21,7 +25,7 @@ import QtQuick.Layouts
 import Tallyvane
 
 ApplicationWindow {
-    width: 720; height: 640; visible: true
+    width: 720; height: 780; visible: true
     LayoutMirroring.enabled: AppLocalizations.isRTL
     LayoutMirroring.childrenInherit: true
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
@@ -62,6 +66,21 @@ ApplicationWindow {
             Layout.fillWidth: true
             AppTextField { objectName: "field"; Layout.fillWidth: true; placeholderText: qsTr("username") }
             AppTextField { Layout.fillWidth: true; placeholderText: qsTr("password"); errorText: qsTr("field_required") }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            IconTextField { objectName: "readOnlyField"; Layout.fillWidth: true; readOnly: true; leadingIcon: "phone"
+                            placeholderText: qsTr("phone"); text: "0501234567" }
+            AppButton { objectName: "disabledButton"; text: qsTr("save"); enabled: false }
+        }
+        InvoiceChoiceField {
+            objectName: "choice"
+            property int chosen: -1
+            Layout.fillWidth: true
+            label: qsTr("customer_name")
+            hint: qsTr("select_customer")
+            currentIndex: chosen
+            onActivated: (i) => chosen = i
         }
         EmptyState {
             objectName: "empty"
@@ -104,7 +123,10 @@ class TestSharedViewsWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TallyvaneApp::loadFonts(); }
+    void initTestCase() {
+        TallyvaneApp::loadFonts();
+        PressActionAccessible::install(); // as the application's window has it
+    }
     void cleanup() { TestSupport::setLook(QStringLiteral("ar"), false); }
 
     void rendersInBothDirectionsAndLooks_data() { TestSupport::addLookRows(); }
@@ -142,9 +164,70 @@ private slots:
                  dark ? AppTheme::darkTheme().background : AppTheme::lightTheme().background);
         QCOMPARE(paid->property("color").value<QColor>(),
                  dark ? AppThemeColors::dark().successContainer : AppThemeColors::light().successContainer);
+        // A filled read-only field keeps its name in view, inside its box and above its text.
+        QQuickItem *readOnly = findItem(root, QStringLiteral("readOnlyField"));
+        QQuickItem *caption = findItem(root, QStringLiteral("readOnlyFieldCaption"));
+        QVERIFY(readOnly && caption);
+        QVERIFY(caption->isVisible());
+        QCOMPARE(caption->property("text").toString(),
+                 *AppLocalizations::lookup(language, QStringLiteral("phone")));
+        const QRectF box = readOnly->mapRectToScene(QRectF(0, 0, readOnly->width(), 56));
+        const QRectF captionBox = caption->mapRectToScene(QRectF(0, 0, caption->width(), caption->height()));
+        QVERIFY2(box.contains(captionBox),
+                 qPrintable(QStringLiteral("%1 %2").arg(captionBox.bottom()).arg(box.bottom())));
+        // Over the text, clear of the phone symbol on either side.
+        const QRectF textArea =
+            readOnly->mapRectToScene(QRectF(readOnly->property("leftPadding").toReal(), 0,
+                                            readOnly->width() - readOnly->property("leftPadding").toReal() -
+                                                readOnly->property("rightPadding").toReal(),
+                                            56));
+        QVERIFY2(textArea.adjusted(-1, 0, 1, 0).contains(captionBox), qPrintable(language));
+        QVERIFY(!findItem(root, QStringLiteral("fieldCaption"))->isVisible()); // editable: the hint as usual
+        // A disabled button says so to assistive technology.
+        QAccessibleInterface *button =
+            QAccessible::queryAccessibleInterface(findItem(root, "disabledButton"));
+        QVERIFY(button);
+        QVERIFY(button->state().disabled);
+        QVERIFY(!QAccessible::queryAccessibleInterface(findItem(root, "retry"))->state().disabled);
         verifyNothingClipped(root);
         TALLYVANE_VERIFY_CONTROLS_NAMED(window->contentItem());
         TestSupport::saveScreenshot(window, QStringLiteral("shared-views-") + QTest::currentDataTag());
+    }
+
+    // A drop-down whose entries arrive after it is made (a list from the back end): nothing is
+    // chosen, and the first arrow key picks the first entry, with the list closed or open.
+    void firstArrowKeyPicksTheFirstEntry_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("closed") << false;
+        QTest::newRow("open") << true;
+    }
+    void firstArrowKeyPicksTheFirstEntry() {
+        QFETCH(bool, open);
+        TestSupport::setLook(QStringLiteral("en"), false);
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.loadData(kScene, QUrl(QStringLiteral("qrc:/SharedViewsScene.qml")));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem *choice = findItem(window->contentItem(), QStringLiteral("choice"));
+        QQuickItem *box = findItem(window->contentItem(), QStringLiteral("choiceBox"));
+        QVERIFY(choice && box);
+        choice->setProperty("model", QVariantList{"Ahmed", "Sara", "Omar"});
+        QCOMPARE(box->property("currentIndex").toInt(), -1);
+        box->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(box->hasActiveFocus());
+        if (open) {
+            QTest::keyClick(window, Qt::Key_Space);
+            QObject *popup = qvariant_cast<QObject *>(box->property("popup"));
+            QVERIFY(popup);
+            QTRY_VERIFY(popup->property("opened").toBool());
+            QTest::keyClick(window, Qt::Key_Down);
+            QTest::keyClick(window, Qt::Key_Return);
+        } else {
+            QTest::keyClick(window, Qt::Key_Down);
+        }
+        QTRY_COMPARE(choice->property("chosen").toInt(), 0);
     }
 
     // Text from a record is shown as it is written: markup in a customer's name or an error text

@@ -1,7 +1,11 @@
 #include "server_address.h"
 
 #include <QHostAddress>
+#include <QSet>
+#include <QStringList>
+#include <QStringView>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +21,27 @@ bool hasControlOrSpace(const QString &text) {
         if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             return true;
     return false;
+}
+
+// Whether the letters of one label of a host come from more than one script, the mark of a
+// look-alike name ("аpple.com" with a Cyrillic "а"). Digits and hyphens belong to none; Han
+// written with kana, Hangul or Bopomofo is one writing system.
+bool mixesScripts(QStringView label) {
+    QSet<QChar::Script> scripts;
+    for (const char32_t c : label.toUcs4()) {
+        const QChar::Script script = QChar::script(c);
+        if (script != QChar::Script_Common && script != QChar::Script_Inherited &&
+            script != QChar::Script_Unknown)
+            scripts.insert(script);
+    }
+    using Set = QSet<QChar::Script>;
+    for (const Set &system :
+         {Set{QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana},
+          Set{QChar::Script_Han, QChar::Script_Hangul}, Set{QChar::Script_Han, QChar::Script_Bopomofo}}) {
+        if (system.contains(scripts))
+            return false;
+    }
+    return scripts.size() > 1;
 }
 
 } // namespace
@@ -74,9 +99,17 @@ ServerAddressChoice choose(const std::optional<QString> &commandLine,
 
 QString hostOf(const QString &address) {
     const QUrl url(address);
+    // Decoded whatever Qt's list of top-level domains says; all in punycode when a label mixes
+    // scripts.
+    const QString ace = url.host(QUrl::EncodeUnicode);
+    const QString unicode = QUrl::fromAce(ace.toLatin1(), QUrl::IgnoreIDNWhitelist);
+    const QStringList labels = unicode.split(QLatin1Char('.'));
+    const bool mixed =
+        std::any_of(labels.cbegin(), labels.cend(), [](const QString &label) { return mixesScripts(label); });
+    const QString host = mixed ? ace : unicode;
     if (url.port() < 0)
-        return url.host();
-    return url.host() + QLatin1Char(':') + QString::number(url.port());
+        return host;
+    return host + QLatin1Char(':') + QString::number(url.port());
 }
 
 } // namespace ServerAddress

@@ -32,7 +32,8 @@ Checked check(const QString &text);
 ServerAddressChoice choose(const std::optional<QString> &commandLine,
                            const std::optional<QString> &environment, const QString &buildSetting);
 
-// "host" or "host:port" of an accepted address, for people.
+// "host" or "host:port" of an accepted address, for people: a host with a label whose letters mix
+// scripts (a look-alike of another name) in punycode, else as written.
 QString hostOf(const QString &address);
 
 } // namespace ServerAddress

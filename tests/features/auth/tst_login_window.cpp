@@ -17,6 +17,7 @@
 #include "tallyvane_app.h"
 #include "test_support.h"
 
+#include <QJsonArray>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -68,9 +69,27 @@ private slots:
         QCOMPARE(r.auth()->state(), Auth::Idle);
         QCOMPARE(r.location(), "/login");
 
+        QVERIFY(m_server.clearRequests());
         r.clickCentre(button);
         QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/clients"), 15000);
         QVERIFY(!r.store->values.value(SecureStorageService::kAccessToken).isEmpty());
+        // The clients list is walked once: each of its pages asked for once (32 clients: two pages
+        // of 20), after the rows are shown and the screen settled.
+        QTRY_VERIFY_WITH_TIMEOUT(findVisibleItem(r.window()->contentItem(), QStringLiteral("customerName")),
+                                 15000);
+        r.waitForTransitions();
+        const auto clientReads = [this] {
+            QStringList targets;
+            for (const QJsonValue &request : m_server.requests()) {
+                if (request[QStringLiteral("path")].toString() == QLatin1String("/v1/clients"))
+                    targets.append(request[QStringLiteral("target")].toString());
+            }
+            return targets;
+        };
+        const QStringList walk{"/v1/clients?page=1&limit=20", "/v1/clients?page=2&limit=20"};
+        QTRY_COMPARE(clientReads(), walk);
+        r.waitForTransitions();
+        QCOMPARE(clientReads(), walk);
     }
 
     void refusedSignInShowsTheSentenceTwice() {

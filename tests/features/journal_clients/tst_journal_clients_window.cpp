@@ -36,6 +36,7 @@ namespace {
 class RecordingLauncher : public UrlLauncher {
 public:
     bool useDesktop = false;
+    bool refuse = false; // the handler is there but the hand-over fails
     QList<QUrl> launched;
     DesktopUrlLauncher desktop;
 
@@ -47,6 +48,8 @@ public:
         co_return true;
     }
     QCoro::Task<bool> launch(QUrl url) override {
+        if (refuse)
+            co_return false;
         launched.append(url);
         co_return true;
     }
@@ -296,6 +299,7 @@ private slots:
         QVERIFY(m_server.clearFaults());
         QVERIFY(m_server.clearRequests());
         m_launcher->useDesktop = false;
+        m_launcher->refuse = false;
         m_launcher->launched.clear();
     }
     void cleanup() { TestSupport::setLook(QStringLiteral("ar"), false); }
@@ -461,8 +465,16 @@ private slots:
         QCOMPARE(m_launcher->launched.first().toString(), link);
     }
 
+    // No handler for "tel", or one the desktop fails to hand the link to: either says so.
+    void noTelHandler_data() {
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("no handler") << false;
+        QTest::newRow("hand-over fails") << true;
+    }
     void noTelHandler() {
-        m_launcher->useDesktop = true;
+        QFETCH(bool, refuse);
+        m_launcher->useDesktop = !refuse;
+        m_launcher->refuse = refuse;
         auto *state = open<ClientDetailsState>(QStringLiteral("/client-details/1001"));
         QVERIFY(state);
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
@@ -563,9 +575,14 @@ private slots:
         QCOMPARE(valueOf("differenceRow"), difference);
         QCOMPARE(valueColour("differenceRow"),
                  balanced ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36));
+        const auto theme = [](const char *name) {
+            return AppTheme::instance()->property(name).value<QColor>();
+        };
         QCOMPARE(find("totalsCard")->property("color").value<QColor>(),
-                 balanced ? AppTheme::instance()->property("primary").value<QColor>()
-                          : AppTheme::instance()->property("errorContainer").value<QColor>());
+                 theme(balanced ? "primaryContainer" : "errorContainer"));
+        QCOMPARE(valueColour("totalDebitRow"), theme(balanced ? "onPrimaryContainer" : "textPrimary"));
+        QCOMPARE(find("statusText")->property("color").value<QColor>(), theme("primary"));
+        QCOMPARE(find("statusBox")->property("color").value<QColor>(), theme("primaryContainer"));
         // 21:00 UTC on 11 November is 12 November in Riyadh.
         QVERIFY2(valueOf("dateRow").contains(QStringLiteral("12/11/2026")), qPrintable(valueOf("dateRow")));
         const bool sparse = QTest::currentDataTag() == QLatin1String("no amounts, no reference, no notes");
@@ -627,6 +644,9 @@ private slots:
         QTRY_VERIFY(find("deleteMenuItem"));
         click(find("deleteMenuItem"));
         QTRY_VERIFY(find("confirmDelete"));
+        // Read as written, not in the style's capitals.
+        for (const char *button : {"confirmDelete", "cancelDelete"})
+            QCOMPARE(find(button)->property("font").value<QFont>().capitalization(), QFont::MixedCase);
         QTest::qWait(400); // the menu fades out, the dialog in
         TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-delete-dialog-ar-light"));
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
@@ -754,7 +774,9 @@ private slots:
         QCOMPARE(textOf("differenceText"), QStringLiteral("0.00 SAR"));
         QCOMPARE(find("differenceText")->property("color").value<QColor>(), QColor(0x4C, 0xAF, 0x50));
         QCOMPARE(find("summaryCard")->property("color").value<QColor>(),
-                 AppTheme::instance()->property("primary").value<QColor>());
+                 AppTheme::instance()->property("primaryContainer").value<QColor>());
+        QCOMPARE(find("totalDebitText")->property("color").value<QColor>(),
+                 AppTheme::instance()->property("onPrimaryContainer").value<QColor>());
         scrollTo(find("summaryCard"));
         TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-add-balanced-en-light"));
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);

@@ -143,7 +143,6 @@ Page {
                     objectName: "forgotPassword"
                     flat: true
                     text: qsTr("forgot_password")
-                    font.capitalization: Font.MixedCase
                     Material.foreground: AppTheme.primary
                     onClicked: App.router.push("/forgot-password")
                 }

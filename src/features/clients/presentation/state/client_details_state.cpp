@@ -118,8 +118,9 @@ QCoro::Task<> ClientDetailsState::makePhoneCallAndWait(QString phoneNumber) {
     bool handled = false;
     try {
         if (co_await launcher->canLaunch(url)) {
-            co_await launcher->launch(url);
-            handled = true;
+            // A handler that refuses the link (the desktop said no) is no call either.
+            const bool launched = co_await launcher->launch(url);
+            handled = launched;
         }
     } catch (...) {
         failed = true;

@@ -203,7 +203,7 @@ Page {
                         Rectangle {
                             objectName: "totalBox"
                             radius: 20
-                            color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
+                            color: AppTheme.primaryContainer
                             implicitWidth: totalBadge.implicitWidth + 32
                             implicitHeight: totalBadge.implicitHeight + 16
                             Label {

@@ -41,8 +41,10 @@ ColumnLayout {
         Layout.fillWidth: true
         model: field.model
         currentIndex: field.currentIndex
-        // A new model makes the box pick its first entry by itself: the state's choice stands.
+        // A new model makes the box pick its first entry by itself (after its count changes): the
+        // state's choice stands, so the first arrow key in a fresh box picks the first entry.
         onCountChanged: currentIndex = Qt.binding(() => field.currentIndex)
+        onModelChanged: currentIndex = Qt.binding(() => field.currentIndex)
         readonly property bool chosen: field.currentIndex >= 0 && field.currentIndex < field.model.length
         displayText: chosen ? field.entryText(field.model[field.currentIndex]) : field.hint
         Accessible.name: field.label

@@ -16,9 +16,9 @@ Page {
 
     readonly property color green: AppTheme.fixedGreen
     readonly property color red: AppTheme.fixedRed
-    // The looks have no primary container: the primary colour stands in, with text on it.
-    readonly property color containerColor: AppTheme.primary
-    readonly property color onContainerColor: AppTheme.onPrimary
+    // Not "onContainerColor": beside `containerColor` QML reads that name as a change handler.
+    readonly property color containerColor: AppTheme.primaryContainer
+    readonly property color containerTextColor: AppTheme.onPrimaryContainer
     readonly property bool busy: editor.phase === ScreenState.Loading || editor.saving
 
     function amount(text) { return text + " " + qsTr("currency") }
@@ -242,7 +242,7 @@ Page {
                 radius: AppTheme.radius
                 color: editor.balanced ? page.containerColor : AppTheme.errorContainer
                 id: summaryCard
-                readonly property color textColor: editor.balanced ? page.onContainerColor : AppTheme.textPrimary
+                readonly property color textColor: editor.balanced ? page.containerTextColor : AppTheme.textPrimary
                 ColumnLayout {
                     id: summaryColumn
                     anchors.fill: parent

@@ -17,9 +17,9 @@ Page {
     readonly property color red: AppTheme.fixedRed
     readonly property color blue: AppTheme.fixedBlue
     readonly property color grey: AppTheme.fixedGrey
-    // The looks have no primary container: the primary colour stands in, with text on it.
-    readonly property color containerColor: AppTheme.primary
-    readonly property color onContainerColor: AppTheme.onPrimary
+    // Not "onContainerColor": beside `containerColor` QML reads that name as a change handler.
+    readonly property color containerColor: AppTheme.primaryContainer
+    readonly property color containerTextColor: AppTheme.onPrimaryContainer
     readonly property string entryId: routeParams && routeParams.id !== undefined ? String(routeParams.id) : ""
 
     function amount(text) { return text + " " + qsTr("currency") }
@@ -192,7 +192,7 @@ Page {
     }
 
     readonly property color totalsColor: screenState.balanced ? containerColor : AppTheme.errorContainer
-    readonly property color balancedTextColor: screenState.balanced ? onContainerColor : AppTheme.textPrimary
+    readonly property color balancedTextColor: screenState.balanced ? containerTextColor : AppTheme.textPrimary
 
     ScrollView {
         id: scrollView
@@ -282,9 +282,7 @@ Page {
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: AppTheme.bodyMedium.pixelSize
                                     font.bold: true
-                                    // On the stand-in container (the primary colour) the primary
-                                    // text would vanish: the text colour on primary is used.
-                                    color: page.onContainerColor
+                                    color: AppTheme.primary
                                 }
                             }
                         }

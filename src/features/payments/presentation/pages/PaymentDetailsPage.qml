@@ -350,7 +350,6 @@ Page {
                 flat: true
                 text: qsTr("cancel")
                 Accessible.name: text
-                font.capitalization: Font.MixedCase
                 onClicked: confirmDialog.reject()
             }
             Button {
@@ -358,7 +357,6 @@ Page {
                 flat: true
                 text: qsTr("delete")
                 Accessible.name: text
-                font.capitalization: Font.MixedCase
                 Material.foreground: AppTheme.error
                 onClicked: confirmDialog.accept()
             }
