@@ -21,3 +21,6 @@ tallyvane_add_test(tst_sync_batches SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_b
 # Every failure the user can meet, through the user's own actions, in one table.
 tallyvane_add_test(tst_fault_matrix SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fault_matrix.cpp LABELS faults security
                    DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 180)
+# No record made twice: one POST however the connection ends, and what the editors say then.
+tallyvane_add_test(tst_write_once SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_write_once.cpp LABELS integrity api
+                   DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)

@@ -346,6 +346,20 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
             setSaving(false);
         co_return;
     }
+    const ApiService::WriteOutcome outcome =
+        failure ? ApiService::writeOutcomeOf(failure) : ApiService::WriteOutcome::notApplied;
+    if (failure && outcome != ApiService::WriteOutcome::notApplied) {
+        // The back end holds the invoice, or may: saving again could make a second one. The
+        // editor closes and the list, reloaded, shows what the back end holds.
+        qCWarning(lcUi) << "a sent invoice has no usable answer:" << errorText(failure);
+        showMessage(outcome == ApiService::WriteOutcome::applied ? ::savedButNotKeptText(failure)
+                                                                 : translate("may_have_been_saved"),
+                    false);
+        emit finished(QVariant(true));
+        if (self)
+            setSaving(false);
+        co_return;
+    }
     if (failure) {
         // The form keeps everything typed; nothing was queued.
         const QString text = ApiService::isConnectionError(failure)
