@@ -46,8 +46,13 @@ ColumnLayout {
         Layout.fillWidth: true
         model: field.model
         currentIndex: field.currentIndex
-        // A new model makes the box pick its first entry by itself: the state's choice stands.
-        onCountChanged: currentIndex = Qt.binding(() => field.currentIndex)
+        // A new model makes the box pick its first entry by itself, and a pick changes its index
+        // before the state has heard of it: the box always returns to the state's choice (a
+        // pick reaches the state through `activated`).
+        onCurrentIndexChanged: {
+            if (currentIndex !== field.currentIndex)
+                currentIndex = Qt.binding(() => field.currentIndex)
+        }
         readonly property bool chosen: field.currentIndex >= 0 && field.currentIndex < field.model.length
         displayText: chosen ? field.entryText(field.model[field.currentIndex]) : field.hint
         Accessible.name: field.accessibleName
