@@ -103,6 +103,9 @@ namespace {
 // shared secure store and session events and at the address of the application's shared
 // client, so a registry pointed at another back end (tests) moves the loader along with it.
 std::unique_ptr<ApiService> makeApiService() {
+    // A walk over several pages can outlive the application around it (closed meanwhile).
+    if (!ProviderRegistry::hasCurrent())
+        throw AppException(QStringLiteral("The application was closed"));
     ProviderRegistry &registry = ProviderRegistry::current();
     QString base = registry.read(apiServiceProvider)->baseAddress();
     const QLatin1String version("/v1");

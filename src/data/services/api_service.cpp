@@ -546,6 +546,8 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
                 kind = TransportErrorKind::other;
             break;
         }
+        if (answeredOk && kind == TransportErrorKind::connectionError)
+            message = QStringLiteral("The connection closed before the whole answer arrived");
         throw reached(TransportException(kind, message, request), answeredOk);
     }
 
@@ -557,12 +559,14 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
     const bool shortOfAnnounced =
         announcedOk && reply->rawHeader("Content-Encoding").isEmpty() && watch.body.size() < announced;
     const int status = statusAttribute.toInt();
-    if (status >= 200 && status <= 299 && error != QNetworkReply::NoError)
+    // Qt's attempt to send the request again after an answer cut short is refused by the body.
+    const bool cutShort = shortOfAnnounced || error == QNetworkReply::ContentReSendError;
+    if (status >= 200 && status <= 299 && error != QNetworkReply::NoError && !cutShort)
         throw reached(TransportException(
                           TransportErrorKind::badAnswer,
                           QStringLiteral("The answer could not be read: ") + reply->errorString(), request),
                       true);
-    if (status >= 200 && status <= 299 && shortOfAnnounced)
+    if (status >= 200 && status <= 299 && cutShort)
         throw reached(TransportException(
                           TransportErrorKind::connectionError,
                           QStringLiteral("The connection closed before the whole answer arrived"), request),

@@ -326,8 +326,8 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
         const QCborMap payload = creationPayload(status);
         const QJsonObject answer = co_await m_api->createInvoiceInOrder(payload);
         // The invoice exists on the back end now: it is queued even when the screen has gone.
-        const InvoiceModel visible = form->_buildVisibleInvoice(status, answer);
         created = true;
+        const InvoiceModel visible = form->_buildVisibleInvoice(status, answer);
         const QString recordId = queueRecordId(answer, visible);
         const QString data = QString::fromUtf8(visible.toJsonText());
         co_await sync->enqueue(QStringLiteral("create"), QStringLiteral("invoices"), recordId, data);
