@@ -5,7 +5,8 @@
 namespace devserver {
 
 QJsonObject Fault::toJson() const {
-    QJsonObject o{{"id", id}, {"delay_ms", delayMs}, {"drop", drop}, {"times", times}, {"exact", exact}};
+    QJsonObject o{{"id", id},       {"delay_ms", delayMs}, {"drop", drop},
+                  {"times", times}, {"exact", exact},      {"commit_then_drop", commitThenDrop}};
     o["path"] = path.isEmpty() ? QJsonValue() : QJsonValue(path);
     o["method"] = method.isEmpty() ? QJsonValue() : QJsonValue(method);
     o["status"] = status ? QJsonValue(*status) : QJsonValue();
@@ -71,7 +72,7 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         return std::nullopt;
     }
     f.method = f.method.toUpper();
-    for (const char *key : {"drop", "exact", "ignore_page", "announce_length"}) {
+    for (const char *key : {"drop", "exact", "ignore_page", "announce_length", "commit_then_drop"}) {
         const QJsonValue v = o.value(key);
         if (!v.isUndefined() && !v.isNull() && !v.isBool()) {
             problem = QString("'%1' must be true or false.").arg(key);
@@ -79,6 +80,7 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         }
     }
     f.drop = o.value("drop").toBool();
+    f.commitThenDrop = o.value("commit_then_drop").toBool();
     f.exact = o.value("exact").toBool();
     f.ignorePage = o.value("ignore_page").toBool();
     f.announceLength = o.value("announce_length").toBool(true);
@@ -99,8 +101,13 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         problem = "'piece_delay_ms' needs 'piece_bytes'.";
         return std::nullopt;
     }
-    if (!f.drop && !f.status && !f.body && f.delayMs == 0 && !f.ignorePage) {
-        problem = "A fault needs at least one of 'delay_ms', 'drop', 'status', 'body' or 'ignore_page'.";
+    if (!f.drop && !f.commitThenDrop && !f.status && !f.body && f.delayMs == 0 && !f.ignorePage) {
+        problem = "A fault needs at least one of 'delay_ms', 'drop', 'commit_then_drop', 'status', 'body' or "
+                  "'ignore_page'.";
+        return std::nullopt;
+    }
+    if (f.commitThenDrop && (f.drop || f.status || f.body)) {
+        problem = "'commit_then_drop' answers nothing: give no 'drop', 'status' or 'body' with it.";
         return std::nullopt;
     }
     return f;

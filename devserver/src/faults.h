@@ -20,6 +20,9 @@ struct Fault {
     QString method; // empty: every method
     int delayMs = 0;
     bool drop = false;
+    // The request is handled as usual (a create is committed), then the connection is closed
+    // without the answer.
+    bool commitThenDrop = false;
     std::optional<int> status;
     std::optional<QByteArray> body;
     QString contentType = QStringLiteral("application/json");

@@ -457,6 +457,14 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
         reply = handle(req, path);
     }
 
+    if (fault && fault->commitThenDrop) {
+        log("%s %s -> %d, then dropped (fault %d)", req.method.c_str(), path.c_str(), reply.status,
+            fault->id);
+        dropCurrentConnection();
+        res.status = 500;
+        res.set_header("Connection", "close");
+        return;
+    }
     if (!reply.allow.isEmpty())
         res.set_header("Allow", reply.allow.toStdString());
     writeJson(res, reply.status, reply.body);

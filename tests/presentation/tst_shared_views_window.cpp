@@ -73,7 +73,7 @@ ApplicationWindow {
                             placeholderText: qsTr("phone"); text: "0501234567" }
             AppButton { objectName: "disabledButton"; text: qsTr("save"); enabled: false }
         }
-        InvoiceChoiceField {
+        ChoiceField {
             objectName: "choice"
             property int chosen: -1
             Layout.fillWidth: true

@@ -71,8 +71,16 @@ public:
     // "TransportException [receive time-out]: message"
     QString toString() const override;
 
+    // How far the request got before it failed: never sent, sent with no answer back (the back
+    // end may have applied it), or answered with a 2xx status whose answer could not be used
+    // (the back end applied it).
+    enum class Reach { notSent, sent, accepted };
+    Reach reach() const { return m_reach; }
+    void setReach(Reach reach) { m_reach = reach; }
+
 private:
     TransportErrorKind m_kind;
+    Reach m_reach = Reach::notSent;
     std::optional<QString> m_transportMessage;
     TransportRequest m_request;
     std::optional<TransportAnswer> m_answer;

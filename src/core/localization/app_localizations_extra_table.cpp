@@ -129,6 +129,15 @@ std::span<const Entry> extraEntries() {
          u"\u0644\u0643\u0646 \u062a\u0639\u0630\u0651\u0631 "
          u"\u0627\u0644\u0627\u062d\u062a\u0641\u0627\u0638 \u0628\u0646\u0633\u062e\u062a\u0647 "
          u"\u0639\u0644\u0649 \u0647\u0630\u0627 \u0627\u0644\u062c\u0647\u0627\u0632: {error}"},
+        {u"may_have_been_saved",
+         u"The connection was lost after sending: the record may have been saved. "
+         u"Check the list before saving it again.",
+         u"\u0627\u0646\u0642\u0637\u0639 \u0627\u0644\u0627\u062a\u0635\u0627\u0644 "
+         u"\u0628\u0639\u062f \u0627\u0644\u0625\u0631\u0633\u0627\u0644: "
+         u"\u0631\u0628\u0645\u0627 \u062d\u064f\u0641\u0638 "
+         u"\u0627\u0644\u0633\u062c\u0644. \u0631\u0627\u062c\u0639 "
+         u"\u0627\u0644\u0642\u0627\u0626\u0645\u0629 \u0642\u0628\u0644 "
+         u"\u062d\u0641\u0638\u0647 \u0645\u0631\u0629 \u0623\u062e\u0631\u0649."},
         {u"statement_unreadable", u"The statement file could not be read.",
          u"\u062a\u0639\u0630\u0651\u0631\u062a \u0642\u0631\u0627\u0621\u0629 \u0645\u0644\u0641 "
          u"\u0643\u0634\u0641 \u0627\u0644\u062d\u0633\u0627\u0628."},

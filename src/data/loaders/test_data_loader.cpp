@@ -5,6 +5,7 @@
 #include "core/logging/log_categories.h"
 #include "core/utils/csv_parser.h"
 #include "core/utils/number_text.h"
+#include "core/utils/page_walk.h"
 
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
@@ -102,6 +103,9 @@ namespace {
 // shared secure store and session events and at the address of the application's shared
 // client, so a registry pointed at another back end (tests) moves the loader along with it.
 std::unique_ptr<ApiService> makeApiService() {
+    // A walk over several pages can outlive the application around it (closed meanwhile).
+    if (!ProviderRegistry::hasCurrent())
+        throw AppException(QStringLiteral("The application was closed"));
     ProviderRegistry &registry = ProviderRegistry::current();
     QString base = registry.read(apiServiceProvider)->baseAddress();
     const QLatin1String version("/v1");
@@ -112,14 +116,28 @@ std::unique_ptr<ApiService> makeApiService() {
 }
 } // namespace
 
+namespace {
+// Every page, one after the other, walked as the lists walk them: records seen on an earlier
+// page are left out, and a page that brings nothing new ends the walk. A failed page fails all.
+template <typename T, typename LoadPage>
+QCoro::Task<QList<T>> loadEveryPage(LoadPage loadPage) {
+    PageWalk walk;
+    QList<T> records;
+    while (walk.hasNext()) {
+        TestDataLoader::Page<T> page = co_await loadPage(walk.nextPage());
+        const QList<bool> fresh = walk.take(page.ids, page.sent);
+        records.append(PageWalk::keep(page.records, fresh));
+    }
+    co_return records;
+}
+} // namespace
+
 QCoro::Task<QList<CustomerModel>> TestDataLoader::loadCustomers() {
-    Page<CustomerModel> first = co_await loadCustomersPage(1);
-    co_return std::move(first.records);
+    return loadEveryPage<CustomerModel>(&TestDataLoader::loadCustomersPage);
 }
 
 QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
-    Page<ItemModel> first = co_await loadItemsPage(1);
-    co_return std::move(first.records);
+    return loadEveryPage<ItemModel>(&TestDataLoader::loadItemsPage);
 }
 
 QCoro::Task<TestDataLoader::Page<CustomerModel>> TestDataLoader::loadCustomersPage(int page) {

@@ -27,8 +27,9 @@ public:
         qsizetype sent = 0;
     };
 
-    // The first page. Raise AppException "Failed to load customers from cloud" / "... items
-    // from cloud".
+    // Every page, as the lists walk them (PageWalk): each record once, in the back end's order.
+    // Raise AppException "Failed to load customers from cloud" / "... items from cloud" when any
+    // page fails.
     static QCoro::Task<QList<CustomerModel>> loadCustomers();
     static QCoro::Task<QList<ItemModel>> loadItems();
     // Page `page` (from 1), failing like the two above.

@@ -23,6 +23,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // Fires once when a refresh ends; requests that arrived during the refresh wait for it.
 class RefreshCompleter : public QObject {
@@ -72,11 +73,12 @@ public:
         });
         // Once the request is out, the answer has the receive limit; every piece of it that
         // arrives starts that limit again. Sending a body has no limit.
-        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-            if (sent > 0)
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 bytes, qint64) {
+            if (bytes > 0)
                 m_connectTimer.stop();
         });
         connect(reply, &QNetworkReply::requestSent, this, [this] {
+            sent = true;
             m_connectTimer.stop();
             m_receiveTimer.start();
         });
@@ -91,6 +93,9 @@ public:
     std::optional<TransportErrorKind> expired;
     bool pastDeadline = false; // the receive time-out came from the whole request's deadline
     bool ended = false;
+    // The request went out. Qt reports the body read before it is written, and progress at the
+    // end of a reply that failed to connect: neither counts.
+    bool sent = false;
     QByteArray body;
 
     // Reads what has arrived; past the limit the reply is aborted.
@@ -151,6 +156,49 @@ private:
 };
 
 namespace {
+
+// A request body that can be read once. Qt's HTTP stack sends a request again by itself when
+// its connection closes before any answer (the back end may have applied it meanwhile); it
+// rewinds the body first, and a body that cannot be rewound makes the reply fail instead
+// (ContentReSendError).
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data)
+        : m_data(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+    // Rewinding before anything was read changes nothing; after, it is refused.
+    bool reset() override { return m_pos == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        const qint64 count = std::min<qint64>(maxSize, m_data.size() - m_pos);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, m_data.constData() + m_pos, size_t(count));
+        m_pos += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+// Requests that must never reach the back end twice.
+bool isNonIdempotent(const QByteArray &method) {
+    return method == "POST" || method == "PATCH";
+}
+
+void configure(QNetworkAccessManager *manager) {
+    // Redirects are answers like any other (a 3xx fails the call): a token must never follow
+    // a redirect to another origin.
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setAutoDeleteReplies(false);
+}
 
 const QByteArray kAuthorization = QByteArrayLiteral("Authorization");
 // Longer "expires_in" values are not taken as lifetimes (QDateTime's range ends near there).
@@ -285,10 +333,7 @@ ApiService::ApiService(SecureStorageService *storage, SessionEventController *ev
     , m_events(events)
     , m_manager(new QNetworkAccessManager(this)) {
     m_baseAddress = addressFor(std::move(baseUrl));
-    // Redirects are answers like any other (a 3xx fails the call): a token must never follow
-    // a redirect to another origin.
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_manager->setAutoDeleteReplies(false);
+    configure(m_manager);
 }
 
 ApiService::~ApiService() = default;
@@ -377,34 +422,70 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
                                 QNetworkRequest::ManualRedirectPolicy);
 
     QPointer<ApiService> self(this);
-    QPointer<QNetworkReply> reply = m_manager->sendCustomRequest(
-        networkRequest, request.method,
-        !request.encodedBody.isEmpty() ? request.encodedBody
-                                       : (request.body ? encodeBody(*request.body) : QByteArray()));
+    const QByteArray payload = !request.encodedBody.isEmpty()
+                                   ? request.encodedBody
+                                   : (request.body ? encodeBody(*request.body) : QByteArray());
+    // A create (any request that is not idempotent) goes out once, on a connection of its own:
+    // a kept-alive connection the back end has closed meanwhile would fail it before it was
+    // read, and it must not be sent again without the user.
+    const bool once = isNonIdempotent(request.method);
+    QPointer<QNetworkAccessManager> manager = m_manager;
+    if (once) {
+        manager = new QNetworkAccessManager(this);
+        configure(manager);
+    }
+    QPointer<QNetworkReply> reply;
+    if (once && !payload.isEmpty()) {
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *body = new OneShotBody(payload);
+        reply = manager->sendCustomRequest(networkRequest, request.method, body);
+        body->setParent(reply);
+    } else {
+        reply = manager->sendCustomRequest(networkRequest, request.method, payload);
+    }
     struct ReplyRelease {
         QPointer<QNetworkReply> &reply;
+        QPointer<QNetworkAccessManager> manager;
+        bool own;
         ~ReplyRelease() {
             if (reply)
                 reply->deleteLater();
+            if (own && manager)
+                manager->deleteLater();
         }
-    } release{reply};
+    } release{reply, manager, once};
     ReplyWatch watch(reply, m_connectTimeout, m_receiveTimeout, m_deadline, kMaxAnswerBytes);
     co_await qCoro(&watch, &ReplyWatch::done);
+    // Whether the back end may hold what a failure below leaves unanswered.
+    const auto reached = [&watch](TransportException error, bool accepted = false) {
+        error.setReach(accepted     ? TransportException::Reach::accepted
+                       : watch.sent ? TransportException::Reach::sent
+                                    : TransportException::Reach::notSent);
+        return error;
+    };
 
     if (!self || !reply)
         throw TransportException(TransportErrorKind::cancelled, QStringLiteral("The client was closed"),
                                  request);
+    const int answeredStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool answeredOk = answeredStatus >= 200 && answeredStatus <= 299;
     if (watch.expired == TransportErrorKind::answerTooLarge)
-        throw TransportException(TransportErrorKind::answerTooLarge,
-                                 AppLocalizations::instance()->translate(QStringLiteral("answer_too_large")),
-                                 request);
+        throw reached(
+            TransportException(TransportErrorKind::answerTooLarge,
+                               AppLocalizations::instance()->translate(QStringLiteral("answer_too_large")),
+                               request),
+            answeredOk);
     if (watch.expired && watch.pastDeadline) {
         const qint64 ms = m_deadline.count();
-        throw TransportException(
-            TransportErrorKind::receiveTimeout,
-            QStringLiteral("The answer did not complete within ") +
-                (ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms)),
-            request);
+        // However far it got in that time, the request may have reached the back end.
+        watch.sent = true;
+        throw reached(TransportException(TransportErrorKind::receiveTimeout,
+                                         QStringLiteral("The answer did not complete within ") +
+                                             (ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000)
+                                                             : QStringLiteral("%1 ms").arg(ms)),
+                                         request),
+                      answeredOk);
     }
     if (watch.expired) {
         const qint64 seconds =
@@ -412,11 +493,13 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
                 .count();
         const QString limit = seconds % 1000 == 0 ? QStringLiteral("%1 s").arg(seconds / 1000)
                                                   : QStringLiteral("%1 ms").arg(seconds);
-        throw TransportException(*watch.expired,
-                                 *watch.expired == TransportErrorKind::connectionTimeout
-                                     ? QStringLiteral("The connection could not be opened within ") + limit
-                                     : QStringLiteral("No answer arrived within ") + limit,
-                                 request);
+        throw reached(
+            TransportException(*watch.expired,
+                               *watch.expired == TransportErrorKind::connectionTimeout
+                                   ? QStringLiteral("The connection could not be opened within ") + limit
+                                   : QStringLiteral("No answer arrived within ") + limit,
+                               request),
+            answeredOk);
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -435,6 +518,13 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
             message = QStringLiteral("Failed host lookup: '%1'").arg(url.host());
             break;
         case QNetworkReply::RemoteHostClosedError:
+            // The connection was open: what was written of the request may have been read.
+            watch.sent = true;
+            message = QStringLiteral("The server closed the connection before answering");
+            break;
+        case QNetworkReply::ContentReSendError:
+            // Qt would have sent the request again: the connection closed after it had gone out.
+            watch.sent = true;
             message = QStringLiteral("The server closed the connection before answering");
             break;
         case QNetworkReply::TimeoutError:
@@ -457,7 +547,9 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
                 kind = TransportErrorKind::other;
             break;
         }
-        throw TransportException(kind, message, request);
+        if (answeredOk && kind == TransportErrorKind::connectionError)
+            message = QStringLiteral("The connection closed before the whole answer arrived");
+        throw reached(TransportException(kind, message, request), answeredOk);
     }
 
     // Qt can end an answer the server cut short as if it were whole (no error with fewer bytes
@@ -468,14 +560,18 @@ QCoro::Task<ApiService::Response> ApiService::transport(TransportRequest request
     const bool shortOfAnnounced =
         announcedOk && reply->rawHeader("Content-Encoding").isEmpty() && watch.body.size() < announced;
     const int status = statusAttribute.toInt();
-    if (status >= 200 && status <= 299 && error != QNetworkReply::NoError)
-        throw TransportException(TransportErrorKind::badAnswer,
-                                 QStringLiteral("The answer could not be read: ") + reply->errorString(),
-                                 request);
-    if (status >= 200 && status <= 299 && shortOfAnnounced)
-        throw TransportException(TransportErrorKind::connectionError,
-                                 QStringLiteral("The connection closed before the whole answer arrived"),
-                                 request);
+    // Qt's attempt to send the request again after an answer cut short is refused by the body.
+    const bool cutShort = shortOfAnnounced || error == QNetworkReply::ContentReSendError;
+    if (status >= 200 && status <= 299 && error != QNetworkReply::NoError && !cutShort)
+        throw reached(TransportException(
+                          TransportErrorKind::badAnswer,
+                          QStringLiteral("The answer could not be read: ") + reply->errorString(), request),
+                      true);
+    if (status >= 200 && status <= 299 && cutShort)
+        throw reached(TransportException(
+                          TransportErrorKind::connectionError,
+                          QStringLiteral("The connection closed before the whole answer arrived"), request),
+                      true);
 
     Response response{statusAttribute.toInt(), decodeBody(watch.body)};
     if (response.status < 200 || response.status > 299)
@@ -669,6 +765,28 @@ QCoro::Task<ApiService::Response> ApiService::retry(TransportRequest request) {
 
 bool ApiService::isConnectionError(const std::exception_ptr &error) {
     return ::isConnectionError(error);
+}
+
+ApiService::WriteOutcome ApiService::writeOutcomeOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const UnreadableAnswerException &) {
+        return WriteOutcome::applied;
+    } catch (const TransportException &e) {
+        if (const std::optional<int> status = e.status())
+            return *status >= 200 && *status <= 299 ? WriteOutcome::applied : WriteOutcome::notApplied;
+        switch (e.reach()) {
+        case TransportException::Reach::accepted:
+            return WriteOutcome::applied;
+        case TransportException::Reach::sent:
+            return e.kind() == TransportErrorKind::cancelled ? WriteOutcome::notApplied
+                                                             : WriteOutcome::unknown;
+        case TransportException::Reach::notSent:
+            break;
+        }
+    } catch (...) {
+    }
+    return WriteOutcome::notApplied;
 }
 
 QString ApiService::messageFromError(const std::exception_ptr &error) {
@@ -1091,6 +1209,9 @@ QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList 
         TransportRequest request = makeRequest(method, pathOf(segments), std::move(body));
         request.encodedBody = std::move(encodedBody);
         const Response response = co_await send(std::move(request));
+        if (!response.body.isObject() && method != "GET")
+            throw UnreadableAnswerException(QStringLiteral("Invalid response: expected a JSON object, got ") +
+                                            kindName(response.body));
         co_return expectObject(response.body);
     } catch (...) {
         failure = std::current_exception();
@@ -1198,6 +1319,8 @@ QCoro::Task<QJsonObject> ApiService::createPayment(QCborMap payment) {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (writeOutcomeOf(failure) != WriteOutcome::notApplied)
+        std::rethrow_exception(failure);
     throw AppException(messageFromError(failure));
 }
 
@@ -1211,8 +1334,18 @@ QCoro::Task<QJsonObject> ApiService::getJournalEntry(QString id) {
 }
 
 QCoro::Task<QJsonObject> ApiService::createJournalEntry(QCborMap entry) {
-    return fetchObject("POST", {QStringLiteral("journal-entries")}, QCborValue(std::move(entry)),
-                       QStringLiteral("Failed to create journal entry: "));
+    std::exception_ptr failure;
+    try {
+        QStringList segments{QStringLiteral("journal-entries")};
+        const QCborValue body(std::move(entry));
+        QJsonObject answer = co_await fetchObject("POST", std::move(segments), body, std::nullopt);
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (writeOutcomeOf(failure) != WriteOutcome::notApplied)
+        std::rethrow_exception(failure);
+    throw AppException(QStringLiteral("Failed to create journal entry: ") + errorText(failure));
 }
 
 QCoro::Task<QJsonObject> ApiService::updateJournalEntry(QString id, QCborMap entry) {

@@ -21,6 +21,12 @@
 class QNetworkAccessManager;
 class RefreshCompleter;
 
+// A write the back end accepted (a 2xx status) whose answer is not the record asked for.
+class UnreadableAnswerException : public AppException {
+public:
+    using AppException::AppException;
+};
+
 // The one way the program talks to the back end. Every request passes the request step
 // (bearer token, refresh ahead of expiry) and, when it fails, the error step (session
 // termination, one shared refresh and one retry on 401). The refresh is single flight for the
@@ -89,7 +95,8 @@ public:
     QCoro::Task<QJsonObject> getClient(QString id);
     QCoro::Task<QJsonArray> getInvoices(int page = 1);
     QCoro::Task<QJsonObject> getInvoice(QString id);
-    // These two let the failure through unchanged (a TransportException keeps its kind).
+    // These two let the failure through unchanged (a TransportException keeps its kind). An
+    // answer with a 2xx status that is not an object fails with UnreadableAnswerException.
     QCoro::Task<QJsonObject> createInvoice(QJsonObject invoice);
     // The same with the body's keys sent in the map's order and reals written as reals (100.0).
     QCoro::Task<QJsonObject> createInvoiceInOrder(QCborMap invoice);
@@ -99,12 +106,14 @@ public:
                                          std::optional<QString> phone);
     QCoro::Task<QJsonArray> getPayments(int page = 1);
     QCoro::Task<QJsonObject> getPayment(QString id);
-    // Fails with an AppException carrying messageFromError of the failure. Null members are left
-    // out; the body's keys go in the map's order and reals are written as reals (250.0).
+    // Fails with an AppException carrying messageFromError of the failure, or with the failure
+    // unchanged when writeOutcomeOf says it may have been applied. Null members are left out; the
+    // body's keys go in the map's order and reals are written as reals (250.0).
     QCoro::Task<QJsonObject> createPayment(QCborMap payment);
     QCoro::Task<> deletePayment(QString id);
     QCoro::Task<QJsonObject> getJournalEntry(QString id);
-    // Sent as given (nulls too), keys in the map's order, reals as reals.
+    // Sent as given (nulls too), keys in the map's order, reals as reals. A failure that may have
+    // been applied (writeOutcomeOf) goes through unchanged.
     QCoro::Task<QJsonObject> createJournalEntry(QCborMap entry);
     QCoro::Task<QJsonObject> updateJournalEntry(QString id, QCborMap entry);
     QCoro::Task<> deleteJournalEntry(QString id);
@@ -115,6 +124,15 @@ public:
 
     // True when the error means the back end is unreachable (see core/errors/error_text.h).
     static bool isConnectionError(const std::exception_ptr &error);
+    // What a failed create left on the back end. A request that is not idempotent (POST,
+    // PATCH) is sent once, on a fresh connection, and never again by the transport: when its
+    // connection closes after it went out, nobody knows whether the back end applied it.
+    enum class WriteOutcome {
+        notApplied, // refused with an answer, or never sent
+        applied,    // accepted with a 2xx status, but the answer could not be read
+        unknown,    // sent, and no answer came back (a closed connection, a time-out)
+    };
+    static WriteOutcome writeOutcomeOf(const std::exception_ptr &error);
     // A sentence for people: the back end's "message", else its "error", else
     // "Request failed (<status>)", else the error's textual form.
     static QString messageFromError(const std::exception_ptr &error);

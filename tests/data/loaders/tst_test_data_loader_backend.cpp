@@ -1,5 +1,5 @@
-// loadCustomers and loadItems against the development back end: the real seed, odd answers
-// injected as faults, and the failure texts.
+// loadCustomers and loadItems against the development back end: the real seed over every page,
+// odd answers injected as faults, and the failure texts.
 #include "core/errors/app_exception.h"
 #include "data/loaders/test_data_loader.h"
 #include "signed_in_registry.h"
@@ -45,24 +45,41 @@ private slots:
     }
     void cleanupTestCase() { m_registry.reset(); }
 
-    void seedCustomersFirstPageOnly() {
+    // Every page, one after the other, each customer once and in order.
+    void seedCustomersEveryPage() {
         const QDateTime before = QDateTime::currentDateTime();
         const QList<CustomerModel> customers = TestSupport::finish(TestDataLoader::loadCustomers());
-        QCOMPARE(customers.size(), 20);
+        QCOMPARE(customers.size(), 32);
+        for (int i = 0; i < customers.size(); ++i)
+            QCOMPARE(customers.at(i).custID(), 1001 + i);
         QCOMPARE(customers.first().custBarcode(), QString::number(customers.first().custID()));
         for (const CustomerModel &c : customers) {
             QVERIFY(c.custID() >= 1001 && c.custID() <= 1032);
-            QCOMPARE(c.custCreatedDateTime(), customers.first().custCreatedDateTime());
-            QCOMPARE(c.custModifiedDateTime(), customers.first().custCreatedDateTime());
+            QCOMPARE(c.custModifiedDateTime(), c.custCreatedDateTime());
+            QVERIFY(c.custCreatedDateTime() >= before);
         }
-        QVERIFY(customers.first().custCreatedDateTime() >= before);
         const QJsonArray seen = m_server.requests();
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0]["path"].toString(), QStringLiteral("/v1/clients"));
-        const QUrlQuery query(QUrl(seen[0]["target"].toString()).query());
-        QCOMPARE(query.queryItemValue("page"), QStringLiteral("1"));
-        QCOMPARE(query.queryItemValue("limit"), QStringLiteral("20"));
-        QVERIFY(seen[0]["authorization"].toString().startsWith("sha256:"));
+        QCOMPARE(seen.size(), 2);
+        for (int i = 0; i < seen.size(); ++i) {
+            QCOMPARE(seen[i]["path"].toString(), QStringLiteral("/v1/clients"));
+            const QUrlQuery query(QUrl(seen[i]["target"].toString()).query());
+            QCOMPARE(query.queryItemValue("page"), QString::number(i + 1));
+            QCOMPARE(query.queryItemValue("limit"), QStringLiteral("20"));
+            QVERIFY(seen[i]["authorization"].toString().startsWith("sha256:"));
+        }
+    }
+
+    // A page that fails fails the whole load; a back end that ignores "page" ends the walk at
+    // the repeated page instead of asking forever.
+    void pagesFailOrRepeat() {
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/items"}, {"query", "page=2"}, {"status", 500}}));
+        QCOMPARE(failureText(TestDataLoader::loadItems()),
+                 QStringLiteral("Exception: Failed to load items from cloud"));
+        QVERIFY(m_server.clearFaults());
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/clients"}, {"ignore_page", true}}));
+        QVERIFY(m_server.clearRequests());
+        QCOMPARE(TestSupport::finish(TestDataLoader::loadCustomers()).size(), 20);
+        QCOMPARE(m_server.requests().size(), 2);
     }
 
     void oddClientsMapped() {
@@ -89,12 +106,13 @@ private slots:
 
     void seedItemsReadStrictly() {
         const QList<ItemModel> items = TestSupport::finish(TestDataLoader::loadItems());
-        QCOMPARE(items.size(), 20); // the first page
+        QCOMPARE(items.size(), 45); // three pages
         QCOMPARE(items.first().itmID(), QStringLiteral("ITM-001"));
+        QCOMPARE(items.last().itmID(), QStringLiteral("ITM-045"));
         int withAttachment = 0;
-        for (const ItemModel &item : items)
+        for (const ItemModel &item : items.first(20))
             withAttachment += item.hasAttachments() ? 1 : 0;
-        QCOMPARE(withAttachment, 5); // six carry a file name, one of them empty
+        QCOMPARE(withAttachment, 5); // on the first page six carry a file name, one of them empty
     }
 
     void oddItemsStrictOrLenient() {

@@ -24,3 +24,6 @@ tallyvane_add_test(tst_fault_matrix SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fault_
 # The queue never undoes a later change, marks only what was sent, keeps to its own books.
 tallyvane_add_test(tst_queue_integrity SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_queue_integrity.cpp
                    LABELS integrity sync DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
+# No record made twice: one POST however the connection ends, and what the editors say then.
+tallyvane_add_test(tst_write_once SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_write_once.cpp LABELS integrity api
+                   DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)

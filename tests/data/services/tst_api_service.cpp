@@ -746,10 +746,13 @@ private slots:
         const std::exception_ptr shape = failureOf(operation(m_api.get()));
         QVERIFY(shape);
         const QString shapeText = "Exception: Invalid response: expected a JSON object, got List";
-        if (tag == "createPayment") // messageFromError of a plain error is its textual form
-            QCOMPARE(errorText(shape), "Exception: " + shapeText);
-        else
+        if (tag == "createPayment" || tag == "createJournalEntry") {
+            // A create the back end accepted: the failure goes through unchanged.
+            QCOMPARE(errorText(shape), shapeText);
+            QCOMPARE(ApiService::writeOutcomeOf(shape), ApiService::WriteOutcome::applied);
+        } else {
             QCOMPARE(errorText(shape), (prefix.isEmpty() ? QString() : "Exception: " + prefix) + shapeText);
+        }
     }
 
     void listAnswerShapes_data() {

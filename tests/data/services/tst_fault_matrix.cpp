@@ -72,6 +72,9 @@ enum class Fault {
 enum class Outcome {
     refused,        // the form stays as typed, nothing queued
     createdNotKept, // the back end holds the invoice; the editor closes, the queue is unchanged
+    // The request went out and the answer (a fault's, in place of the back end's) tells nothing
+    // usable: the back end holds the invoice or may; the editor closes, the queue is unchanged.
+    closedUnconfirmed,
     saved,          // created and queued
     statementError, // the statement screen shows its error view
 };
@@ -268,24 +271,32 @@ private slots:
         QTest::newRow("connection refused") << Fault::connectionRefused << Outcome::refused << offline;
         QTest::newRow("host not found") << Fault::hostNotFound << Outcome::refused << offline;
         QTest::newRow("connect hang") << Fault::connectHang << Outcome::refused << offline;
-        QTest::newRow("answer hang") << Fault::answerHang << Outcome::refused << offline;
+        QTest::newRow("answer hang") << Fault::answerHang << Outcome::closedUnconfirmed
+                                     << text("may_have_been_saved");
         QTest::newRow("500 with body")
             << Fault::serverErrorWithBody << Outcome::refused << notCreated(QStringLiteral("It broke."));
         QTest::newRow("500 without body") << Fault::serverErrorWithoutBody << Outcome::refused
                                           << notCreated(QStringLiteral("Request failed (500)"));
+        // A 2xx status whose answer cannot be used: accepted, never "could not create".
         QTest::newRow("malformed JSON")
-            << Fault::malformedJson << Outcome::refused
-            << notCreated(QStringLiteral("Exception: Invalid response: expected a JSON object, got String"));
-        QTest::newRow("truncated body") << Fault::truncatedBody << Outcome::refused << offline;
+            << Fault::malformedJson << Outcome::closedUnconfirmed
+            << notKept(QStringLiteral("Invalid response: expected a JSON object, got String"));
+        QTest::newRow("truncated body")
+            << Fault::truncatedBody << Outcome::closedUnconfirmed
+            << notKept(
+                   QStringLiteral("TransportException [connection error]: The connection closed before the "
+                                  "whole answer arrived"));
         QTest::newRow("too-large answer")
-            << Fault::tooLargeAnswer << Outcome::refused
-            << notCreated(QStringLiteral("TransportException [answer too large]: ") +
-                          text("answer_too_large"));
+            << Fault::tooLargeAnswer << Outcome::closedUnconfirmed
+            << notKept(QStringLiteral("TransportException [answer too large]: ") + text("answer_too_large"));
         QTest::newRow("too-large answer, compressed and unannounced")
-            << Fault::tooLargeCompressed << Outcome::refused
-            << notCreated(QStringLiteral("TransportException [bad answer]: The answer could not be read: "
-                                         "Decompression failed: "));
-        QTest::newRow("trickle") << Fault::trickle << Outcome::refused << offline;
+            << Fault::tooLargeCompressed << Outcome::closedUnconfirmed
+            << notKept(QStringLiteral("TransportException [bad answer]: The answer could not be read: "
+                                      "Decompression failed: "));
+        QTest::newRow("trickle") << Fault::trickle << Outcome::closedUnconfirmed
+                                 << notKept(QStringLiteral(
+                                        "TransportException [receive time-out]: The answer did "
+                                        "not complete within 1 s"));
         QTest::newRow("401 storm") << Fault::unauthorizedStorm << Outcome::saved << text("invoice_created");
         QTest::newRow("refresh refused") << Fault::refreshRefused << Outcome::refused
                                          << notCreated(QStringLiteral("The access token is not valid."));
@@ -503,6 +514,10 @@ private slots:
             QCOMPARE(held, 1);
             break;
         }
+        case Outcome::closedUnconfirmed:
+            QCOMPARE(finished, 1);
+            QCOMPARE(seen().count(QStringLiteral("POST /v1/invoices")), 1);
+            break;
         case Outcome::saved:
             QCOMPARE(finished, count);
             break;

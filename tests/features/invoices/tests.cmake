@@ -6,7 +6,7 @@ tallyvane_add_test(tst_invoices_remote SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_inv
 tallyvane_add_test(tst_invoices_list_page SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoices_list_page.cpp
                    LABELS invoices XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
 tallyvane_add_test(tst_invoice_editor SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_editor.cpp
-                   LABELS invoice-editor DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+                   LABELS invoice-editor integrity DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
 # The same test in a zone east of UTC: a day picked at local midnight travels as the previous UTC
 # evening and is still shown as the day picked.
 add_test(NAME tst_invoice_editor_riyadh COMMAND tst_invoice_editor localMidnightEastOfUtc datesShowTheLocalDay)

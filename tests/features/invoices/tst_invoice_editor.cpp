@@ -472,17 +472,23 @@ private slots:
         QVERIFY(b.queue().isEmpty());
     }
 
-    // The lists come from the back end through the loader when the page builds the state.
+    // The lists come from the back end through the loader when the page builds the state: every
+    // page of them, none chosen; the last customer and item can be invoiced.
     void loadsCustomersAndCatalogue() {
         Backend b;
         QVERIFY2(b.start(), qPrintable(b.server.errorString()));
         InvoiceEditor editor;
         editor.componentComplete();
         QTRY_COMPARE_WITH_TIMEOUT(editor.phase(), ScreenState::Ready, 20000);
-        QVERIFY(!editor.customers().isEmpty());
-        QVERIFY(!editor.catalogue().isEmpty());
-        editor.chooseCustomer(0);
-        QVERIFY(!editor.customerName().isEmpty());
+        QCOMPARE(editor.customers().size(), 32);
+        QCOMPARE(editor.catalogue().size(), 45);
+        QCOMPARE(editor.customerIndex(), -1);
+        QCOMPARE(editor.lines()->lines().first().catalogIndex, -1);
+        editor.chooseCustomer(31);
+        QCOMPARE(editor.customerName(), editor.customers().last().toMap().value("name").toString());
+        editor.chooseCatalogItem(0, 44);
+        QCOMPARE(editor.lines()->lines().first().item.description,
+                 editor.catalogue().last().toMap().value("name").toString());
     }
 };
 

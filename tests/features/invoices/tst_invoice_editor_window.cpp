@@ -96,12 +96,12 @@ class TestInvoiceEditorWindow : public QObject {
             QVERIFY(customer);
             customer->forceActiveFocus();
             QTest::keyClick(r.window(), Qt::Key_Down);
-            QTRY_VERIFY(editor()->customerIndex() >= 0);
+            QTRY_COMPARE(editor()->customerIndex(), 0);
             QQuickItem *catalog = visible(QStringLiteral("catalogChoiceBox"));
             QVERIFY(catalog);
             catalog->forceActiveFocus();
             QTest::keyClick(r.window(), Qt::Key_Down);
-            QTRY_VERIFY(editor()->lines()->lines().first().catalogIndex >= 0);
+            QTRY_COMPARE(editor()->lines()->lines().first().catalogIndex, 0);
             QQuickItem *quantity = visible(QStringLiteral("quantityField"));
             QVERIFY(quantity);
             quantity->forceActiveFocus();

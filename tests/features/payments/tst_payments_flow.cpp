@@ -310,6 +310,28 @@ private slots:
             << false << QStringList{"amount",         "bank_account", "date",          "notes",
                                     "payment_method", "status",       "supplier_name", "type"};
     }
+    // After the load every customer is offered and none is chosen: a save then sends no customer;
+    // the last customer, once chosen, goes with its name and balance.
+    void editorOffersEveryCustomerNoneChosen() {
+        PaymentEditor editor;
+        TestSupport::finish(editor.loadCustomers());
+        QCOMPARE(editor.customers().size(), 32);
+        QCOMPARE(editor.customerLabels().size(), 32);
+        QCOMPARE(editor.selectedCustomer(), -1);
+        editor.setProperty("amountText", "7");
+        QVERIFY(TestSupport::finish(editor.saveAndWait()));
+        editor.selectCustomer(31);
+        QVERIFY(TestSupport::finish(editor.saveAndWait()));
+        const QList<QJsonObject> posted = postedPayments(m_server);
+        QCOMPARE(posted.size(), 2);
+        QVERIFY(!posted.first().contains("customer_name"));
+        QVERIFY(!posted.first().contains("reference"));
+        const CustomerModel &last = editor.customers().last();
+        QCOMPARE(posted.last().value("customer_name").toString(), last.custName());
+        QCOMPARE(posted.last().value("reference").toString(),
+                 QStringLiteral("Balance: ") + NumberText::fixed(last.custBalance(), 2));
+    }
+
     void editorSends() {
         QFETCH(QVariantMap, typed);
         QFETCH(bool, chooseCustomer);

@@ -233,6 +233,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(list(r)->phase() == ScreenState::Ready && !find(), 10000);
     }
 
+    // The customers arrive with none chosen: the box says so rather than showing the first one.
+    // A customer chosen in the box is what the payment goes with.
+    void editorShowsTheCustomerItSends() {
+        TestSupport::setLook(QStringLiteral("en"), false);
+        Running r(m_server.baseUrl(), QStringLiteral("demo"));
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        QVERIFY(openPayments(r));
+        r.waitForTransitions();
+        r.app->router()->push("/add-payment");
+        r.waitForTransitions();
+        PaymentEditor *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = stateIn<PaymentEditor>(r.window()->contentItem())), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->customers().size(), 32, 10000);
+        QQuickItem *box = findVisibleItem(r.window()->contentItem(), "customerBox");
+        QVERIFY(box);
+        QTRY_COMPARE(box->property("count").toInt(), 32);
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("Select customer"));
+        QCOMPARE(editor->selectedCustomer(), -1);
+
+        box->forceActiveFocus();
+        QTest::keyClick(r.window(), Qt::Key_Down);
+        QTRY_COMPARE(editor->selectedCustomer(), 0);
+        QCOMPARE(box->property("displayText").toString(), editor->customerLabels().first());
+        const QString chosen = editor->customers().first().custName();
+        editor->setProperty("amountText", "12");
+        QVERIFY(m_server.clearRequests());
+        QQuickItem *form = findVisibleItem(r.window()->contentItem(), "paymentForm");
+        form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
+        QTest::qWait(100);
+        r.clickCentre(findVisibleItem(r.window()->contentItem(), "saveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/payments"), 10000);
+        QJsonObject body;
+        for (const QJsonValue &request : m_server.requests())
+            if (request["method"] == "POST" && request["path"] == "/v1/payments")
+                body = request["body"].toObject();
+        QCOMPARE(body.value("customer_name").toString(), chosen);
+        QVERIFY(body.value("reference").toString().startsWith(QStringLiteral("Balance: ")));
+    }
+
     // A failed load shows the failure's text and a retry, never a payment.
     void detailsNotFound() {
         TestSupport::setLook(QStringLiteral("en"), false);

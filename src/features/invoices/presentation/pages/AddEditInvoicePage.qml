@@ -109,7 +109,7 @@ Page {
 
                         Heading { text: qsTr("customer_info") }
 
-                        InvoiceChoiceField {
+                        ChoiceField {
                             objectName: "customerChoice"
                             Layout.fillWidth: true
                             label: qsTr("customer_name")

@@ -326,8 +326,8 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
         const QCborMap payload = creationPayload(status);
         const QJsonObject answer = co_await m_api->createInvoiceInOrder(payload);
         // The invoice exists on the back end now: it is queued even when the screen has gone.
-        const InvoiceModel visible = form->_buildVisibleInvoice(status, answer);
         created = true;
+        const InvoiceModel visible = form->_buildVisibleInvoice(status, answer);
         const QString recordId = queueRecordId(answer, visible);
         const QString data = QString::fromUtf8(visible.toJsonText());
         co_await sync->enqueue(QStringLiteral("create"), QStringLiteral("invoices"), recordId, data);
@@ -341,6 +341,20 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
         // would create a second invoice, so the editor closes and the list shows the back end's.
         qCWarning(lcUi) << "a created invoice could not be queued:" << errorText(failure);
         showMessage(::savedButNotKeptText(failure), false);
+        emit finished(QVariant(true));
+        if (self)
+            setSaving(false);
+        co_return;
+    }
+    const ApiService::WriteOutcome outcome =
+        failure ? ApiService::writeOutcomeOf(failure) : ApiService::WriteOutcome::notApplied;
+    if (failure && outcome != ApiService::WriteOutcome::notApplied) {
+        // The back end holds the invoice, or may: saving again could make a second one. The
+        // editor closes and the list, reloaded, shows what the back end holds.
+        qCWarning(lcUi) << "a sent invoice has no usable answer:" << errorText(failure);
+        showMessage(outcome == ApiService::WriteOutcome::applied ? ::savedButNotKeptText(failure)
+                                                                 : translate("may_have_been_saved"),
+                    false);
         emit finished(QVariant(true));
         if (self)
             setSaving(false);

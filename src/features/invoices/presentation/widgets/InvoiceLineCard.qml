@@ -55,7 +55,7 @@ AppCard {
             }
         }
 
-        InvoiceChoiceField {
+        ChoiceField {
             objectName: "catalogChoice"
             Layout.fillWidth: true
             label: qsTr("select_item")

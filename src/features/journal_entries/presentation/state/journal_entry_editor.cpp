@@ -376,6 +376,19 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
         emit finished();
         co_return;
     }
+    const ApiService::WriteOutcome outcome =
+        error ? ApiService::writeOutcomeOf(error) : ApiService::WriteOutcome::notApplied;
+    if (error && (outcome == ApiService::WriteOutcome::applied ||
+                  (outcome == ApiService::WriteOutcome::unknown && !editing))) {
+        // The back end holds the entry, or may: saving again could make a second one.
+        qCWarning(lcUi) << "a sent journal entry has no usable answer:" << errorText(error);
+        TransientMessenger::instance()->show(outcome == ApiService::WriteOutcome::applied
+                                                 ? savedButNotKeptText(error)
+                                                 : translate("may_have_been_saved"),
+                                             kRed);
+        emit finished();
+        co_return;
+    }
     if (error) {
         const QString text = ApiService::isConnectionError(error)
                                  ? translate("connection_error")

@@ -27,6 +27,12 @@ Page {
                 page.Window.window.requestUpdate()
         }
         onSaveFailed: message => TransientMessenger.show(message, AppTheme.error)
+        onClosedWithWarning: message => {
+            TransientMessenger.show(message, AppTheme.error)
+            page.leaving = true
+            if (page.Window.window)
+                page.Window.window.requestUpdate()
+        }
     }
 
     Connections {
@@ -173,52 +179,15 @@ Page {
             PaymentFieldLabel {
                 text: editor.paymentType === "received" ? qsTr("customer_name") : qsTr("supplier_name")
             }
-            ComboBox {
-                id: customerBox
-                objectName: "customerBox"
+            ChoiceField {
+                objectName: "customer"
                 visible: editor.paymentType === "received"
                 Layout.fillWidth: true
+                accessibleName: qsTr("customer_name")
+                hint: qsTr("select_customer")
                 model: editor.customerLabels
                 currentIndex: editor.selectedCustomer
-                displayText: currentIndex < 0 ? qsTr("select_customer") : currentText
-                Accessible.name: qsTr("customer_name")
-                font: AppTheme.bodyLarge
-                onActivated: index => editor.selectCustomer(index)
-                background: Rectangle {
-                    implicitHeight: 56
-                    radius: 12
-                    color: AppTheme.inputFill
-                    border.width: customerBox.activeFocus ? 2 : 1
-                    border.color: customerBox.activeFocus ? AppTheme.inputFocusedBorder : AppTheme.inputBorder
-                }
-                delegate: ItemDelegate {
-                    id: customerEntry
-                    required property string modelData
-                    required property int index
-                    width: customerBox.width
-                    text: modelData
-                    highlighted: customerBox.highlightedIndex === index
-                    contentItem: Label {
-                        text: customerEntry.modelData
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        horizontalAlignment: Text.AlignLeft
-                        font: AppTheme.bodyLarge
-                        color: AppTheme.textPrimary
-                    }
-                }
-                contentItem: Label {
-                    leftPadding: customerBox.mirrored ? customerBox.indicator.width : 12
-                    rightPadding: customerBox.mirrored ? 12 : customerBox.indicator.width
-                    text: customerBox.displayText
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
-                    horizontalAlignment: Text.AlignLeft
-                    font: AppTheme.bodyLarge
-                    color: customerBox.currentIndex < 0 ? AppTheme.textSecondary : AppTheme.textPrimary
-                }
+                onActivated: (i) => editor.selectCustomer(i)
             }
             AppTextField {
                 objectName: "supplierField"

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
@@ -156,10 +157,12 @@ QCoro::Task<bool> PaymentEditor::saveAndWait() {
     const Form typed = form();
 
     std::exception_ptr error;
+    bool accepted = false;
     try {
         const QCborMap body = payload(typed);
         QCoro::Task<QJsonObject> created = api->createPayment(body);
         const QJsonObject answer = co_await created;
+        accepted = true;
         const QString id = recordId(answer, QDateTime::currentMSecsSinceEpoch());
         const QString data = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
         const QString operation = QStringLiteral("create");
@@ -168,6 +171,24 @@ QCoro::Task<bool> PaymentEditor::saveAndWait() {
         co_await queued;
     } catch (...) {
         error = std::current_exception();
+    }
+    const ApiService::WriteOutcome outcome =
+        accepted ? ApiService::WriteOutcome::applied
+                 : (error ? ApiService::writeOutcomeOf(error) : ApiService::WriteOutcome::notApplied);
+    if (error && outcome != ApiService::WriteOutcome::notApplied) {
+        // The back end holds the payment, or may: saving again could make a second one. The list
+        // reloads to show what the back end holds.
+        qCWarning(lcUi) << "a sent payment was not queued:" << errorText(error);
+        watch->markStale();
+        if (!self)
+            co_return false;
+        emit closedWithWarning(
+            outcome == ApiService::WriteOutcome::applied
+                ? savedButNotKeptText(error)
+                : AppLocalizations::instance()->translate(QStringLiteral("may_have_been_saved")));
+        m_saving = false;
+        emit savingChanged();
+        co_return false;
     }
     if (!self)
         co_return !error;

@@ -19,7 +19,8 @@
 // supplier of a received payment, the bank account of a cash payment) keep their texts and are
 // sent. `save()` sends the payment, queues the back end's answer for the synchroniser and marks
 // the payments list stale; leaving the screen meanwhile does not stop it, but nothing then
-// reaches the screen.
+// reaches the screen. The customers offered are every page of the back end's list; none is
+// chosen until the user picks one.
 class PaymentEditor : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -113,6 +114,9 @@ signals:
     void saved();
     // "Error: " and the reason, for the transient message; the form keeps everything.
     void saveFailed(const QString &message);
+    // The payment reached the back end, or may have, without being queued here: the screen
+    // shows `message` and leaves (saving again could make a second payment).
+    void closedWithWarning(const QString &message);
 
 private:
     Form form() const;

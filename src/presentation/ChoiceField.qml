@@ -6,11 +6,15 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// A labelled drop-down of the editor: the caption above, a glyph at the start, the hint while
-// nothing is chosen, entries on one line cut with an ellipsis, and a check's message under it.
+// A labelled drop-down of the editors: the caption above (none when `label` is empty), a glyph
+// at the start, the hint while nothing is chosen, entries on one line cut with an ellipsis, and a
+// check's message under it. What it shows is the state's `currentIndex`, never an entry the box
+// picks by itself when its model arrives.
 ColumnLayout {
     id: field
     property string label
+    // The box's name for assistive technology: the caption, or the caption shown beside it.
+    property string accessibleName: label
     property string hint
     property string glyph: ""
     property string errorText: ""
@@ -28,6 +32,7 @@ ColumnLayout {
     spacing: 4
 
     Label {
+        visible: field.label !== ""
         text: field.label
         textFormat: Text.PlainText
         font: AppTheme.bodySmall
@@ -41,13 +46,16 @@ ColumnLayout {
         Layout.fillWidth: true
         model: field.model
         currentIndex: field.currentIndex
-        // A new model makes the box pick its first entry by itself (after its count changes): the
-        // state's choice stands, so the first arrow key in a fresh box picks the first entry.
-        onCountChanged: currentIndex = Qt.binding(() => field.currentIndex)
-        onModelChanged: currentIndex = Qt.binding(() => field.currentIndex)
+        // A new model makes the box pick its first entry by itself, and a pick changes its index
+        // before the state has heard of it: the box always returns to the state's choice (a
+        // pick reaches the state through `activated`).
+        onCurrentIndexChanged: {
+            if (currentIndex !== field.currentIndex)
+                currentIndex = Qt.binding(() => field.currentIndex)
+        }
         readonly property bool chosen: field.currentIndex >= 0 && field.currentIndex < field.model.length
         displayText: chosen ? field.entryText(field.model[field.currentIndex]) : field.hint
-        Accessible.name: field.label
+        Accessible.name: field.accessibleName
         Accessible.description: field.errorText
         leftPadding: !mirrored && field.glyph ? 44 : 12
         rightPadding: mirrored && field.glyph ? 44 : 12
