@@ -96,6 +96,10 @@ std::span<const Entry> extraEntries() {
         {u"list_more_failed", u"Some records could not be loaded.",
          u"\u062a\u0639\u0630\u0631 \u062a\u062d\u0645\u064a\u0644 \u0628\u0642\u064a\u0629 "
          u"\u0627\u0644\u0633\u062c\u0644\u0627\u062a."},
+        {u"amount_not_finite", u"This amount is too large or not a number",
+         u"\u0647\u0630\u0627 \u0627\u0644\u0645\u0628\u0644\u063a \u0643\u0628\u064a\u0631 \u062c\u062f\u064b\u0627 \u0623\u0648 \u0644\u064a\u0633 \u0631\u0642\u0645\u064b\u0627"},
+        {u"list_more_not_shown", u"More records exist than are shown here.",
+         u"\u062a\u0648\u062c\u062f \u0633\u062c\u0644\u0627\u062a \u0623\u0643\u062b\u0631 \u0645\u0645\u0627 \u064a\u064f\u0639\u0631\u0636 \u0647\u0646\u0627."},
         {u"list_loading_more", u"Loading more...",
          u"\u062c\u0627\u0631\u064a \u062a\u062d\u0645\u064a\u0644 \u0627\u0644\u0645\u0632\u064a\u062f..."},
         {u"saved_not_kept_locally",
