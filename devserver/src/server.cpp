@@ -597,7 +597,8 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
         if (!identifier.isString() || !password.isString())
             return error(400, "invalid_request",
                          "Sign-in needs 'username' or 'email' and 'password', all texts.");
-        auto answer = m_auth->login(identifier.toString(), password.toString());
+        auto answer = m_auth->login(identifier.toString(), password.toString(),
+                                    QString::fromStdString(req.remote_addr));
         if (auto *r = std::get_if<Rejection>(&answer))
             return rejected(*r);
         return Reply{200, std::get<QJsonObject>(answer)};
