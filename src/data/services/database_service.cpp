@@ -1,5 +1,7 @@
 #include "database_service.h"
 
+#include "core/utils/private_paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -310,10 +312,8 @@ private:
     // the database file; files left by older versions are narrowed too.
     static void prepareFiles(const QFileInfo &file) {
         const QString folder = file.absolutePath();
-        if (!QFileInfo::exists(folder)) {
-            QDir().mkpath(QFileInfo(folder).absolutePath());
-            QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
+        if (!QFileInfo::exists(folder))
+            PrivatePaths::makeFolder(folder);
         const QByteArray name = QFile::encodeName(file.absoluteFilePath());
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0)
