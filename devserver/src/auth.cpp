@@ -17,8 +17,8 @@ namespace devserver {
 namespace {
 
 constexpr int kPasswordIterations = 100000;
-constexpr int kFreeFailures = 5;         // failed sign-ins from one address before it must wait
-constexpr qint64 kFirstLockSeconds = 30; // doubled with each further failure, up to 16 times
+constexpr int kFreeFailures = 5;           // failed sign-ins from one address before it must wait
+constexpr qint64 kFirstLockSeconds = 30;   // doubled with each further failure, up to 16 times
 constexpr size_t kMaxAttemptKeys = 100000; // beyond: entries whose wait is over are forgotten
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
@@ -143,8 +143,9 @@ void Auth::recordFailure(const QString &key, qint64 now) {
 Auth::Answer Auth::login(const QString &identifier, const QString &password, const QString &clientAddress) {
     const std::optional<User> user = m_store.findUser(identifier.trimmed());
     // Unknown names cost the same work and are throttled the same way as accounts.
-    const QString key = (user ? "user:" + QString::number(user->id) : "name:" + identifier.trimmed().toLower()) +
-                        " from " + clientAddress;
+    const QString key =
+        (user ? "user:" + QString::number(user->id) : "name:" + identifier.trimmed().toLower()) + " from " +
+        clientAddress;
     if (std::optional<Rejection> locked = lockedOut(key, nowSeconds()))
         return *locked;
     static const User nobody = [] {

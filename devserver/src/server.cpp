@@ -20,9 +20,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace devserver {
@@ -260,7 +260,6 @@ const Resource *resourceFor(const QString &url) {
     return nullptr;
 }
 
-
 // A list answer whose records carry ids of page `page` of their own ("7" becomes "7-p3"; a
 // number gains page × 1,000,000); page 1 stays as it is.
 QJsonObject renumbered(QJsonObject body, int page) {
@@ -481,7 +480,8 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
         reply = handle(firstPage, path);
     } else if (fault && fault->endlessPages) {
         // A back end whose pages never end: page N is page 1 under ids of its own.
-        const int page = req.has_param("page") ? std::max(1, std::atoi(req.get_param_value("page").c_str())) : 1;
+        const int page =
+            req.has_param("page") ? std::max(1, std::atoi(req.get_param_value("page").c_str())) : 1;
         httplib::Request firstPage = req;
         firstPage.params.erase("page");
         reply = handle(firstPage, path);

@@ -613,7 +613,8 @@ private slots:
         if (identifier == "nobody")
             QCOMPARE(fromElsewhere, 401);
         else
-            QVERIFY2(fromElsewhere == 200 || fromElsewhere == 409, qPrintable(QString::number(fromElsewhere)));
+            QVERIFY2(fromElsewhere == 200 || fromElsewhere == 409,
+                     qPrintable(QString::number(fromElsewhere)));
         QCOMPARE(login(identifier, "demo1234").status, 429);
     }
 
@@ -667,9 +668,10 @@ private slots:
         const QJsonArray seen = m_server.requests();
         QCOMPARE(seen.size(), 1);
         const QString stored = seen[0]["target"].toString();
-        QCOMPARE(stored, QString("/v1/items?page=1&pass=%1&PWD=%2&access_token=%3&user_password=%4&limit=20")
-                             .arg(DevServerProcess::fingerprint("q one"), DevServerProcess::fingerprint("q two"),
-                                  DevServerProcess::fingerprint("q-three"), DevServerProcess::fingerprint("q-four")));
+        QCOMPARE(stored,
+                 QString("/v1/items?page=1&pass=%1&PWD=%2&access_token=%3&user_password=%4&limit=20")
+                     .arg(DevServerProcess::fingerprint("q one"), DevServerProcess::fingerprint("q two"),
+                          DevServerProcess::fingerprint("q-three"), DevServerProcess::fingerprint("q-four")));
         QCOMPARE(seen[0]["path"].toString(), QString("/v1/items"));
     }
 
@@ -697,8 +699,9 @@ private slots:
         QCOMPARE(second.exitCode(), 1);
         QVERIFY(!second.readAllStandardOutput().contains("listening on"));
         const QByteArray said = second.readAllStandardError();
-        QVERIFY2(said.contains("port " + QByteArray::number(m_server.port()) + " on 127.0.0.1 is already in use"),
-                 said.constData());
+        QVERIFY2(
+            said.contains("port " + QByteArray::number(m_server.port()) + " on 127.0.0.1 is already in use"),
+            said.constData());
         QCOMPARE(call("GET", "/v1/items", {}, m_token).status, 200);
     }
 

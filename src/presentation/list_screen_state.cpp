@@ -154,8 +154,8 @@ QCoro::Task<> ListScreenState::walkPages(quint64 generation) {
         if (m_walk.stoppedAtRepeat())
             qCWarning(lcUi) << "page" << page << "of a list repeats what was loaded; no further pages asked";
         if (m_walk.capped())
-            qCWarning(lcUi) << "a list stopped at" << m_walk.pagesTaken() << "pages and" << m_walk.recordsKept()
-                            << "records; more are not shown";
+            qCWarning(lcUi) << "a list stopped at" << m_walk.pagesTaken() << "pages and"
+                            << m_walk.recordsKept() << "records; more are not shown";
     }
     setPaging(false, QString());
 }

@@ -128,9 +128,9 @@ QCoro::Task<> SyncStatus::setAsideStoreAndWait() {
     AppLocalizations *texts = AppLocalizations::instance();
     if (error) {
         qCWarning(lcDb) << "the damaged local store could not be set aside:" << errorText(error);
-        TransientMessenger::instance()->show(
-            texts->translate(QStringLiteral("store_set_aside_failed")).replace(QStringLiteral("{error}"), errorText(error)),
-            QColor(0xF4, 0x43, 0x36));
+        TransientMessenger::instance()->show(texts->translate(QStringLiteral("store_set_aside_failed"))
+                                                 .replace(QStringLiteral("{error}"), errorText(error)),
+                                             QColor(0xF4, 0x43, 0x36));
         co_return;
     }
     qCInfo(lcDb) << "the damaged local store was kept as" << keptAs << "and a fresh one started";

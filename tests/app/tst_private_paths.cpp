@@ -34,9 +34,7 @@ class TestPrivatePaths : public QObject {
     mode_t m_umask = 0;
 
 private slots:
-    void initTestCase() {
-        m_umask = ::umask(022);
-    }
+    void initTestCase() { m_umask = ::umask(022); }
     void cleanupTestCase() { ::umask(m_umask); }
 
     void dataFolderMadePrivate_data() {
@@ -74,8 +72,8 @@ private slots:
             QFile open(path);
             QVERIFY(open.open(QIODevice::WriteOnly));
             open.close();
-            QVERIFY(open.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
-                                        QFileDevice::ReadGroup));
+            QVERIFY(open.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadOther | QFileDevice::ReadGroup));
         }
         SettingsPreferenceStore store(name.isEmpty() ? QString() : path);
         TestSupport::finish(store.writeString(QStringLiteral("language"), QStringLiteral("en")));
@@ -93,7 +91,8 @@ private slots:
         QVERIFY(victim.open(QIODevice::WriteOnly));
         victim.write("untouched");
         victim.close();
-        QVERIFY(victim.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QVERIFY(
+            victim.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
         const QString link = m_home.filePath("linked.ini");
         QVERIFY(QFile::link(target, link));
         QVERIFY(!PrivatePaths::makeFile(link));

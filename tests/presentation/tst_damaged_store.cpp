@@ -53,10 +53,12 @@ private slots:
         QVERIFY(!status->storeDamaged());
         QCOMPARE(messages.count(), 1);
         const QString said = messages.first().first().toString();
-        QVERIFY2(said.startsWith(QStringLiteral("The damaged file was kept as ") + path + ".damaged-"), qPrintable(said));
+        QVERIFY2(said.startsWith(QStringLiteral("The damaged file was kept as ") + path + ".damaged-"),
+                 qPrintable(said));
 
         // The damaged file is kept as it was; the fresh queue is empty and takes entries.
-        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("tallyvane.db.damaged-*")}, QDir::Files);
+        const QStringList kept =
+            QDir(dir.path()).entryList({QStringLiteral("tallyvane.db.damaged-*")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QFile keptFile(dir.filePath(kept.first()));
         QVERIFY(keptFile.open(QIODevice::ReadOnly));

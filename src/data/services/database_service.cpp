@@ -323,8 +323,9 @@ private:
                     continue;
                 const QByteArray to = QFile::encodeName(aside + QLatin1String(suffix));
                 if (::rename(from.constData(), to.constData()) != 0)
-                    throw DatabaseException(SQLITE_CANTOPEN, QStringLiteral("The file could not be moved aside: ") +
-                                                                 QString::fromLocal8Bit(std::strerror(errno)));
+                    throw DatabaseException(SQLITE_CANTOPEN,
+                                            QStringLiteral("The file could not be moved aside: ") +
+                                                QString::fromLocal8Bit(std::strerror(errno)));
             }
             {
                 std::lock_guard lock(m_mutex);
