@@ -34,7 +34,12 @@ class TestPrivatePaths : public QObject {
     mode_t m_umask = 0;
 
 private slots:
-    void initTestCase() { m_umask = ::umask(022); }
+    void initTestCase() {
+        m_umask = ::umask(022);
+        // Qt's test mode keeps its folders under the home: a home of this test's own, so the
+        // folders made and removed here are no other test's.
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+    }
     void cleanupTestCase() { ::umask(m_umask); }
 
     void dataFolderMadePrivate_data() {
@@ -45,7 +50,7 @@ private slots:
     void dataFolderMadePrivate() {
         QFETCH(bool, existed);
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QVERIFY(data.contains("/.qttest/")); // the tests' own folders
+        QVERIFY(data.startsWith(m_home.path()));
         QDir(data).removeRecursively();
         if (existed) {
             QVERIFY(QDir().mkpath(data));
@@ -66,7 +71,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, existed);
         const QString path = name.isEmpty() ? QSettings().fileName() : m_home.filePath(name);
-        QVERIFY(path.startsWith(m_home.path()) || path.contains("/.qttest/"));
+        QVERIFY(path.startsWith(m_home.path()));
         QFile::remove(path);
         if (existed) {
             QFile open(path);

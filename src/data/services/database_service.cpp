@@ -64,6 +64,21 @@ constexpr const char *kUpgrade1To2[] = {
 
 } // namespace
 
+bool DatabaseException::isDamage() const {
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool DatabaseException::isDamage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseException &e) {
+        return e.isDamage();
+    } catch (...) {
+        return false;
+    }
+}
+
 namespace detail {
 
 // The one connection, used only on the store's thread. Statements are prepared once and kept.
@@ -182,19 +197,6 @@ struct Job {
     QString keptAs;
 };
 
-// Whether SQLite's failure says the file itself is damaged (not a database, or corrupt),
-// rather than busy, read-only or full.
-bool isDamage(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const DatabaseException &e) {
-        const int primary = e.code() & 0xff;
-        return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-    } catch (...) {
-        return false;
-    }
-}
-
 // Owns the store's thread and its connection. Jobs queue up under a mutex; the thread takes
 // everything queued so far, runs it in order (the writes in one transaction) and hands the
 // waiting coroutines back to the caller's thread only after the commit.
@@ -268,7 +270,7 @@ private:
         if (!batch.empty())
             runBatch(batch);
         for (const auto &job : jobs) {
-            if (job->error && isDamage(job->error))
+            if (job->error && DatabaseException::isDamage(job->error))
                 noteDamage(job->error);
         }
         const bool damageChanged = damage() != damageBefore;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,11 @@ public:
         : AppException(std::move(message))
         , m_code(code) {}
     int code() const { return m_code; }
+    // Whether SQLite says the file itself is damaged (not a database, or corrupt), rather than
+    // busy, read-only or full.
+    bool isDamage() const;
+    // The same for any failure (false for what is not a DatabaseException).
+    static bool isDamage(std::exception_ptr error);
 
 private:
     int m_code;

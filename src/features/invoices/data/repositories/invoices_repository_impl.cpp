@@ -3,6 +3,7 @@
 #include "core/errors/error_text.h"
 #include "core/errors/failure_mapper.h"
 #include "core/logging/log_categories.h"
+#include "data/services/database_service.h"
 #include "features/invoices/data/datasources/invoices_local_data_source.h"
 #include "features/invoices/data/datasources/invoices_remote_data_source.h"
 #include "features/invoices/data/mappers/invoice_mappers.h"
@@ -16,9 +17,9 @@ InvoicesRepositoryImpl::InvoicesRepositoryImpl(InvoicesRemoteDataSource *remote,
     : m_remote(remote)
     , m_local(local) {}
 
-// The invoices still queued on this computer; none when the local store cannot be read (a
-// damaged file, for instance): the list then shows what the back end has, and the store's own
-// note says why the queued ones are missing.
+// The invoices still queued on this computer. When the store's file is damaged the list shows
+// what the back end has, and the store's own note says why the queued ones are missing; other
+// failures of the store (busy, unreadable folder) fail the list as before.
 QCoro::Task<QList<InvoiceModel>> InvoicesRepositoryImpl::queuedOrNone() {
     QList<InvoiceModel> queued;
     std::exception_ptr error;
@@ -27,9 +28,13 @@ QCoro::Task<QList<InvoiceModel>> InvoicesRepositoryImpl::queuedOrNone() {
     } catch (...) {
         error = std::current_exception();
     }
+    if (error && !DatabaseException::isDamage(error))
+        std::rethrow_exception(error);
     if (error)
-        qCWarning(lcDb) << "the queued invoices could not be read; the list shows the back end's:"
-                        << errorText(error);
+        qCWarning(lcDb)
+            << "the queued invoices could not be read from a damaged store; the list shows the back "
+               "end's:"
+            << errorText(error);
     co_return queued;
 }
 
