@@ -312,6 +312,12 @@ private:
     // "<name>.damaged-<UTC time>" beside it (nothing is deleted: the copy stays for whoever can
     // mend it), then opens a fresh database with an empty queue.
     void runSetAside(Job &job) {
+        // A sound file is never moved: its queue is the user's unsent work.
+        if (!damage()) {
+            job.error = std::make_exception_ptr(DatabaseException(
+                SQLITE_MISUSE, QStringLiteral("The database is not damaged; it stays in place.")));
+            return;
+        }
         m_connection.reset();
         const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString aside = m_path + QStringLiteral(".damaged-") + stamp;
@@ -329,11 +335,11 @@ private:
                                             QStringLiteral("The file could not be moved aside: ") +
                                                 QString::fromLocal8Bit(std::strerror(errno)));
             }
+            ensureOpen();
             {
                 std::lock_guard lock(m_mutex);
                 m_damage.reset();
             }
-            ensureOpen();
             job.keptAs = aside;
         } catch (...) {
             job.error = std::current_exception();

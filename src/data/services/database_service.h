@@ -123,7 +123,8 @@ public:
     std::optional<QString> damage() const;
     // Moves the file (and its WAL and SHM files) aside as "<name>.damaged-<UTC time>", keeping
     // it, and opens a fresh database with an empty queue; gives the path it was kept under.
-    // Throws DatabaseException when it could not be moved or the fresh one not made.
+    // Throws DatabaseException when it could not be moved or the fresh one not made, and when
+    // the file is not known to be damaged (a sound file stays where it is).
     QCoro::Task<QString> setAside();
 
 private:

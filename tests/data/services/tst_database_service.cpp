@@ -330,8 +330,10 @@ private slots:
         QVERIFY2(error.message().contains(QStringLiteral("schema version 3")), qPrintable(error.message()));
         QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 3);
         QCOMPARE(scalar(path(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_queue'").toInt(), 0);
-        // Not damage: nothing is offered to be set aside.
+        // Not damage: nothing is offered to be set aside, and the file stays in place.
         QCOMPARE(db.damage(), std::nullopt);
+        QVERIFY(failure(db.setAside()).message().contains(QStringLiteral("not damaged")));
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 3);
     }
 
     void folderThatCannotExist() {
