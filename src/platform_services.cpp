@@ -1,5 +1,7 @@
 #include "platform_services.h"
 
+#include "core/utils/private_paths.h"
+
 #include <QDBusConnection>
 #include <QDir>
 #include <QSettings>
@@ -21,7 +23,8 @@ void directoryPaths() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty())
         throw std::runtime_error("the application data folder is unknown");
-    if (!QDir().mkpath(data))
+    // The owner's only from its creation: it holds the queue of unsent records.
+    if (!PrivatePaths::makeFolder(data))
         throw std::runtime_error("cannot create the application data folder");
 }
 

@@ -17,8 +17,9 @@ namespace devserver {
 namespace {
 
 constexpr int kPasswordIterations = 100000;
-constexpr int kFreeFailures = 5;         // failed sign-ins before an account is locked
-constexpr qint64 kFirstLockSeconds = 30; // doubled with each further failure, up to 16 times
+constexpr int kFreeFailures = 5;           // failed sign-ins from one address before it must wait
+constexpr qint64 kFirstLockSeconds = 30;   // doubled with each further failure, up to 16 times
+constexpr size_t kMaxAttemptKeys = 100000; // beyond: entries whose wait is over are forgotten
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations) {
@@ -134,12 +135,17 @@ void Auth::recordFailure(const QString &key, qint64 now) {
     ++attempts.failures;
     if (attempts.failures >= kFreeFailures)
         attempts.lockedUntil = now + (kFirstLockSeconds << std::min(attempts.failures - kFreeFailures, 4));
+    // Made-up names from many addresses must not grow the table without end.
+    if (m_attempts.size() > kMaxAttemptKeys)
+        std::erase_if(m_attempts, [now](const auto &entry) { return entry.second.lockedUntil <= now; });
 }
 
-Auth::Answer Auth::login(const QString &identifier, const QString &password) {
+Auth::Answer Auth::login(const QString &identifier, const QString &password, const QString &clientAddress) {
     const std::optional<User> user = m_store.findUser(identifier.trimmed());
     // Unknown names cost the same work and are throttled the same way as accounts.
-    const QString key = user ? "user:" + QString::number(user->id) : "name:" + identifier.trimmed().toLower();
+    const QString key =
+        (user ? "user:" + QString::number(user->id) : "name:" + identifier.trimmed().toLower()) + " from " +
+        clientAddress;
     if (std::optional<Rejection> locked = lockedOut(key, nowSeconds()))
         return *locked;
     static const User nobody = [] {

@@ -32,7 +32,9 @@ public:
     Auth(Store &store, SessionPolicy policy, int tokenLifetime, int refreshLifetime);
 
     using Answer = std::variant<QJsonObject, Rejection>;
-    Answer login(const QString &identifier, const QString &password);
+    // `clientAddress`: where the request came from; failed sign-ins are throttled per account
+    // and address.
+    Answer login(const QString &identifier, const QString &password, const QString &clientAddress);
     Answer refresh(const QString &refreshToken);
     std::variant<Caller, Rejection> authenticate(const std::string &authorizationHeader);
     void logout(const Caller &caller);
@@ -55,8 +57,10 @@ private:
     bool isLive(const Session &session, qint64 now) const;
     void endSession(const QString &sessionId, Session &session);
 
-    // Failed sign-ins per account (or per unknown name, so both look alike): after a few,
-    // the account is locked for a while that doubles with each further failure.
+    // Failed sign-ins per account (or per unknown name, so both look alike) and client address:
+    // after a few, that address must wait before trying that account again, a wait that doubles
+    // with each further failure. Others signing in to the account from elsewhere are not held
+    // back, so nobody can keep an account shut by failing on purpose.
     struct Attempts {
         int failures = 0;
         qint64 lockedUntil = 0;
@@ -76,7 +80,7 @@ private:
     std::map<QString, Session> m_sessions;         // by session id
     std::map<QByteArray, QString> m_refreshTokens; // hash of every refresh token issued -> session id
     std::map<qint64, QString> m_liveSessionByUser;
-    std::map<QString, Attempts> m_attempts; // by account key
+    std::map<QString, Attempts> m_attempts; // by account key and client address
 };
 
 } // namespace devserver

@@ -17,6 +17,7 @@ QJsonObject Fault::toJson() const {
         pairs.append(name + '=' + value);
     o["query"] = pairs.isEmpty() ? QJsonValue() : QJsonValue(pairs.join('&'));
     o["ignore_page"] = ignorePage;
+    o["endless_pages"] = endlessPages;
     o["pad_bytes"] = padBytes;
     o["announce_length"] = announceLength;
     o["piece_bytes"] = pieceBytes;
@@ -72,7 +73,8 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         return std::nullopt;
     }
     f.method = f.method.toUpper();
-    for (const char *key : {"drop", "exact", "ignore_page", "announce_length", "commit_then_drop"}) {
+    for (const char *key :
+         {"drop", "exact", "ignore_page", "endless_pages", "announce_length", "commit_then_drop"}) {
         const QJsonValue v = o.value(key);
         if (!v.isUndefined() && !v.isNull() && !v.isBool()) {
             problem = QString("'%1' must be true or false.").arg(key);
@@ -83,6 +85,7 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
     f.commitThenDrop = o.value("commit_then_drop").toBool();
     f.exact = o.value("exact").toBool();
     f.ignorePage = o.value("ignore_page").toBool();
+    f.endlessPages = o.value("endless_pages").toBool();
     f.announceLength = o.value("announce_length").toBool(true);
     if (!integer("delay_ms", 0, 60000, [&](int v) { f.delayMs = v; }) ||
         !integer("status", 100, 599, [&](int v) { f.status = v; }) ||
@@ -101,9 +104,10 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         problem = "'piece_delay_ms' needs 'piece_bytes'.";
         return std::nullopt;
     }
-    if (!f.drop && !f.commitThenDrop && !f.status && !f.body && f.delayMs == 0 && !f.ignorePage) {
-        problem = "A fault needs at least one of 'delay_ms', 'drop', 'commit_then_drop', 'status', 'body' or "
-                  "'ignore_page'.";
+    if (!f.drop && !f.commitThenDrop && !f.status && !f.body && f.delayMs == 0 && !f.ignorePage &&
+        !f.endlessPages) {
+        problem = "A fault needs at least one of 'delay_ms', 'drop', 'commit_then_drop', 'status', 'body', "
+                  "'ignore_page' or 'endless_pages'.";
         return std::nullopt;
     }
     if (f.commitThenDrop && (f.drop || f.status || f.body)) {

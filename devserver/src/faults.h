@@ -31,6 +31,9 @@ struct Fault {
     QList<std::pair<QString, QString>> query;
     // Lists answer as if "page" had not been sent (a back end that does not page).
     bool ignorePage = false;
+    // Lists answer every page with the first page's records under ids of that page's own (a back
+    // end whose pages never end).
+    bool endlessPages = false;
     // How the fault's own answer (status/body) travels: `padBytes` blanks after the body (made
     // while sending, never held), announced with Content-Length unless `announceLength` is
     // false (then chunked); in pieces of `pieceBytes` with `pieceDelayMs` between them (a

@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+#include <QStringList>
+#include <QUrl>
 
 namespace devserver {
 
@@ -12,9 +14,11 @@ namespace {
 
 constexpr size_t kMaxEntries = 1000;
 
+// A member of a body or a query parameter whose value is kept only as a fingerprint ("pass"
+// covers "password" and "passwd"; "token" covers "access_token").
 bool isSecretMember(const QString &key) {
     const QString name = key.toCaseFolded();
-    for (const char *secret : {"password", "token", "secret", "authorization"})
+    for (const char *secret : {"pass", "pwd", "token", "secret", "authorization"})
         if (name.contains(QLatin1String(secret)))
             return true;
     return false;
@@ -54,6 +58,26 @@ QJsonValue Journal::masked(const QJsonValue &value) const {
     return value;
 }
 
+QString Journal::maskedTarget(const std::string &target) const {
+    const QString text = QString::fromStdString(target);
+    const qsizetype question = text.indexOf(u'?');
+    if (question < 0)
+        return text;
+    QStringList pairs = text.mid(question + 1).split(u'&');
+    for (QString &pair : pairs) {
+        const qsizetype equals = pair.indexOf(u'=');
+        const QString rawName = equals < 0 ? pair : pair.left(equals);
+        QByteArray name = rawName.toUtf8();
+        name.replace('+', ' ');
+        if (!isSecretMember(QUrl::fromPercentEncoding(name)))
+            continue;
+        QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1).toUtf8();
+        value.replace('+', ' ');
+        pair = rawName + u'=' + fingerprint(QByteArray::fromPercentEncoding(value));
+    }
+    return text.left(question + 1) + pairs.join(u'&');
+}
+
 QString Journal::fingerprint(const QByteArray &secret) const {
     return "sha256:" +
            QString::fromLatin1(
@@ -63,7 +87,7 @@ QString Journal::fingerprint(const QByteArray &secret) const {
 void Journal::record(const std::string &method, const std::string &target, const std::string &path,
                      const std::string &authorization, bool hasAuthorization, const std::string &body) {
     QJsonObject entry{{"method", QString::fromStdString(method)},
-                      {"target", QString::fromStdString(target)},
+                      {"target", maskedTarget(target)},
                       {"path", QString::fromStdString(path)}};
     entry["authorization"] =
         hasAuthorization ? QJsonValue(fingerprint(QByteArray::fromStdString(authorization))) : QJsonValue();

@@ -18,9 +18,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace devserver {
@@ -258,6 +260,26 @@ const Resource *resourceFor(const QString &url) {
     return nullptr;
 }
 
+// A list answer whose records carry ids of page `page` of their own ("7" becomes "7-p3"; a
+// number gains page × 1,000,000); page 1 stays as it is.
+QJsonObject renumbered(QJsonObject body, int page) {
+    if (page <= 1)
+        return body;
+    QJsonArray data = body.value("data").toArray();
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        QJsonObject record = data.at(i).toObject();
+        for (const char *key : {"id", "ItmID"}) {
+            const QJsonValue id = record.value(key);
+            if (id.isString())
+                record[key] = id.toString() + QString("-p%1").arg(page);
+            else if (id.isDouble())
+                record[key] = id.toDouble() + double(page) * 1000000.0;
+        }
+        data[i] = record;
+    }
+    body["data"] = data;
+    return body;
+}
 } // namespace
 
 DevServer::DevServer(const Options &options)
@@ -361,7 +383,10 @@ bool DevServer::prepare(std::string &err) {
         }
     } else {
         if (!m_http->bind_to_port("127.0.0.1", m_options.port)) {
-            err = "cannot bind to 127.0.0.1:" + std::to_string(m_options.port) + " (in use?)";
+            err = errno == EADDRINUSE ? "port " + std::to_string(m_options.port) +
+                                            " on 127.0.0.1 is already in use (another server listens there)"
+                                      : "cannot bind to 127.0.0.1:" + std::to_string(m_options.port) + ": " +
+                                            std::strerror(errno);
             return false;
         }
         m_port = m_options.port;
@@ -453,6 +478,15 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
         httplib::Request firstPage = req;
         firstPage.params.erase("page");
         reply = handle(firstPage, path);
+    } else if (fault && fault->endlessPages) {
+        // A back end whose pages never end: page N is page 1 under ids of its own.
+        const int page =
+            req.has_param("page") ? std::max(1, std::atoi(req.get_param_value("page").c_str())) : 1;
+        httplib::Request firstPage = req;
+        firstPage.params.erase("page");
+        reply = handle(firstPage, path);
+        if (reply.status == 200 && reply.body.isObject())
+            reply.body = renumbered(reply.body.toObject(), page);
     } else {
         reply = handle(req, path);
     }
@@ -571,7 +605,8 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
         if (!identifier.isString() || !password.isString())
             return error(400, "invalid_request",
                          "Sign-in needs 'username' or 'email' and 'password', all texts.");
-        auto answer = m_auth->login(identifier.toString(), password.toString());
+        auto answer = m_auth->login(identifier.toString(), password.toString(),
+                                    QString::fromStdString(req.remote_addr));
         if (auto *r = std::get_if<Rejection>(&answer))
             return rejected(*r);
         return Reply{200, std::get<QJsonObject>(answer)};

@@ -416,9 +416,20 @@ void ConnectionPool::work() {
     }
 }
 
+namespace {
+// The transport's default sets SO_REUSEPORT, with which a second server binds the same port and
+// the kernel shares the requests between the two at random. SO_REUSEADDR alone still allows a
+// restart over connections in TIME_WAIT, but a port another server listens on is refused.
+void exclusivePort(socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+} // namespace
+
 GuardedServer::GuardedServer(TransportLimits limits)
     : m_limits(limits) {
     new_task_queue = [limits] { return new ConnectionPool(limits.workers, limits.queued); };
+    set_socket_options(exclusivePort);
 }
 
 void GuardedServer::widenBacklog() {
@@ -437,6 +448,7 @@ GuardedTlsServer::GuardedTlsServer(TransportLimits limits, const char *certifica
     : httplib::SSLServer(certificatePath, keyPath)
     , m_limits(limits) {
     new_task_queue = [limits] { return new ConnectionPool(limits.workers, limits.queued); };
+    set_socket_options(exclusivePort);
 }
 
 void GuardedTlsServer::widenBacklog() {

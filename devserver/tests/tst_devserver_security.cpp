@@ -30,8 +30,19 @@ namespace {
 // (or the silence) it wants.
 class RawConnection {
 public:
-    explicit RawConnection(int port) {
+    // `from`: the loopback address to connect from (network order; 0: the system's choice).
+    explicit RawConnection(int port, in_addr_t from = 0) {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (from != 0) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            source.sin_addr.s_addr = from;
+            if (::bind(m_fd, reinterpret_cast<sockaddr *>(&source), sizeof(source)) != 0) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(quint16(port));
@@ -121,8 +132,8 @@ RawAnswer parseAnswer(const QByteArray &raw) {
 
 // One request on its own connection; `headers` are extra header lines ("Name: value").
 RawAnswer rawCall(int port, const QByteArray &method, const QByteArray &path, const QByteArray &body,
-                  const QList<QByteArray> &headers, int waitMs = 10000) {
-    RawConnection connection(port);
+                  const QList<QByteArray> &headers, int waitMs = 10000, in_addr_t from = 0) {
+    RawConnection connection(port, from);
     if (!connection.connected())
         return {};
     QByteArray request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
@@ -576,9 +587,9 @@ private slots:
         QFETCH(QString, identifier);
         DevServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
-        auto login = [&](const QString &who, const QString &password) {
+        auto login = [&](const QString &who, const QString &password, in_addr_t from = 0) {
             return rawCall(server.port(), "POST", "/v1/auth/login", compact(loginBody(who, password)),
-                           {kJson});
+                           {kJson}, 10000, from);
         };
         // A success in between starts the count again.
         for (int i = 0; i < 4; ++i)
@@ -596,6 +607,17 @@ private slots:
         QCOMPARE(locked.json["error"].toString(), QString("too_many_attempts"));
         // Other accounts are not affected.
         QCOMPARE(login("demo", "wrong-once-more").status, 401);
+        // Nor is the same account from another address: failing on purpose cannot shut it for
+        // everybody. The held-back address stays held back.
+        const in_addr_t elsewhere = htonl(0x7f000002); // 127.0.0.2
+        QCOMPARE(login(identifier, "wrong-elsewhere", elsewhere).status, 401);
+        const int fromElsewhere = login(identifier, "demo1234", elsewhere).status;
+        if (identifier == "nobody")
+            QCOMPARE(fromElsewhere, 401);
+        else
+            QVERIFY2(fromElsewhere == 200 || fromElsewhere == 409,
+                     qPrintable(QString::number(fromElsewhere)));
+        QCOMPARE(login(identifier, "demo1234").status, 429);
     }
 
     void logLinesEscaped() {
@@ -636,6 +658,53 @@ private slots:
             QVERIFY2(!all.contains(secret), all.constData());
         // Salted: not the plain hash of the value.
         QVERIFY(!all.contains(QCryptographicHash::hash("first secret", QCryptographicHash::Sha256).toHex()));
+    }
+
+    // Secrets in the query are fingerprinted in the target as well (of their decoded text); the
+    // other parameters stay as sent.
+    void journalMasksQuerySecrets() {
+        QVERIFY(m_server.clearRequests());
+        const QByteArray target = "/v1/items?page=1&pass=q%20one&PWD=q+two&access_token=q-three&"
+                                  "user_password=q-four&limit=20";
+        QCOMPARE(call("GET", target, {}, m_token).status, 200);
+        const QJsonArray seen = m_server.requests();
+        QCOMPARE(seen.size(), 1);
+        const QString stored = seen[0]["target"].toString();
+        QCOMPARE(stored,
+                 QString("/v1/items?page=1&pass=%1&PWD=%2&access_token=%3&user_password=%4&limit=20")
+                     .arg(DevServerProcess::fingerprint("q one"), DevServerProcess::fingerprint("q two"),
+                          DevServerProcess::fingerprint("q-three"), DevServerProcess::fingerprint("q-four")));
+        QCOMPARE(seen[0]["path"].toString(), QString("/v1/items"));
+    }
+
+    // A second server on a port one already listens on refuses to start instead of sharing the
+    // requests with it at random, and says why; the first goes on answering.
+    void takenPortRefused_data() {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("http") << QStringList();
+        QTest::newRow("tls") << QStringList{"--tls"};
+    }
+    void takenPortRefused() {
+        QFETCH(QStringList, extra);
+        QTemporaryDir dir;
+        QProcess second;
+        second.setWorkingDirectory(dir.path());
+        second.start(qEnvironmentVariable("TALLYVANE_DEVSERVER"),
+                     QStringList{"--port", QString::number(m_server.port())} + extra);
+        QVERIFY(second.waitForStarted(10000));
+        if (!second.waitForFinished(10000)) {
+            second.kill();
+            second.waitForFinished();
+            QFAIL("the second server listens on the taken port");
+        }
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(!second.readAllStandardOutput().contains("listening on"));
+        const QByteArray said = second.readAllStandardError();
+        QVERIFY2(
+            said.contains("port " + QByteArray::number(m_server.port()) + " on 127.0.0.1 is already in use"),
+            said.constData());
+        QCOMPARE(call("GET", "/v1/items", {}, m_token).status, 200);
     }
 
     void databaseFilePrivate() {

@@ -4,13 +4,15 @@ import QtQuick.Layouts
 import Tallyvane
 
 // The end of a paged list: a small busy row while the next page is on its way; after a failed
-// page, the error's text (plain) and a retry button that asks for that page again.
-// Collapses to nothing when neither applies.
+// page, the error's text (plain) and a retry button that asks for that page again; after a walk
+// stopped at its cap, a note that more records exist than are shown.
+// Collapses to nothing when none applies.
 Item {
     id: footer
     required property ListScreenState listState
     readonly property bool failed: footer.listState.moreError.length > 0
-    readonly property bool shown: footer.failed || footer.listState.loadingMore
+    readonly property bool capped: !footer.failed && !footer.listState.loadingMore && footer.listState.capped
+    readonly property bool shown: footer.failed || footer.listState.loadingMore || footer.capped
 
     implicitHeight: shown ? column.implicitHeight + 24 : 0
     visible: shown
@@ -42,6 +44,19 @@ Item {
                 font: AppTheme.bodySmall
                 color: AppTheme.textSecondary
             }
+        }
+
+        Label {
+            objectName: "moreNotShownText"
+            visible: footer.capped
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 560
+            textFormat: Text.PlainText
+            text: qsTr("list_more_not_shown")
+            font: AppTheme.bodySmall
+            color: AppTheme.textSecondary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
         }
 
         RowLayout {

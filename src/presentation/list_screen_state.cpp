@@ -153,13 +153,17 @@ QCoro::Task<> ListScreenState::walkPages(quint64 generation) {
         appendPage(fresh);
         if (m_walk.stoppedAtRepeat())
             qCWarning(lcUi) << "page" << page << "of a list repeats what was loaded; no further pages asked";
+        if (m_walk.capped())
+            qCWarning(lcUi) << "a list stopped at" << m_walk.pagesTaken() << "pages and"
+                            << m_walk.recordsKept() << "records; more are not shown";
     }
     setPaging(false, QString());
 }
 
 void ListScreenState::setPaging(bool loadingMore, QString error) {
-    if (loadingMore == m_loadingMore && error == m_moreError)
+    if (loadingMore == m_loadingMore && error == m_moreError && m_walk.capped() == m_capped)
         return;
+    m_capped = m_walk.capped();
     m_loadingMore = loadingMore;
     m_moreError = std::move(error);
     emit pagingChanged();

@@ -50,7 +50,8 @@ private:
 // the pages come back full, the next ones are fetched one after the other (`fetchPage`) and
 // appended (`appendPage`), so the first page shows at once and the search reaches every record.
 // `loadingMore` while a page is on its way; a failed page leaves what was loaded and sets
-// `moreError`, and `retryMore()` asks for that page again and goes on.
+// `moreError`, and `retryMore()` asks for that page again and goes on. A walk stopped at its cap
+// (PageWalk::kMaxPages / kMaxRecords) sets `capped`: the footer says more records exist.
 class ListScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -64,6 +65,7 @@ class ListScreenState : public ScreenState {
     Q_PROPERTY(int shownCount READ shownCount NOTIFY countsChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY pagingChanged)
     Q_PROPERTY(QString moreError READ moreError NOTIFY pagingChanged)
+    Q_PROPERTY(bool capped READ capped NOTIFY pagingChanged)
 
 public:
     explicit ListScreenState(QObject *parent = nullptr, int searchDelayMs = 0);
@@ -80,6 +82,7 @@ public:
 
     bool loadingMore() const { return m_loadingMore; }
     QString moreError() const { return m_moreError; }
+    bool capped() const { return m_capped; }
     // Asks again for the page that failed and goes on with the next ones.
     Q_INVOKABLE void retryMore();
     // Ends once no page is on its way (all fetched, one failed, or a reload dropped the walk).
@@ -130,4 +133,5 @@ private:
     quint64 m_pagingGeneration = 0;
     bool m_loadingMore = false;
     QString m_moreError;
+    bool m_capped = false;
 };

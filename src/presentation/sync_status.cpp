@@ -1,11 +1,14 @@
 #include "sync_status.h"
 
 #include "core/errors/error_text.h"
+#include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/iso8601.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/database_service.h"
+#include "transient_messenger.h"
 
+#include <QColor>
 #include <QCoroSignal>
 #include <QJSEngine>
 #include <QPointer>
@@ -31,6 +34,7 @@ SyncStatus::SyncStatus(SyncService *sync, DatabaseService *database, QObject *pa
         scheduleAgeCheck();
     });
     connect(m_database->changes(), &DatabaseChanges::changed, this, &SyncStatus::refresh);
+    connect(m_database->changes(), &DatabaseChanges::damageChanged, this, &SyncStatus::changed);
     connect(m_sync, &SyncService::runningChanged, this, [this](bool running) {
         if (m_running == running)
             return;
@@ -94,6 +98,45 @@ QString SyncStatus::outcomeKey() const {
         return QStringLiteral("sync_failed_message");
     }
     return {};
+}
+
+bool SyncStatus::storeDamaged() const {
+    return m_database->damage().has_value();
+}
+
+void SyncStatus::setAsideStore() {
+    setAsideStoreAndWait();
+}
+
+QCoro::Task<> SyncStatus::setAsideStoreAndWait() {
+    if (m_settingAside || !storeDamaged())
+        co_return;
+    QPointer<SyncStatus> self(this);
+    m_settingAside = true;
+    emit changed();
+    QString keptAs;
+    std::exception_ptr error;
+    try {
+        keptAs = co_await m_database->setAside();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_settingAside = false;
+    emit changed();
+    AppLocalizations *texts = AppLocalizations::instance();
+    if (error) {
+        qCWarning(lcDb) << "the damaged local store could not be set aside:" << errorText(error);
+        TransientMessenger::instance()->show(texts->translate(QStringLiteral("store_set_aside_failed"))
+                                                 .replace(QStringLiteral("{error}"), errorText(error)),
+                                             QColor(0xF4, 0x43, 0x36));
+        co_return;
+    }
+    qCInfo(lcDb) << "the damaged local store was kept as" << keptAs << "and a fresh one started";
+    TransientMessenger::instance()->show(
+        texts->translate(QStringLiteral("store_set_aside_done")).replace(QStringLiteral("{path}"), keptAs),
+        QColor(0x4C, 0xAF, 0x50));
 }
 
 void SyncStatus::syncNow() {

@@ -35,6 +35,9 @@ class SyncStatus : public QObject {
     // "sync_partial" or "sync_failed_message"; "" before any run ended in this session.
     Q_PROPERTY(QString outcomeKey READ outcomeKey NOTIFY changed)
     Q_PROPERTY(Outcome outcome READ outcome NOTIFY changed)
+    // The local store's file is damaged: the banner says so and offers `setAsideStore()`.
+    Q_PROPERTY(bool storeDamaged READ storeDamaged NOTIFY changed)
+    Q_PROPERTY(bool settingAside READ settingAside NOTIFY changed)
 
 public:
     enum Outcome { None, Syncing, Success, Partial, Failed };
@@ -58,6 +61,13 @@ public:
     Q_INVOKABLE void syncNow();
     // Reads the count and the last sync time again (also done on every change of the store).
     Q_INVOKABLE void refresh();
+
+    bool storeDamaged() const;
+    bool settingAside() const { return m_settingAside; }
+    // Moves the damaged file aside (kept) and starts a fresh queue; says where the file was
+    // kept, or why it could not be moved, in a transient message.
+    Q_INVOKABLE void setAsideStore();
+    QCoro::Task<> setAsideStoreAndWait();
     // Finishes once the shown state matches the store as it is now (tests).
     QCoro::Task<> settled();
 
@@ -81,6 +91,7 @@ private:
     bool m_running = false;
     std::optional<SyncResultStatus> m_lastResult;
     bool m_refreshing = false;
+    bool m_settingAside = false;
     bool m_dirty = false;
     QTimer m_ageTimer; // turns "just now" into the time once a minute has passed
 };

@@ -3,3 +3,4 @@ tallyvane_add_test(tst_platform_services SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_p
 tallyvane_add_test(tst_startup_checks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_startup_checks.cpp LABELS perf XVFB)
 qt_add_resources(tst_startup_checks "uncached_probe" PREFIX "/perf" BASE "${CMAKE_CURRENT_LIST_DIR}"
                  FILES "${CMAKE_CURRENT_LIST_DIR}/UncachedProbe.qml")
+tallyvane_add_test(tst_private_paths SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_private_paths.cpp LABELS security shell)

@@ -14,3 +14,5 @@ tallyvane_add_test(tst_accessible_actions SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_
                    LABELS a11y ui XVFB)
 tallyvane_add_test(tst_bundled_fonts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_bundled_fonts.cpp
                    LABELS l10n perf)
+tallyvane_add_test(tst_damaged_store SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_damaged_store.cpp
+                   LABELS storage security DEVSERVER LIBS tallyvane_devserver_testsupport)

@@ -1,7 +1,8 @@
 // Every list reads the back end's pages one after the other against the development back end:
 // the first page shows at once, later pages are appended and searched, a back end that ignores
-// "page" is asked once more and no further, and a failed page keeps what was loaded until its
-// retry brings the rest.
+// "page" is asked once more and no further, a failed page keeps what was loaded until its
+// retry brings the rest, a back end whose pages never end is read up to the cap and no further,
+// and a page longer than asked for is the last.
 #include "core/localization/app_localizations.h"
 #include "data/services/database_service.h"
 #include "features/invoices/presentation/state/invoices_list.h"
@@ -11,6 +12,8 @@
 #include "signed_in_registry.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <functional>
@@ -218,6 +221,55 @@ private slots:
         for (const Invoice &invoice : state->invoices())
             ids.insert(invoice.id);
         QCOMPARE(ids.size(), state->loadedCount());
+    }
+
+    // Full pages of new records without end: the walk stops at the cap and says so. (The walk
+    // is the same for every list; the two quickest to fill stand for all.)
+    void endlessPagesStopAtTheCap_data() {
+        QTest::addColumn<QString>("list");
+        for (const char *list : {"customers", "items"})
+            QTest::newRow(list) << QString::fromLatin1(list);
+    }
+    void endlessPagesStopAtTheCap() {
+        QFETCH(QString, list);
+        const ListCase &c = listCases()[list];
+        QVERIFY(m_server.setFault(QJsonObject{{"path", c.path}, {"exact", true}, {"endless_pages", true}}));
+        std::unique_ptr<ListScreenState> state = c.make();
+        QSignalSpy paging(state.get(), &ListScreenState::pagingChanged);
+        TestSupport::finish(state->reloadAndWait());
+        QVERIFY(!state->capped());
+        TestSupport::finish(state->pagesSettled(), 20000);
+        QCOMPARE(pagesAsked(m_server, c.path), numbers(1, PageWalk::kMaxPages));
+        QCOMPARE(state->loadedCount(), PageWalk::kMaxRecords);
+        QVERIFY(state->capped());
+        QCOMPARE(state->moreError(), QString());
+        QVERIFY(!paging.isEmpty());
+
+        // A reload starts a walk of its own, no longer capped once a page comes back short.
+        QVERIFY(m_server.clearFaults());
+        TestSupport::finish(state->reloadAndWait());
+        TestSupport::finish(state->pagesSettled());
+        QVERIFY(!state->capped());
+        QCOMPARE(state->loadedCount(), int(everything(c.path).size()));
+    }
+
+    // A first page longer than the limit is the last one: nothing more is asked.
+    void overlongPageIsTheLast() {
+        const QJsonArray all = everything("/v1/clients");
+        QVERIFY(all.size() > PageWalk::kPageLimit);
+        QVERIFY(m_server.clearRequests());
+        const QJsonObject body{{"data", all},
+                               {"meta", QJsonObject{{"page", 1}, {"limit", 20}, {"total", all.size()}}}};
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/clients"},
+                                              {"exact", true},
+                                              {"status", 200},
+                                              {"body", QString::fromUtf8(QJsonDocument(body).toJson())}}));
+        CustomersListState state;
+        TestSupport::finish(state.reloadAndWait());
+        TestSupport::finish(state.pagesSettled());
+        QCOMPARE(pagesAsked(m_server, "/v1/clients"), QStringList{"1"});
+        QCOMPARE(state.loadedCount(), int(all.size()));
+        QVERIFY(!state.capped());
     }
 };
 

@@ -1,6 +1,7 @@
 // The end of a paged list in a real window (Xvfb) over the development back end: a failed page
 // leaves the loaded records and shows its error with a named retry button at the list's end;
-// the retry brings the rest and the footer goes. Arabic and English, light and dark.
+// the retry brings the rest and the footer goes. Arabic and English, light and dark. A back end
+// whose pages never end leaves the walk at its cap and the footer saying more records exist.
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "presentation/list_screen_state.h"
@@ -97,6 +98,41 @@ private slots:
         QTRY_VERIFY(!state->loadingMore());
         QCOMPARE(state->moreError(), QString());
         QVERIFY(!visible("moreRetryButton"));
+    }
+
+    void cappedListSaysMoreExist_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void cappedListSaysMoreExist() {
+        QFETCH(QString, language);
+        TestSupport::setLook(language, false);
+        QVERIFY(
+            m_server.setFault(QJsonObject{{"path", "/v1/items"}, {"exact", true}, {"endless_pages", true}}));
+        router()->go(QStringLiteral("/clients"));
+        QTRY_VERIFY(!router()->busy());
+        router()->go(QStringLiteral("/items-list"));
+
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = visible("itemsList")) != nullptr, 10000);
+        QQuickItem *note = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((note = visible("moreNotShownText")) != nullptr, 20000);
+        const auto *state = qobject_cast<ListScreenState *>(
+            qvariant_cast<QObject *>(visible("moreFooter")->property("listState")));
+        QVERIFY(state && state->capped());
+        QCOMPARE(state->loadedCount(), PageWalk::kMaxRecords);
+        QCOMPARE(
+            note->property("text").toString(),
+            AppLocalizations::lookup(language, QStringLiteral("list_more_not_shown")).value_or(QString()));
+        QVERIFY(!note->property("text").toString().isEmpty());
+        const auto atEnd = [&] {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            return note->mapToItem(list, QPointF(0, note->height())).y() <= list->height() + 1;
+        };
+        QTRY_VERIFY(atEnd());
+        QTest::qWait(100);
+        TestSupport::saveScreenshot(window(), QStringLiteral("list-paging-capped-%1").arg(language));
     }
 };
 

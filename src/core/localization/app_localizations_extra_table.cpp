@@ -121,6 +121,32 @@ std::span<const Entry> extraEntries() {
         {u"list_more_failed", u"Some records could not be loaded.",
          u"\u062a\u0639\u0630\u0631 \u062a\u062d\u0645\u064a\u0644 \u0628\u0642\u064a\u0629 "
          u"\u0627\u0644\u0633\u062c\u0644\u0627\u062a."},
+        {u"amount_not_finite", u"This amount is too large or not a number",
+         u"\u0647\u0630\u0627 \u0627\u0644\u0645\u0628\u0644\u063a \u0643\u0628\u064a\u0631 "
+         u"\u062c\u062f\u064b\u0627 \u0623\u0648 \u0644\u064a\u0633 \u0631\u0642\u0645\u064b\u0627"},
+        {u"store_damaged_banner",
+         u"The local data file is damaged: changes waiting to be sent cannot be read. The lists show what "
+         u"the server has.",
+         u"\u0645\u0644\u0641 \u0627\u0644\u0628\u064a\u0627\u0646\u0627\u062a "
+         u"\u0627\u0644\u0645\u062d\u0644\u064a \u062a\u0627\u0644\u0641: \u0644\u0627 "
+         u"\u064a\u0645\u0643\u0646 \u0642\u0631\u0627\u0621\u0629 "
+         u"\u0627\u0644\u062a\u063a\u064a\u064a\u0631\u0627\u062a \u0627\u0644\u062a\u064a "
+         u"\u062a\u0646\u062a\u0638\u0631 \u0627\u0644\u0625\u0631\u0633\u0627\u0644. "
+         u"\u062a\u0639\u0631\u0636 \u0627\u0644\u0642\u0648\u0627\u0626\u0645 \u0645\u0627 "
+         u"\u0644\u062f\u0649 \u0627\u0644\u062e\u0627\u062f\u0645."},
+        {u"store_set_aside", u"Move it aside and start afresh",
+         u"\u0646\u0642\u0644\u0647 \u062c\u0627\u0646\u0628\u064b\u0627 "
+         u"\u0648\u0627\u0644\u0628\u062f\u0621 \u0645\u0646 \u062c\u062f\u064a\u062f"},
+        {u"store_set_aside_done", u"The damaged file was kept as {path}; a fresh one is in use.",
+         u"\u062d\u064f\u0641\u0638 \u0627\u0644\u0645\u0644\u0641 \u0627\u0644\u062a\u0627\u0644\u0641 "
+         u"\u0628\u0627\u0633\u0645 {path}\u060c \u0648\u064a\u064f\u0633\u062a\u062e\u062f\u0645 "
+         u"\u0627\u0644\u0622\u0646 \u0645\u0644\u0641 \u062c\u062f\u064a\u062f."},
+        {u"store_set_aside_failed", u"The damaged file could not be moved aside: {error}",
+         u"\u062a\u0639\u0630\u0631 \u0646\u0642\u0644 \u0627\u0644\u0645\u0644\u0641 "
+         u"\u0627\u0644\u062a\u0627\u0644\u0641 \u062c\u0627\u0646\u0628\u064b\u0627: {error}"},
+        {u"list_more_not_shown", u"More records exist than are shown here.",
+         u"\u062a\u0648\u062c\u062f \u0633\u062c\u0644\u0627\u062a \u0623\u0643\u062b\u0631 "
+         u"\u0645\u0645\u0627 \u064a\u064f\u0639\u0631\u0636 \u0647\u0646\u0627."},
         {u"list_loading_more", u"Loading more...",
          u"\u062c\u0627\u0631\u064a \u062a\u062d\u0645\u064a\u0644 \u0627\u0644\u0645\u0632\u064a\u062f..."},
         {u"saved_not_kept_locally",

@@ -1,5 +1,7 @@
 #include "formatters.h"
 
+#include "number_text.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
@@ -91,3 +93,7 @@ QString CurrencyFormatter::format(double amount) {
 
 Formatters::Formatters(QObject *parent)
     : QObject(parent) {}
+
+QString Formatters::amountError(const QString &text) const {
+    return NumberText::notFinite(text) ? QStringLiteral("amount_not_finite") : QString();
+}

@@ -42,4 +42,6 @@ public:
     explicit Formatters(QObject *parent = nullptr);
     Q_INVOKABLE QString formatDate(const QDateTime &date) const { return DateFormatter::formatDate(date); }
     Q_INVOKABLE QString formatCurrency(double amount) const { return CurrencyFormatter::format(amount); }
+    // The message key of an amount field holding `text` ("" when the text may stand).
+    Q_INVOKABLE QString amountError(const QString &text) const;
 };

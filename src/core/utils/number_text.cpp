@@ -78,7 +78,7 @@ std::optional<double> parseReal(QStringView text) {
         return std::nullopt;
     // The text is now plain ASCII notation: the standard reader gives the same correctly rounded
     // value as Qt's without its locale machinery (a statement file reads one per line). Anything
-    // it reports out of range (overflow, underflow) goes the long way for Qt's answers.
+    // it reports out of range (overflow, underflow) goes the long way for Qt's answer.
     char ascii[64];
     const qsizetype skip = t.startsWith(u'+') ? 1 : 0;
     if (t.size() - skip <= qsizetype(sizeof ascii)) {
@@ -91,18 +91,34 @@ std::optional<double> parseReal(QStringView text) {
     }
     bool ok = false;
     const double value = t.toDouble(&ok);
-    // toDouble refuses values out of range; an overflowing exponent still reads as infinity.
-    if (!ok)
-        return std::isinf(value) ? std::optional<double>(value) : std::nullopt;
+    // toDouble refuses values out of range, and so does this: an overflowing exponent ("1e400")
+    // has no value, as an infinite amount would total to "inf" and be sent as null.
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
     return value;
+}
+
+bool notFinite(QStringView text) {
+    QStringView t = trimmed(text);
+    if (t.startsWith(u'+') || t.startsWith(u'-'))
+        t = t.mid(1);
+    for (const char *word : {"inf", "infinity", "nan"}) {
+        if (t.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (parseReal(text))
+        return false;
+    // Decimal notation that parseReal refused only for its size.
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    return !ok && std::isinf(value);
 }
 
 std::optional<double> finiteReal(const QJsonValue &value) {
     const std::optional<QString> text = jsonText(value);
     if (!text)
         return std::nullopt;
-    const std::optional<double> number = parseReal(*text);
-    return number && std::isfinite(*number) ? number : std::nullopt;
+    return parseReal(*text);
 }
 
 std::optional<QString> jsonText(const QJsonValue &value) {

@@ -12,8 +12,14 @@ namespace NumberText {
 // Decimal digits with an optional leading sign; no value when the text does not fit or overflows.
 std::optional<qint64> parseInt(QStringView text);
 
-// Decimal notation with an optional sign, fraction and exponent; no value when it does not fit.
+// Decimal notation with an optional sign, fraction and exponent; no value when it does not fit
+// or is too large for a double ("1e400"): every value read is finite.
 std::optional<double> parseReal(QStringView text);
+
+// Whether an amount typed by the user spells a value that is not finite: a decimal notation too
+// large for a double ("1e400"), or an infinity or NaN as C and Qt spell them ("inf", "-Infinity",
+// "nan"). Such an amount is refused with its field's message instead of being read as infinity.
+bool notFinite(QStringView text);
 
 // The value's text (jsonText) read with parseReal, as the records read their amounts: no value for
 // null, text that does not read, or a number too large for a double ("1e999" is not an infinite

@@ -12,10 +12,17 @@
 // ends the walk too: a back end that ignores "page" answers the first page again, and asking on
 // would never end. Records already seen (a page shifted by a record added meanwhile) are left
 // out and the rest of the page is kept. A record without an id is always kept but never counts
-// as progress.
+// as progress. A page longer than the limit is the last one too: the back end does not page as
+// asked, and counting it as full would ask on forever.
+//
+// However the back end answers, a walk takes at most kMaxPages pages and kMaxRecords records:
+// a back end that keeps sending full pages of new records must not make the list grow without
+// end. A walk stopped there is `capped` (more records exist than are shown).
 class PageWalk {
 public:
     static constexpr int kPageLimit = 20;
+    static constexpr int kMaxPages = 500;
+    static constexpr int kMaxRecords = 10000;
 
     explicit PageWalk(int limit = kPageLimit)
         : m_limit(limit) {}
@@ -27,8 +34,12 @@ public:
     bool hasNext() const { return !m_finished; }
     // Whether the walk stopped at a page of records already seen.
     bool stoppedAtRepeat() const { return m_repeated; }
+    // Whether the walk stopped at kMaxPages or kMaxRecords while pages still came back full.
+    bool capped() const { return m_capped; }
     // Pages taken so far.
     int pagesTaken() const { return m_nextPage - 1; }
+    // Records kept so far.
+    qsizetype recordsKept() const { return m_kept; }
 
     // Takes the page just fetched, given by its records' ids in order, and the number of records
     // the back end sent (some may not have been readable; -1: as many as ids). Answers for each id
@@ -40,19 +51,26 @@ public:
         fresh.reserve(ids.size());
         bool progress = false;
         for (const QString &id : ids) {
-            if (id.isEmpty()) {
-                fresh.append(true);
+            // Past the record cap nothing more is kept.
+            if (m_kept >= kMaxRecords) {
+                fresh.append(false);
+                m_capped = true;
                 continue;
             }
-            const bool isNew = !m_seen.contains(id);
-            if (isNew)
+            const bool isNew = id.isEmpty() || !m_seen.contains(id);
+            if (isNew && !id.isEmpty())
                 m_seen.insert(id);
             fresh.append(isNew);
-            progress = progress || isNew;
+            if (isNew)
+                ++m_kept;
+            progress = progress || (isNew && !id.isEmpty());
         }
         m_repeated = sent > 0 && !progress;
-        m_finished = sent < m_limit || m_repeated;
         ++m_nextPage;
+        const bool full = sent == m_limit;
+        if (full && !m_repeated && (pagesTaken() >= kMaxPages || m_kept >= kMaxRecords))
+            m_capped = true;
+        m_finished = !full || m_repeated || m_capped;
         return fresh;
     }
 
@@ -73,5 +91,7 @@ private:
     int m_nextPage = 1;
     bool m_finished = false;
     bool m_repeated = false;
+    bool m_capped = false;
+    qsizetype m_kept = 0;
     QSet<QString> m_seen;
 };

@@ -1,6 +1,7 @@
 #include "preference_store.h"
 
 #include "core/errors/app_exception.h"
+#include "private_paths.h"
 
 #include <QCoroFuture>
 #include <QSettings>
@@ -46,6 +47,9 @@ QCoro::Task<std::optional<QString>> SettingsPreferenceStore::readString(QString 
 QCoro::Task<> SettingsPreferenceStore::writeString(QString key, QString value) {
     QFuture<bool> writing = QtConcurrent::run([path = m_path, key, value] {
         const auto settings = openSettings(path);
+        // The file is made the owner's only before its first write; the writes replace it and
+        // keep that mode.
+        PrivatePaths::makeFile(settings->fileName());
         settings->setValue(key, value);
         settings->sync();
         return settings->status() == QSettings::NoError;

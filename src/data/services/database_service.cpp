@@ -1,6 +1,9 @@
 #include "database_service.h"
 
+#include "core/utils/private_paths.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <coroutine>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -67,6 +72,21 @@ constexpr const char *kUpgrade2To3[] = {
 };
 
 } // namespace
+
+bool DatabaseException::isDamage() const {
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool DatabaseException::isDamage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseException &e) {
+        return e.isDamage();
+    } catch (...) {
+        return false;
+    }
+}
 
 namespace detail {
 
@@ -189,6 +209,10 @@ struct Job {
     std::function<void(Connection &)> run;
     std::exception_ptr error;
     std::coroutine_handle<> waiter;
+    // Instead of `run`: moves the file aside and opens a fresh one (DatabaseService::setAside),
+    // leaving the path of the kept file in `keptAs`.
+    bool setAside = false;
+    QString keptAs;
 };
 
 // Owns the store's thread and its connection. Jobs queue up under a mutex; the thread takes
@@ -220,6 +244,10 @@ public:
     const QString &path() const { return m_path; }
     DatabaseChanges *changes() const { return m_changes; }
     int openCount() const { return m_openCount.load(); }
+    std::optional<QString> damage() const {
+        std::lock_guard lock(m_mutex);
+        return m_damage;
+    }
 
     void submit(std::shared_ptr<Job> job) {
         bool schedule = false;
@@ -244,7 +272,26 @@ private:
         }
         if (jobs.empty())
             return;
-        runBatch(jobs);
+        const std::optional<QString> damageBefore = damage();
+        // A setting aside runs on its own, between the jobs queued before and after it.
+        std::deque<std::shared_ptr<Job>> batch;
+        for (const auto &job : jobs) {
+            if (!job->setAside) {
+                batch.push_back(job);
+                continue;
+            }
+            if (!batch.empty())
+                runBatch(batch);
+            batch.clear();
+            runSetAside(*job);
+        }
+        if (!batch.empty())
+            runBatch(batch);
+        for (const auto &job : jobs) {
+            if (job->error && DatabaseException::isDamage(job->error))
+                noteDamage(job->error);
+        }
+        const bool damageChanged = damage() != damageBefore;
         std::vector<std::coroutine_handle<>> waiters;
         waiters.reserve(jobs.size());
         bool wrote = false;
@@ -255,14 +302,66 @@ private:
         }
         QMetaObject::invokeMethod(
             &m_replyContext,
-            [waiters = std::move(waiters), wrote, changes = m_changes] {
+            [waiters = std::move(waiters), wrote, damageChanged, changes = m_changes] {
                 // Watchers hear of the change first: a writer that resumes may end the service.
+                if (damageChanged)
+                    emit changes->damageChanged();
                 if (wrote)
                     emit changes->changed();
                 for (std::coroutine_handle<> waiter : waiters)
                     waiter.resume();
             },
             Qt::QueuedConnection);
+    }
+
+    void noteDamage(std::exception_ptr error) {
+        QString text;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            text = QString::fromUtf8(e.what());
+        }
+        std::lock_guard lock(m_mutex);
+        if (!m_damage)
+            m_damage = text;
+    }
+
+    // Closes the connection, renames the file and its WAL and SHM companions to
+    // "<name>.damaged-<UTC time>" beside it (nothing is deleted: the copy stays for whoever can
+    // mend it), then opens a fresh database with an empty queue.
+    void runSetAside(Job &job) {
+        // A sound file is never moved: its queue is the user's unsent work.
+        if (!damage()) {
+            job.error = std::make_exception_ptr(DatabaseException(
+                SQLITE_MISUSE, QStringLiteral("The database is not damaged; it stays in place.")));
+            return;
+        }
+        m_connection.reset();
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString aside = m_path + QStringLiteral(".damaged-") + stamp;
+        for (int n = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal")); ++n)
+            aside = m_path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+        try {
+            for (const char *suffix : {"", "-wal", "-shm"}) {
+                const QByteArray from = QFile::encodeName(m_path + QLatin1String(suffix));
+                struct stat info {};
+                if (::lstat(from.constData(), &info) != 0)
+                    continue;
+                const QByteArray to = QFile::encodeName(aside + QLatin1String(suffix));
+                if (::rename(from.constData(), to.constData()) != 0)
+                    throw DatabaseException(SQLITE_CANTOPEN,
+                                            QStringLiteral("The file could not be moved aside: ") +
+                                                QString::fromLocal8Bit(std::strerror(errno)));
+            }
+            ensureOpen();
+            {
+                std::lock_guard lock(m_mutex);
+                m_damage.reset();
+            }
+            job.keptAs = aside;
+        } catch (...) {
+            job.error = std::current_exception();
+        }
     }
 
     static void failAll(std::deque<std::shared_ptr<Job>> &jobs, std::exception_ptr error) {
@@ -328,10 +427,8 @@ private:
     // the database file; files left by older versions are narrowed too.
     static void prepareFiles(const QFileInfo &file) {
         const QString folder = file.absolutePath();
-        if (!QFileInfo::exists(folder)) {
-            QDir().mkpath(QFileInfo(folder).absolutePath());
-            QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
+        if (!QFileInfo::exists(folder))
+            PrivatePaths::makeFolder(folder);
         const QByteArray name = QFile::encodeName(file.absoluteFilePath());
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0)
@@ -414,8 +511,9 @@ private:
     QObject m_threadContext;
     QObject m_replyContext;     // lives on the thread that created the service
     DatabaseChanges *m_changes; // a child of m_replyContext
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::deque<std::shared_ptr<Job>> m_queue;
+    std::optional<QString> m_damage; // why the file reads as damaged (under m_mutex)
     bool m_drainScheduled = false;
     std::unique_ptr<Connection> m_connection;
     std::atomic<int> m_openCount{0};
@@ -493,6 +591,19 @@ QString DatabaseService::defaultFilePath() {
 
 QString DatabaseService::filePath() const {
     return m_engine->path();
+}
+
+std::optional<QString> DatabaseService::damage() const {
+    return m_engine->damage();
+}
+
+QCoro::Task<QString> DatabaseService::setAside() {
+    auto job = std::make_shared<Job>();
+    job->write = true;
+    job->setAside = true;
+    JobAwaiter awaiter{m_engine.get(), &job};
+    co_await awaiter;
+    co_return job->keptAs;
 }
 
 int DatabaseService::openCount() const {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,11 @@ public:
         : AppException(std::move(message))
         , m_code(code) {}
     int code() const { return m_code; }
+    // Whether SQLite says the file itself is damaged (not a database, or corrupt), rather than
+    // busy, read-only or full.
+    bool isDamage() const;
+    // The same for any failure (false for what is not a DatabaseException).
+    static bool isDamage(std::exception_ptr error);
 
 private:
     int m_code;
@@ -62,6 +68,8 @@ public:
     using QObject::QObject;
 signals:
     void changed();
+    // The file was found damaged, or set aside (DatabaseService::damage()).
+    void damageChanged();
 };
 
 // The program's local store: the sync queue and the sync metadata in the SQLite file
@@ -72,7 +80,9 @@ signals:
 // together are committed in one transaction. An operation finishes only once its change is
 // committed (WAL, synchronous=FULL: a committed change survives a killed process and a power
 // loss). Failures of the database arrive as DatabaseException; the file is never deleted or
-// recreated by the program.
+// recreated by the program. A file SQLite finds damaged (not a database, corrupt) is noted
+// (`damage()`); only on the user's word does `setAside()` move it aside, kept, and start a
+// fresh one.
 class DatabaseService {
 public:
     static constexpr int kSchemaVersion = 3;
@@ -127,6 +137,15 @@ public:
 
     // How many times a connection was opened (one per run unless opening failed).
     int openCount() const;
+
+    // SQLite's message when an operation found the file damaged (not a database, or corrupt);
+    // nothing otherwise, and again after setAside(). Changes are told by changes()->damageChanged().
+    std::optional<QString> damage() const;
+    // Moves the file (and its WAL and SHM files) aside as "<name>.damaged-<UTC time>", keeping
+    // it, and opens a fresh database with an empty queue; gives the path it was kept under.
+    // Throws DatabaseException when it could not be moved or the fresh one not made, and when
+    // the file is not known to be damaged (a sound file stays where it is).
+    QCoro::Task<QString> setAside();
 
 private:
     std::unique_ptr<detail::DatabaseEngine> m_engine;

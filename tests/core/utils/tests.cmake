@@ -3,3 +3,4 @@ tallyvane_add_test(tst_csv_parser SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_csv_pars
 tallyvane_add_test(tst_formatters SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_formatters.cpp LABELS l10n)
 tallyvane_add_test(tst_json_values SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_json_values.cpp LABELS kit utils)
 tallyvane_add_test(tst_number_ranges SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_number_ranges.cpp LABELS security utils)
+tallyvane_add_test(tst_amount_fields SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_amount_fields.cpp LABELS security utils)

@@ -148,6 +148,7 @@ private slots:
         QTest::newRow("inner space") << "1 2" << false << 0LL << false << 0.0;
         QTest::newRow("inf") << "inf" << false << 0LL << false << 0.0;
         QTest::newRow("nan") << "NaN" << false << 0LL << false << 0.0;
+        QTest::newRow("overflow") << "1e400" << false << 0LL << false << 0.0;
         QTest::newRow("hex") << "0x10" << false << 0LL << false << 0.0;
         QTest::newRow("grouping") << "1,000" << false << 0LL << false << 0.0;
         QTest::newRow("int overflow")

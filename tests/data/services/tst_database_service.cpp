@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -344,9 +345,27 @@ private slots:
                      .message(),
                  message);
         QCOMPARE(db.openCount(), 0);
-        QFile file(path());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), content);
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+        }
+        QCOMPARE(db.damage(), std::optional<QString>(message));
+
+        // Set aside on the user's word: the file is kept beside, a fresh queue takes its place.
+        QSignalSpy damageChanged(db.changes(), &DatabaseChanges::damageChanged);
+        const QString keptAs = finish(db.setAside());
+        QVERIFY2(keptAs.startsWith(path() + QStringLiteral(".damaged-")), qPrintable(keptAs));
+        QFile kept(keptAs);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        QCOMPARE(db.damage(), std::nullopt);
+        QCOMPARE(damageChanged.count(), 1);
+        QCOMPARE(finish(db.pendingCount()), 0);
+        finish(db.addToSyncQueue(QStringLiteral("create"), QStringLiteral("invoices"), QStringLiteral("1"),
+                                 QStringLiteral("{}")));
+        QCOMPARE(finish(db.pendingCount()), 1);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), DatabaseService::kSchemaVersion);
     }
 
     void newerSchemaIsRefused() {
@@ -356,6 +375,10 @@ private slots:
         QVERIFY2(error.message().contains(QStringLiteral("schema version 4")), qPrintable(error.message()));
         QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 4);
         QCOMPARE(scalar(path(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_queue'").toInt(), 0);
+        // Not damage: nothing is offered to be set aside, and the file stays in place.
+        QCOMPARE(db.damage(), std::nullopt);
+        QVERIFY(failure(db.setAside()).message().contains(QStringLiteral("not damaged")));
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 3);
     }
 
     void folderThatCannotExist() {

@@ -393,6 +393,9 @@ private slots:
                                << "" << true;
         QTest::newRow("decimal comma") << "12,5"
                                        << "Error: FormatException: " << false;
+        // Not finite: the field's own message, nothing sent.
+        for (const char *amount : {"1e400", "inf", "nan", "-inf", "-1e400"})
+            QTest::newRow(amount) << amount << "" << false;
     }
     void editorRefuses() {
         QFETCH(QString, amount);
@@ -404,8 +407,10 @@ private slots:
         QSignalSpy failed(&editor, &PaymentEditor::saveFailed);
         QVERIFY(!TestSupport::finish(editor.saveAndWait()));
         QCOMPARE(editor.amountMissing(), missing);
-        QCOMPARE(failed.count(), missing ? 0 : 1);
-        if (!missing)
+        const bool notFinite = !missing && message.isEmpty();
+        QCOMPARE(editor.amountNotFinite(), notFinite);
+        QCOMPARE(failed.count(), missing || notFinite ? 0 : 1);
+        if (!missing && !notFinite)
             QVERIFY2(failed.first().first().toString().startsWith(message),
                      qPrintable(failed.first().first().toString()));
         QCOMPARE(editor.property("notes").toString(), QStringLiteral("kept"));

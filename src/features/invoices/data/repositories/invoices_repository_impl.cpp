@@ -1,6 +1,9 @@
 #include "invoices_repository_impl.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/failure_mapper.h"
+#include "core/logging/log_categories.h"
+#include "data/services/database_service.h"
 #include "features/invoices/data/datasources/invoices_local_data_source.h"
 #include "features/invoices/data/datasources/invoices_remote_data_source.h"
 #include "features/invoices/data/mappers/invoice_mappers.h"
@@ -14,6 +17,27 @@ InvoicesRepositoryImpl::InvoicesRepositoryImpl(InvoicesRemoteDataSource *remote,
     : m_remote(remote)
     , m_local(local) {}
 
+// The invoices still queued on this computer. When the store's file is damaged the list shows
+// what the back end has, and the store's own note says why the queued ones are missing; other
+// failures of the store (busy, unreadable folder) fail the list as before.
+QCoro::Task<QList<InvoiceModel>> InvoicesRepositoryImpl::queuedOrNone() {
+    QList<InvoiceModel> queued;
+    std::exception_ptr error;
+    try {
+        queued = co_await m_local->getPendingInvoices();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error && !DatabaseException::isDamage(error))
+        std::rethrow_exception(error);
+    if (error)
+        qCWarning(lcDb)
+            << "the queued invoices could not be read from a damaged store; the list shows the back "
+               "end's:"
+            << errorText(error);
+    co_return queued;
+}
+
 QCoro::Task<InvoicesResult> InvoicesRepositoryImpl::getInvoices(int page) {
     QList<InvoiceModel> remote;
     std::exception_ptr error;
@@ -24,7 +48,7 @@ QCoro::Task<InvoicesResult> InvoicesRepositoryImpl::getInvoices(int page) {
     }
     if (error)
         co_return InvoicesResult(FailureMapper::fromException(error));
-    const QList<InvoiceModel> queued = co_await m_local->getPendingInvoices();
+    const QList<InvoiceModel> queued = co_await queuedOrNone();
     co_return InvoicesResult(merge(remote, queued));
 }
 
@@ -43,7 +67,7 @@ QCoro::Task<InvoicesPageResult> InvoicesRepositoryImpl::getInvoicesPage(int page
     for (const InvoiceModel &invoice : remote)
         result.remoteIds.append(invoice.id);
     if (page <= 1) {
-        const QList<InvoiceModel> queued = co_await m_local->getPendingInvoices();
+        const QList<InvoiceModel> queued = co_await queuedOrNone();
         result.invoices = merge(remote, queued);
     } else {
         result.invoices.reserve(remote.size());

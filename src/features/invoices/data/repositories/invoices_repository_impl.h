@@ -23,6 +23,8 @@ public:
     static QList<Invoice> merge(const QList<InvoiceModel> &remote, const QList<InvoiceModel> &queued);
 
 private:
+    QCoro::Task<QList<InvoiceModel>> queuedOrNone();
+
     InvoicesRemoteDataSource *m_remote;
     InvoicesLocalDataSource *m_local;
 };

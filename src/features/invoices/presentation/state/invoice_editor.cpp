@@ -216,17 +216,22 @@ void InvoiceEditor::_onCatalogItemSelected(int index, std::optional<ItemModel> i
 }
 
 void InvoiceEditor::setTaxRateText(const QString &text) {
-    const double rate = NumberText::parseReal(text).value_or(15.0);
-    if (rate == m_taxRate)
+    // A value that is not finite is refused (the field says so) and the rate stays as it was.
+    const bool refused = NumberText::notFinite(text);
+    const double rate = refused ? m_taxRate : NumberText::parseReal(text).value_or(15.0);
+    if (rate == m_taxRate && refused == m_taxRateRefused)
         return;
+    m_taxRateRefused = refused;
     m_taxRate = rate;
     emit totalsChanged();
 }
 
 void InvoiceEditor::setDiscountText(const QString &text) {
-    const double discount = NumberText::parseReal(text).value_or(0.0);
-    if (discount == m_discount)
+    const bool refused = NumberText::notFinite(text);
+    const double discount = refused ? m_discount : NumberText::parseReal(text).value_or(0.0);
+    if (discount == m_discount && refused == m_discountRefused)
         return;
+    m_discountRefused = refused;
     m_discount = discount;
     emit totalsChanged();
 }
@@ -311,6 +316,9 @@ QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
         showMessage(translate("fill_required_fields"), false);
         co_return;
     }
+    // The refused field shows its message.
+    if (amountsRefused())
+        co_return;
     if (m_saving)
         co_return;
     setSaving(true);

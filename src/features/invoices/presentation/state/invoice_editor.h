@@ -53,6 +53,8 @@ class InvoiceEditor : public ScreenState {
     Q_PROPERTY(double discount READ discount NOTIFY totalsChanged)
     // The tax rate as a real ("15.0"), for the summary label and the field's first text.
     Q_PROPERTY(QString taxRateText READ taxRateText NOTIFY totalsChanged)
+    // The tax rate or discount typed is not finite ("1e400"): its field says so, the save stops.
+    Q_PROPERTY(bool amountsRefused READ amountsRefused NOTIFY totalsChanged)
     Q_PROPERTY(QString initialDiscountText READ initialDiscountText CONSTANT)
     Q_PROPERTY(double subtotal READ subtotal NOTIFY totalsChanged)
     Q_PROPERTY(double taxAmount READ taxAmount NOTIFY totalsChanged)
@@ -85,6 +87,7 @@ public:
     double taxRate() const { return m_taxRate; }
     double discount() const { return m_discount; }
     QString taxRateText() const { return realText(m_taxRate); }
+    bool amountsRefused() const { return m_taxRateRefused || m_discountRefused; }
     QString initialDiscountText() const { return realText(0.0); }
     InvoiceLinesModel *lines() { return &m_lines; }
     bool saving() const { return m_saving; }
@@ -169,6 +172,8 @@ private:
     QString m_phone;
     QString m_address;
     QString m_customerError;
+    bool m_taxRateRefused = false;
+    bool m_discountRefused = false;
     QString m_notes;
     QDateTime m_invoiceDate;
     QDateTime m_dueDate;

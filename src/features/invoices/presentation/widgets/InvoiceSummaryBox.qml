@@ -34,6 +34,7 @@ Rectangle {
                     Layout.fillWidth: true
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     Accessible.name: qsTr("tax_rate") + " %"
+                    errorText: Formatters.amountError(text) ? qsTr("amount_not_finite") : ""
                     onTextEdited: box.editor.setTaxRateText(text)
                     // The first text only: no binding, so the typing is never rewritten.
                     Component.onCompleted: text = box.editor.taxRateText
@@ -50,6 +51,7 @@ Rectangle {
                     Component.onCompleted: text = box.editor.initialDiscountText
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     Accessible.name: qsTr("discount")
+                    errorText: Formatters.amountError(text) ? qsTr("amount_not_finite") : ""
                     onTextEdited: box.editor.setDiscountText(text)
                 }
             }

@@ -209,6 +209,7 @@ Page {
                                     placeholderText: qsTr("debit")
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                                     text: lineCard.debitText
+                                    errorText: Formatters.amountError(lineCard.debitText) ? qsTr("amount_not_finite") : ""
                                     onTextEdited: editor.setDebitText(lineCard.index, text)
                                 }
                             }
@@ -224,6 +225,7 @@ Page {
                                     placeholderText: qsTr("credit")
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                                     text: lineCard.creditText
+                                    errorText: Formatters.amountError(lineCard.creditText) ? qsTr("amount_not_finite") : ""
                                     onTextEdited: editor.setCreditText(lineCard.index, text)
                                 }
                             }

@@ -155,7 +155,18 @@ double JournalEntryEditor::totalCredit() const {
     return sum;
 }
 
+bool JournalEntryEditor::amountsRefused() const {
+    for (const auto &row : m_lines.rows()) {
+        if (NumberText::notFinite(row.debitText) || NumberText::notFinite(row.creditText))
+            return true;
+    }
+    return false;
+}
+
 bool JournalEntryEditor::isBalanced() const {
+    // A refused amount reads as nothing: the rest must not pass as balanced without it.
+    if (amountsRefused())
+        return false;
     const double debit = totalDebit();
     return JournalMoney::sameAmount(debit, totalCredit()) && JournalMoney::cents(debit) > 0;
 }
@@ -322,6 +333,9 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
         emit formChanged();
     }
     if (!required.isEmpty())
+        co_return;
+    // The refused amount's field says why.
+    if (amountsRefused())
         co_return;
     if (!isBalanced()) {
         TransientMessenger::instance()->show(translate("entry_not_balanced"), kRed);

@@ -86,6 +86,8 @@ public:
     double totalCredit() const;
     // The totals are the same amount of money (in cents) and the debit total is above zero.
     bool isBalanced() const;
+    // Whether a line holds an amount that is not finite ("1e400"): its field says so, the save stops.
+    bool amountsRefused() const;
     QString totalDebitText() const;
     QString totalCreditText() const;
     QString differenceText() const;

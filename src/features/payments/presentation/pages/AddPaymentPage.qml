@@ -121,7 +121,8 @@ Page {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: editor.amountText
                 onTextEdited: editor.amountText = text
-                errorText: editor.amountMissing && editor.amountText.length === 0 ? qsTr("field_required") : ""
+                errorText: editor.amountMissing && editor.amountText.length === 0 ? qsTr("field_required")
+                         : editor.amountNotFinite ? qsTr("amount_not_finite") : ""
                 // The currency prefix sits at the start; padding is physical.
                 readonly property real startInset: currencyPrefix.implicitWidth + 20
                 leftPadding: page.mirrored ? 16 : startInset

@@ -134,6 +134,10 @@ QString PaymentEditor::recordId(const QJsonObject &answer, qint64 nowMs) {
     return QString::number(nowMs);
 }
 
+bool PaymentEditor::amountNotFinite() const {
+    return NumberText::notFinite(m_amountText);
+}
+
 void PaymentEditor::save() {
     saveAndWait();
 }
@@ -143,7 +147,7 @@ QCoro::Task<bool> PaymentEditor::saveAndWait() {
         co_return false;
     m_amountMissing = m_amountText.isEmpty();
     emit changed();
-    if (m_amountMissing)
+    if (m_amountMissing || amountNotFinite())
         co_return false;
     QPointer<PaymentEditor> self(this);
     m_saving = true;

@@ -48,6 +48,8 @@ class PaymentEditor : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int selectedCustomer READ selectedCustomer NOTIFY changed)
     // Set by a save with an empty amount (the field shows `field_required`).
     Q_PROPERTY(bool amountMissing READ amountMissing NOTIFY changed)
+    // The amount spells a value that is not finite ("1e400", "inf"): refused with the field's message.
+    Q_PROPERTY(bool amountNotFinite READ amountNotFinite NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
 public:
@@ -68,6 +70,7 @@ public:
     const QList<CustomerModel> &customers() const { return m_customers; }
     int selectedCustomer() const { return m_selectedCustomer; }
     bool amountMissing() const { return m_amountMissing; }
+    bool amountNotFinite() const;
     bool saving() const { return m_saving; }
 
     // A picked day: its local midnight replaces the held date. Days outside the picker's range
