@@ -48,10 +48,21 @@ ColumnLayout {
         currentIndex: field.currentIndex
         // A new model makes the box pick its first entry by itself, and a pick changes its index
         // before the state has heard of it: the box always returns to the state's choice (a
-        // pick reaches the state through `activated`).
+        // pick reaches the state through `activated`). A pick from the open list is announced
+        // with the box's index after it is set, so the box returns once the list has closed.
         onCurrentIndexChanged: {
+            if (!popup.visible)
+                followTheState()
+        }
+        function followTheState() {
             if (currentIndex !== field.currentIndex)
                 currentIndex = Qt.binding(() => field.currentIndex)
+        }
+        Connections {
+            target: combo.popup
+            function onClosed() {
+                combo.followTheState()
+            }
         }
         readonly property bool chosen: field.currentIndex >= 0 && field.currentIndex < field.model.length
         displayText: chosen ? field.entryText(field.model[field.currentIndex]) : field.hint

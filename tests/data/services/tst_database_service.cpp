@@ -378,7 +378,7 @@ private slots:
         // Not damage: nothing is offered to be set aside, and the file stays in place.
         QCOMPARE(db.damage(), std::nullopt);
         QVERIFY(failure(db.setAside()).message().contains(QStringLiteral("not damaged")));
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 3);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 4);
     }
 
     void folderThatCannotExist() {
