@@ -9,8 +9,10 @@
 #include "data/models/json_fields.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/document/document_files.h"
 #include "features/invoices/presentation/document/invoice_document.h"
+#include "features/invoices/presentation/state/invoices_list.h"
 #include "presentation/transient_messenger.h"
 
 #include <QDir>
@@ -47,6 +49,12 @@ std::unique_ptr<ApiService> privateApiService() {
         base.chop(version.size());
     return std::make_unique<ApiService>(registry.read(secureStorageProvider),
                                         registry.read(sessionEventControllerProvider), base, nullptr);
+}
+
+// The invoices list to tell of an accepted change; taken before the request, as the screen may
+// be gone when the answer comes.
+InvoicesListWatch *listWatch() {
+    return ProviderRegistry::current().read(invoicesListProvider);
 }
 
 } // namespace
@@ -188,12 +196,15 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
     const InvoiceModel invoice = *m_invoice;
     showMessage(text("sending_invoice"), kNeutral, kProgressMessageMs);
     std::unique_ptr<ApiService> api = privateApiService();
+    InvoicesListWatch *const watch = listWatch();
     std::exception_ptr failure;
     try {
         co_await api->sendInvoice(invoice.id, invoice.customerEmail, invoice.customerPhone);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure)
+        watch->markStale();
     if (!self)
         co_return;
     if (failure)
@@ -208,6 +219,7 @@ QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
     QPointer<InvoiceDetails> self(this);
     const QString id = m_invoice->id;
     std::unique_ptr<ApiService> api = privateApiService();
+    InvoicesListWatch *const watch = listWatch();
     std::exception_ptr failure;
     try {
         const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
@@ -215,6 +227,8 @@ QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure)
+        watch->markStale();
     if (!self)
         co_return;
     if (failure) {
@@ -231,12 +245,15 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
     QPointer<InvoiceDetails> self(this);
     const QString id = m_invoice->id;
     std::unique_ptr<ApiService> api = privateApiService();
+    InvoicesListWatch *const watch = listWatch();
     bool failed = false;
     try {
         co_await api->deleteInvoice(id);
     } catch (...) {
         failed = true;
     }
+    if (!failed)
+        watch->markStale();
     if (!self)
         co_return;
     if (failed) {
