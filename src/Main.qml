@@ -38,7 +38,9 @@ ApplicationWindow {
 
         function sync() {
             const pages = App.router.pages
-            const open = new Set(pages.map(p => "page:" + p.key))
+            const open = new Set()
+            for (let i = 0; i < pages.length; ++i)
+                open.add("page:" + pages[i].key)
             // Keep the common beginning, pop the rest, push what is new. A page whose visit closed
             // under another one (StackView cannot take it out of the middle) stays there hidden
             // and goes with the pages above it.
