@@ -40,10 +40,23 @@ ApplicationWindow {
 
         function sync() {
             const pages = App.router.pages
-            // Keep the common beginning, pop the rest, push what is new.
+            const open = new Set()
+            for (let i = 0; i < pages.length; ++i)
+                open.add("page:" + pages[i].key)
+            // Keep the common beginning, pop the rest, push what is new. A page whose visit closed
+            // under another one (StackView cannot take it out of the middle) stays there hidden
+            // and goes with the pages above it.
             let keep = 0
-            while (keep < depth && keep < pages.length && keyOf(get(keep, StackView.DontLoad)) === "page:" + pages[keep].key)
-                ++keep
+            let lastKept = -1
+            for (let i = 0; i < depth && keep < pages.length; ++i) {
+                const key = keyOf(get(i, StackView.DontLoad))
+                if (key === "page:" + pages[keep].key) {
+                    ++keep
+                    lastKept = i
+                } else if (open.has(key)) {
+                    break
+                }
+            }
             // Alternating page and properties, as push and replace take them.
             const additions = []
             for (let i = keep; i < pages.length; ++i) {
@@ -57,8 +70,8 @@ ApplicationWindow {
                     replace(null, additions, depth === 0 ? StackView.Immediate : StackView.ReplaceTransition)
                 return
             }
-            if (keep < depth)
-                pop(get(keep - 1, StackView.DontLoad), additions.length ? StackView.Immediate : StackView.PopTransition)
+            if (lastKept < depth - 1)
+                pop(get(lastKept, StackView.DontLoad), additions.length ? StackView.Immediate : StackView.PopTransition)
             if (additions.length)
                 push(additions)
         }

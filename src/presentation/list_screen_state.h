@@ -4,6 +4,8 @@
 #include "screen_state.h"
 
 #include <QAbstractItemModel>
+#include <QList>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QTimer>
@@ -134,4 +136,32 @@ private:
     bool m_loadingMore = false;
     QString m_moreError;
     bool m_capped = false;
+};
+
+// Who watches a list: the list of the screen that shows it now, if any (the newest one attached
+// that still exists). A screen that changed that list's records through the back end calls
+// `markStale()` as soon as the back end accepted the change, even when that screen has gone
+// since, so the list shows the change when the user comes back to it.
+template <typename List>
+class ListWatch {
+public:
+    List *list() const {
+        for (auto it = m_lists.crbegin(); it != m_lists.crend(); ++it) {
+            if (*it)
+                return *it;
+        }
+        return nullptr;
+    }
+    void attach(List *list) {
+        m_lists.removeAll(nullptr);
+        m_lists.append(list);
+    }
+    // Nothing to do when no screen watches one: the next visit loads afresh anyway.
+    void markStale() const {
+        if (List *watched = list())
+            watched->markStale();
+    }
+
+private:
+    QList<QPointer<List>> m_lists;
 };

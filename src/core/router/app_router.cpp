@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QPointer>
+#include <QQuickItem>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -100,7 +102,7 @@ AppRouter::~AppRouter() {
     // Pushes still awaited end with no result rather than waiting forever.
     const QList<int> serials = m_waiters.keys();
     for (int serial : serials)
-        closeVisit(serial, QVariant());
+        finishWaiter(serial, QVariant());
 }
 
 const QList<RouteDefinition> &AppRouter::routes() {
@@ -281,10 +283,47 @@ void AppRouter::pop(const QVariant &result) {
     const int serial = m_stack.last().serial;
     m_stack.removeLast();
     emit navigated();
-    closeVisit(serial, result);
+    finishWaiter(serial, result);
 }
 
-void AppRouter::closeVisit(int serial, const QVariant &result) {
+void AppRouter::close(QObject *page, const QVariant &result) {
+    closeVisit(visitOf(page), result);
+}
+
+bool AppRouter::closeVisit(int serial, const QVariant &result) {
+    const auto found = std::find_if(m_stack.cbegin(), m_stack.cend(),
+                                    [serial](const RouteMatch &m) { return m.serial == serial; });
+    if (serial == 0 || found == m_stack.cend())
+        return false;
+    if (m_stack.size() == 1) {
+        // The stack never empties: the start location replaces the visit (and closes it).
+        finishWaiter(serial, result);
+        go(QString::fromLatin1(kSignedInLocation));
+        return true;
+    }
+    // A navigation under way is not cancelled: it is the user's, this close is not.
+    m_stack.erase(found);
+    emit navigated();
+    finishWaiter(serial, result);
+    return true;
+}
+
+int AppRouter::visitOf(const QObject *page) {
+    const QLatin1String prefix("page:");
+    for (const QObject *o = page; o;) {
+        const QString name = o->objectName();
+        if (name.startsWith(prefix)) {
+            bool ok = false;
+            const int serial = QStringView(name).mid(prefix.size()).toInt(&ok);
+            return ok ? serial : 0; // "page:shell" is no visit of its own
+        }
+        const auto *item = qobject_cast<const QQuickItem *>(o);
+        o = item && item->parentItem() ? item->parentItem() : o->parent();
+    }
+    return 0;
+}
+
+void AppRouter::finishWaiter(int serial, const QVariant &result) {
     const std::shared_ptr<Waiter> waiter = m_waiters.take(serial);
     if (waiter)
         waiter->finish(result, waiter);
@@ -414,5 +453,5 @@ void AppRouter::commit(RouteMatch match, Mode mode, bool keepScreen) {
     m_stack.append(std::move(match));
     emit navigated();
     for (int serial : closed)
-        closeVisit(serial, QVariant());
+        finishWaiter(serial, QVariant());
 }

@@ -83,9 +83,19 @@ public:
 
     Q_INVOKABLE void go(const QString &location);
     Q_INVOKABLE void push(const QString &location);
-    // Closes the top screen. `result` reaches whoever awaits that screen (pushForResult); a plain
-    // pop gives no result (an invalid QVariant).
+    // Closes the top screen (the back arrow, Escape). `result` reaches whoever awaits that screen
+    // (pushForResult); a plain pop gives no result (an invalid QVariant).
     Q_INVOKABLE void pop(const QVariant &result = QVariant());
+    // Closes the visit `page` shows, wherever it lies on the stack, and nothing when that visit has
+    // gone: how a screen leaves after its own asynchronous work (a save, a delete), so it never
+    // closes a screen pushed meanwhile. The screens above it stay as they are. With nothing under
+    // it, the start location takes its place.
+    Q_INVOKABLE void close(QObject *page, const QVariant &result = QVariant());
+    // close() by the visit's serial; false when that visit is not on the stack.
+    bool closeVisit(int serial, const QVariant &result = QVariant());
+    // The serial of the visit `page` (or an item inside it) shows, 0 when it shows none: the
+    // window names each full-window page "page:<serial>".
+    static int visitOf(const QObject *page);
     // Pushes `location` and finishes when that visit leaves the stack, with the value it was
     // closed with: pop(result), or no result for a plain pop, a `go` that replaced the stack, a
     // redirect elsewhere or a newer navigation that took over before the push was committed.
@@ -131,7 +141,7 @@ private:
     QCoro::Task<int> run(QString location, Mode mode);
     QCoro::Task<> callWhenClosed(QString location, QPointer<QObject> watcher, QJSValue onClosed);
     // Tells the push awaiting the visit `serial` (if any) that it left the stack with `result`.
-    void closeVisit(int serial, const QVariant &result);
+    void finishWaiter(int serial, const QVariant &result);
     // keepScreen: the new top is the screen already shown (same visit, same page).
     void commit(RouteMatch match, Mode mode, bool keepScreen = false);
 

@@ -87,6 +87,84 @@ private slots:
             QCOMPARE(f->router.location(), QStringLiteral("/invoices"));
     }
 
+    // A screen closing itself closes its own visit wherever it lies, and nothing once it has gone.
+    void closeTakesOnlyTheOwnVisit_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("shown");   // the location after the close
+        QTest::addColumn<QVariant>("result"); // what the awaited push of the closed visit yields
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("on top") << "top"
+                                << "/invoices" << QVariant(true) << true;
+        QTest::newRow("under a screen pushed since") << "under"
+                                                     << "/journal-entries/add" << QVariant(true) << true;
+        QTest::newRow("under a push still under way") << "pending"
+                                                      << "/journal-entries/add" << QVariant(true) << true;
+        QTest::newRow("already left") << "gone"
+                                      << "/journal-entries/add" << QVariant() << false;
+        QTest::newRow("replaced by go") << "replaced"
+                                        << "/payments" << QVariant() << false;
+        QTest::newRow("alone on the stack") << "alone"
+                                            << "/clients" << QVariant(true) << true;
+    }
+    void closeTakesOnlyTheOwnVisit() {
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, result);
+        QFETCH(bool, closed);
+        Fixture f;
+        f.store->values[SecureStorageService::kAccessToken] = "abc";
+        auto out = std::make_shared<std::optional<QVariant>>();
+        if (how == QLatin1String("alone")) {
+            f.navigate(QStringLiteral("/add-invoice"));
+        } else {
+            f.navigate(QStringLiteral("/invoices"));
+            awaitPush(&f.router, QStringLiteral("/add-invoice"), out);
+            QTRY_COMPARE(f.router.location(), QStringLiteral("/add-invoice"));
+        }
+        const int visit = f.router.pages().last().toMap().value("key").toInt();
+        QVERIFY(visit > 0);
+        if (how == QLatin1String("gone"))
+            f.router.pop();
+        if (how == QLatin1String("under") || how == QLatin1String("gone"))
+            f.navigate(QStringLiteral("/journal-entries/add"), AppRouter::Mode::Push);
+        if (how == QLatin1String("replaced"))
+            f.navigate(QStringLiteral("/payments"));
+        // The user's push, still reading the store, is not undone by the close.
+        if (how == QLatin1String("pending"))
+            f.router.push(QStringLiteral("/journal-entries/add"));
+        QCOMPARE(f.router.closeVisit(visit, true), closed);
+        QTRY_COMPARE(f.router.location(), shown);
+        QTRY_VERIFY(!f.router.busy());
+        QCOMPARE(f.router.location(), shown);
+        if (how != QLatin1String("alone")) {
+            QTRY_VERIFY(out->has_value());
+            QCOMPARE(**out, result);
+        }
+        for (const QVariant &page : f.router.pages())
+            QVERIFY(page.toMap().value("key").toInt() != visit);
+        // Back from the screen shown goes to what lay under the closed one.
+        if (how == QLatin1String("under") || how == QLatin1String("pending")) {
+            QCOMPARE(f.router.pages().size(), 2);
+            f.router.pop();
+            QCOMPARE(f.router.location(), QStringLiteral("/invoices"));
+        }
+    }
+
+    // The window names each full-window page after its visit; an item inside it belongs to it.
+    void visitOfAPage() {
+        QObject page;
+        page.setObjectName(QStringLiteral("page:7"));
+        QObject inner(&page);
+        QObject shell;
+        shell.setObjectName(QStringLiteral("page:shell"));
+        QObject loose;
+        QCOMPARE(AppRouter::visitOf(&page), 7);
+        QCOMPARE(AppRouter::visitOf(&inner), 7);
+        QCOMPARE(AppRouter::visitOf(&shell), 0);
+        QCOMPARE(AppRouter::visitOf(&loose), 0);
+        QCOMPARE(AppRouter::visitOf(nullptr), 0);
+    }
+
     void redirectDecision_data() {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QVariant>("token");   // invalid = not stored

@@ -23,8 +23,9 @@ Page {
         onFinished: (result) => page.close(result)
     }
 
+    // After the save: this screen's own visit, even when another screen was opened meanwhile.
     function close(result) {
-        App.router.pop(result)
+        App.router.close(page, result)
     }
     function leave() {
         App.router.pop()

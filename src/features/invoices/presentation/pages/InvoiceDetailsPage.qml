@@ -20,7 +20,7 @@ Page {
     InvoiceDetails {
         id: screenState
         invoiceId: page.routeParams && page.routeParams.id !== undefined ? String(page.routeParams.id) : ""
-        onDeleted: App.router.pop()
+        onDeleted: App.router.close(page)
         onShareRequested: (request) => shareDialog.offer(request)
     }
 

@@ -11,8 +11,10 @@
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"
+#include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/document/document_files.h"
 #include "features/invoices/presentation/document/invoice_document.h"
+#include "features/invoices/presentation/state/invoices_list.h"
 #include "presentation/transient_messenger.h"
 
 #include <QDir>
@@ -53,6 +55,12 @@ std::unique_ptr<ApiService> privateApiService() {
         base.chop(version.size());
     return std::make_unique<ApiService>(registry.read(secureStorageProvider),
                                         registry.read(sessionEventControllerProvider), base, nullptr);
+}
+
+// The invoices list to tell of an accepted change; taken before the request, as the screen may
+// be gone when the answer comes.
+InvoicesListWatch *listWatch() {
+    return ProviderRegistry::current().read(invoicesListProvider);
 }
 
 } // namespace
@@ -194,6 +202,7 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
     const InvoiceModel invoice = *m_invoice;
     showMessage(text("sending_invoice"), kNeutral, kProgressMessageMs);
     std::unique_ptr<ApiService> api = privateApiService();
+    InvoicesListWatch *const watch = listWatch();
     std::exception_ptr failure;
     try {
         const QJsonObject held =
@@ -205,6 +214,8 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure)
+        watch->markStale();
     if (!self)
         co_return;
     if (failure)
@@ -219,6 +230,7 @@ QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
     QPointer<InvoiceDetails> self(this);
     const QString id = m_invoice->id;
     std::unique_ptr<ApiService> api = privateApiService();
+    InvoicesListWatch *const watch = listWatch();
     std::exception_ptr failure;
     try {
         const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
@@ -230,6 +242,8 @@ QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure)
+        watch->markStale();
     if (!self)
         co_return;
     if (failure) {
@@ -246,6 +260,7 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
     QPointer<InvoiceDetails> self(this);
     const QString id = m_invoice->id;
     std::unique_ptr<ApiService> api = privateApiService();
+    InvoicesListWatch *const watch = listWatch();
     bool failed = false;
     try {
         co_await api->deleteInvoice(id);
@@ -256,6 +271,8 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
     } catch (...) {
         failed = true;
     }
+    if (!failed)
+        watch->markStale();
     if (!self)
         co_return;
     if (failed) {

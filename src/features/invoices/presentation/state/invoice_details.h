@@ -17,7 +17,8 @@ class PreferenceStore;
 // It fetches the invoice with a client of its own; a failed fetch is an error with a retry,
 // never an invoice. Send, mark-as-paid and delete each use a further client of their own and
 // report through the transient messages; a result that arrives after the screen has gone is
-// dropped. The document actions (print, share, save) render the invoice off the UI thread.
+// dropped, but an accepted change still marks the invoices list stale. The document actions
+// (print, share, save) render the invoice off the UI thread.
 class InvoiceDetails : public ScreenState {
     Q_OBJECT
     QML_ELEMENT

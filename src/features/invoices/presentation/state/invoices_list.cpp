@@ -28,8 +28,18 @@ bool InvoicesList::acceptsRow(int sourceRow, const QString &search) const {
     return InvoiceCardsModel::matches(m_cards.lowerNumberAt(sourceRow), search);
 }
 
+void InvoicesList::markStale() {
+    ++m_generation;
+    resetPaging();
+    m_failure.reset();
+    m_cards.setInvoices({});
+    setLoading();
+    reload();
+}
+
 QCoro::Task<> InvoicesList::load() {
     QPointer<InvoicesList> self(this);
+    const quint64 generation = ++m_generation;
     resetPaging();
     std::optional<InvoicesPageResult> result;
     std::exception_ptr error;
@@ -43,7 +53,7 @@ QCoro::Task<> InvoicesList::load() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
+    if (!self || generation != m_generation)
         co_return;
     if (error) {
         // A failed read of the local queue: shown as an error like any other, with retry.
@@ -112,17 +122,4 @@ void InvoicesList::setFailed(std::optional<Failure> failure, QString message) {
     m_failure = std::move(failure);
     setError(std::move(message));
     m_cards.setInvoices({});
-}
-
-InvoicesList *InvoicesListWatch::list() const {
-    for (auto it = m_lists.crbegin(); it != m_lists.crend(); ++it) {
-        if (*it)
-            return *it;
-    }
-    return nullptr;
-}
-
-void InvoicesListWatch::attach(InvoicesList *list) {
-    m_lists.removeAll(nullptr);
-    m_lists.append(list);
 }

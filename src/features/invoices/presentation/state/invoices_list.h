@@ -25,6 +25,10 @@ public:
     explicit InvoicesList(QObject *parent = nullptr);
     ~InvoicesList() override;
 
+    // Drops what is shown, goes back to Loading and loads afresh (an invoice was changed or
+    // deleted on another screen).
+    Q_INVOKABLE void markStale();
+
     // Puts `invoice` in place of the one with its id, or first when there is none; the list
     // shows it at once (an empty list stands in when there was no data).
     void upsertInvoice(const Invoice &invoice);
@@ -50,15 +54,10 @@ private:
     InvoiceCardsModel m_cards;
     std::optional<Failure> m_failure;
     QList<Invoice> m_fetched; // the page fetched last, until appended
+    // Only the newest load reports: one started before a markStale() must not bring back the
+    // list it made stale.
+    quint64 m_generation = 0;
 };
 
-// Who watches the invoices list: the list of the screen that shows it now, if any. The editor
-// reaches that list through `invoicesListProvider` to put a saved invoice in and reload.
-class InvoicesListWatch {
-public:
-    InvoicesList *list() const;
-    void attach(InvoicesList *list);
-
-private:
-    QList<QPointer<InvoicesList>> m_lists;
-};
+// The details screen reaches the invoices list through `invoicesListProvider`.
+class InvoicesListWatch : public ListWatch<InvoicesList> {};

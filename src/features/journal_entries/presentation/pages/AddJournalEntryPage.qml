@@ -35,7 +35,8 @@ Page {
     JournalEntryEditor {
         id: editor
         entryId: page.routeParams && page.routeParams.id !== undefined ? String(page.routeParams.id) : ""
-        onFinished: page.leave()
+        // This editor's own visit, even when another screen was opened while it saved.
+        onFinished: App.router.close(page)
     }
 
     header: AppTitleBar {

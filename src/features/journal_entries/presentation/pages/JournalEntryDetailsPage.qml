@@ -23,20 +23,14 @@ Page {
     readonly property string entryId: routeParams && routeParams.id !== undefined ? String(routeParams.id) : ""
 
     function amount(text) { return text + " " + qsTr("currency") }
-    // Opened directly, the screen has nothing under it: leaving then goes to the start screen.
-    function leave() {
-        if (App.router.canPop)
-            App.router.pop()
-        else
-            App.router.go("/clients")
-    }
 
     background: Rectangle { color: AppTheme.background }
 
     JournalEntryDetailsState {
         id: screenState
         entryId: page.entryId
-        onDeleted: page.leave()
+        // Opened directly, the screen has nothing under it: the router then goes to the start screen.
+        onDeleted: App.router.close(page)
     }
 
     header: AppTitleBar {

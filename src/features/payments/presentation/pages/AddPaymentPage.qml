@@ -40,8 +40,7 @@ Page {
         enabled: page.leaving
         function onFrameSwapped() {
             page.leaving = false
-            if (page.StackView.status === StackView.Active)
-                App.router.pop()
+            App.router.close(page)
         }
     }
 

@@ -38,14 +38,14 @@ Page {
         onDeleteFailed: TransientMessenger.show(qsTr("error_occurred"), AppTheme.error)
     }
 
-    // Leaves once the frame with the message has been drawn, if this screen is still on top.
+    // Closes its own visit once the frame with the message has been drawn (screens opened
+    // meanwhile stay).
     Connections {
         target: page.Window.window
         enabled: page.leaving
         function onFrameSwapped() {
             page.leaving = false
-            if (page.StackView.status === StackView.Active)
-                App.router.pop()
+            App.router.close(page)
         }
     }
 

@@ -106,6 +106,9 @@ QCoro::Task<bool> PaymentDetails::deletePaymentAndWait() {
     } catch (...) {
         error = std::current_exception();
     }
+    // The list learns of the deletion even when this screen has gone meanwhile.
+    if (!error)
+        watch->markStale();
     if (!self)
         co_return !error;
     m_deleting = false;
@@ -114,7 +117,6 @@ QCoro::Task<bool> PaymentDetails::deletePaymentAndWait() {
         emit deleteFailed(errorText(error));
         co_return false;
     }
-    watch->markStale();
     emit deleted();
     co_return true;
 }

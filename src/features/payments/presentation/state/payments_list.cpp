@@ -88,21 +88,3 @@ void PaymentsList::appendPage(const QList<bool> &fresh) {
     m_cards.appendPayments(PageWalk::keep(m_fetched, fresh));
     m_fetched.clear();
 }
-
-PaymentsList *PaymentsListWatch::list() const {
-    for (auto it = m_lists.crbegin(); it != m_lists.crend(); ++it) {
-        if (*it)
-            return *it;
-    }
-    return nullptr;
-}
-
-void PaymentsListWatch::attach(PaymentsList *list) {
-    m_lists.removeAll(nullptr);
-    m_lists.append(list);
-}
-
-void PaymentsListWatch::markStale() const {
-    if (PaymentsList *watched = list())
-        watched->markStale();
-}

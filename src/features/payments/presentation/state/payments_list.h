@@ -48,16 +48,5 @@ private:
     QList<Payment> m_fetched; // the page fetched last, until appended
 };
 
-// Who watches the payments list: the list of the tab shown now, if any. The editor and the
-// details screen reach it through `paymentsListProvider` to mark it stale.
-class PaymentsListWatch {
-public:
-    PaymentsList *list() const;
-    void attach(PaymentsList *list);
-    // Marks the watched list stale; nothing to do when no screen watches one (the next visit
-    // loads afresh anyway).
-    void markStale() const;
-
-private:
-    QList<QPointer<PaymentsList>> m_lists;
-};
+// The editor and the details screen reach the payments list through `paymentsListProvider`.
+class PaymentsListWatch : public ListWatch<PaymentsList> {};
