@@ -691,6 +691,9 @@ QCoro::Task<> ApiService::refreshTokenIfNeeded() {
     if (const std::shared_ptr<RefreshCompleter> running = refreshFlights().value(key)) {
         if (!running->done)
             co_await qCoro(running.get(), &RefreshCompleter::fired);
+        // Those who joined learn what the one who asked learnt.
+        if (running->failure)
+            std::rethrow_exception(running->failure);
         co_return;
     }
     SecureStorageService *storage = m_storage;

@@ -715,12 +715,15 @@ QCoro::Task<> DatabaseService::settle(QueueOwner owner, QString tableName, QStri
     return runVoidJob(m_engine.get(), true, [owner, tableName, recordId, held](Connection &db) {
         sqlite3_stmt *stmt = nullptr;
         if (held) {
-            stmt = db.statement("UPDATE sync_queue SET data = ?5, synced = 1 WHERE synced = 0 AND server = ?1"
-                                " AND account = ?2 AND table_name = ?3 AND record_id = ?4");
+            stmt =
+                db.statement("UPDATE sync_queue SET data = ?5, synced = 1 WHERE synced = 0 AND ((server = ?1"
+                             " AND account = ?2) OR server IS NULL OR account IS NULL) AND table_name = ?3"
+                             " AND record_id = ?4");
             db.bind(stmt, 5, *held);
         } else {
-            stmt = db.statement("DELETE FROM sync_queue WHERE synced = 0 AND server = ?1"
-                                " AND account = ?2 AND table_name = ?3 AND record_id = ?4");
+            stmt =
+                db.statement("DELETE FROM sync_queue WHERE synced = 0 AND ((server = ?1 AND account = ?2)"
+                             " OR server IS NULL OR account IS NULL) AND table_name = ?3 AND record_id = ?4");
         }
         db.bind(stmt, 1, owner.server);
         db.bind(stmt, 2, owner.account);

@@ -117,7 +117,8 @@ public:
     // added without an owner) to `owner`, keeping one pending entry per record. Returns how
     // many were bound.
     QCoro::Task<int> bindUnowned(QueueOwner owner);
-    // After the back end accepted a change of a record: its pending entries of `owner` are
+    // After the back end accepted a change of a record: its pending entries of `owner` (and those
+    // that belong to nobody yet, which the next sync would give to `owner`) are
     // settled. `held` is the record as the back end now holds it: the entries take it and are
     // marked sent (nothing of them is left to send). Without it the record is gone and its
     // pending entries are removed.

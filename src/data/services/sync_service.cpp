@@ -295,19 +295,22 @@ QCoro::Task<QueueOwner> SyncService::currentOwner() {
 }
 
 QCoro::Task<> SyncService::enqueue(QString operation, QString tableName, QString recordId, QString data) {
+    // The store lives for the run; this service may be closed while the owner is read.
+    DatabaseService *const database = m_database;
     const QueueOwner owner = co_await currentOwner();
-    co_await m_database->addToSyncQueue(std::move(operation), std::move(tableName), std::move(recordId),
-                                        std::move(data), owner);
+    co_await database->addToSyncQueue(std::move(operation), std::move(tableName), std::move(recordId),
+                                      std::move(data), owner);
 }
 
 QCoro::Task<> SyncService::settle(QString tableName, QString recordId, std::optional<QJsonObject> held) {
+    DatabaseService *const database = m_database;
     std::exception_ptr error;
     try {
         const QueueOwner owner = co_await currentOwner();
         std::optional<QString> text;
         if (held)
             text = QString::fromUtf8(QJsonDocument(*held).toJson(QJsonDocument::Compact));
-        co_await m_database->settle(owner, tableName, recordId, text);
+        co_await database->settle(owner, tableName, recordId, text);
     } catch (...) {
         error = std::current_exception();
     }
@@ -320,14 +323,16 @@ QCoro::Task<> SyncService::settle(QString tableName, QString recordId, std::opti
 }
 
 QCoro::Task<int> SyncService::pendingCount() {
+    DatabaseService *const database = m_database;
     const QueueOwner owner = co_await currentOwner();
-    const int count = co_await m_database->pendingCount(owner);
+    const int count = co_await database->pendingCount(owner);
     co_return count;
 }
 
 QCoro::Task<QList<SyncQueueEntry>> SyncService::pendingEntries() {
+    DatabaseService *const database = m_database;
     const QueueOwner owner = co_await currentOwner();
-    const QList<SyncQueueEntry> entries = co_await m_database->getPendingCachedTransactions(owner);
+    const QList<SyncQueueEntry> entries = co_await database->getPendingCachedTransactions(owner);
     co_return entries;
 }
 

@@ -12,6 +12,7 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -177,14 +178,24 @@ private slots:
             SessionEventController events;
             ApiService api(&storage, &events, server.baseUrl());
             finish(signIn(&api, &storage));
+            // The back end's payments, page by page: thousands of acknowledged rows would take
+            // minutes one request each.
+            QHash<QString, QString> references;
+            for (int page = 1;; ++page) {
+                const QJsonArray payments = finish(api.getPayments(page));
+                for (const QJsonValue &payment : payments)
+                    references.insert(payment[QStringLiteral("id")].toString(),
+                                      payment[QStringLiteral("reference")].toString());
+                if (payments.size() < ApiService::kPageLimit)
+                    break;
+            }
             int acknowledgedRows = 0;
             for (const Row &row : std::as_const(rows)) {
                 if (row.synced != 1)
                     continue;
                 ++acknowledgedRows;
-                const QJsonObject stored = finish(api.getPayment(row.recordId));
-                QCOMPARE(stored.value(QStringLiteral("reference")).toString(),
-                         QStringLiteral("ref-") + row.recordId.mid(4));
+                QVERIFY2(references.contains(row.recordId), qPrintable(row.recordId));
+                QCOMPARE(references.value(row.recordId), QStringLiteral("ref-") + row.recordId.mid(4));
             }
             QVERIFY(acknowledgedRows > 0);
         }

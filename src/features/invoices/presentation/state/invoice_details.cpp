@@ -203,13 +203,12 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
     showMessage(text("sending_invoice"), kNeutral, kProgressMessageMs);
     std::unique_ptr<ApiService> api = privateApiService();
     InvoicesListWatch *const watch = listWatch();
+    SyncService *const sync = ProviderRegistry::current().read(syncServiceProvider);
     std::exception_ptr failure;
     try {
         const QJsonObject held =
             co_await api->sendInvoice(invoice.id, invoice.customerEmail, invoice.customerPhone);
-        QCoro::Task<> settled = ProviderRegistry::current()
-                                    .read(syncServiceProvider)
-                                    ->settle(QStringLiteral("invoices"), invoice.id, held);
+        QCoro::Task<> settled = sync->settle(QStringLiteral("invoices"), invoice.id, held);
         co_await settled;
     } catch (...) {
         failure = std::current_exception();
@@ -231,13 +230,12 @@ QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
     const QString id = m_invoice->id;
     std::unique_ptr<ApiService> api = privateApiService();
     InvoicesListWatch *const watch = listWatch();
+    SyncService *const sync = ProviderRegistry::current().read(syncServiceProvider);
     std::exception_ptr failure;
     try {
         const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
         const QJsonObject held = co_await api->updateInvoice(id, changes);
-        QCoro::Task<> settled = ProviderRegistry::current()
-                                    .read(syncServiceProvider)
-                                    ->settle(QStringLiteral("invoices"), id, held);
+        QCoro::Task<> settled = sync->settle(QStringLiteral("invoices"), id, held);
         co_await settled;
     } catch (...) {
         failure = std::current_exception();
@@ -261,12 +259,11 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
     const QString id = m_invoice->id;
     std::unique_ptr<ApiService> api = privateApiService();
     InvoicesListWatch *const watch = listWatch();
+    SyncService *const sync = ProviderRegistry::current().read(syncServiceProvider);
     bool failed = false;
     try {
         co_await api->deleteInvoice(id);
-        QCoro::Task<> settled = ProviderRegistry::current()
-                                    .read(syncServiceProvider)
-                                    ->settle(QStringLiteral("invoices"), id, std::nullopt);
+        QCoro::Task<> settled = sync->settle(QStringLiteral("invoices"), id, std::nullopt);
         co_await settled;
     } catch (...) {
         failed = true;

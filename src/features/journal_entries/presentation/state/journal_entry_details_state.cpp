@@ -114,14 +114,13 @@ QCoro::Task<> JournalEntryDetailsState::deleteEntryAndWait() {
     QPointer<JournalEntryDetailsState> self(this);
     const QString id = m_entry->id;
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
+    SyncService *sync = ProviderRegistry::current().read(syncServiceProvider);
     m_deleting = true;
     emit deletingChanged();
     bool failed = false;
     try {
         co_await api->deleteJournalEntry(id);
-        QCoro::Task<> settled = ProviderRegistry::current()
-                                    .read(syncServiceProvider)
-                                    ->settle(QStringLiteral("journal_entries"), id, std::nullopt);
+        QCoro::Task<> settled = sync->settle(QStringLiteral("journal_entries"), id, std::nullopt);
         co_await settled;
     } catch (...) {
         failed = true;

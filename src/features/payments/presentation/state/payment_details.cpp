@@ -95,13 +95,13 @@ QCoro::Task<bool> PaymentDetails::deletePaymentAndWait() {
     ProviderRegistry &registry = ProviderRegistry::current();
     ApiService *api = registry.read(apiServiceProvider);
     PaymentsListWatch *watch = registry.read(paymentsListProvider);
+    SyncService *sync = registry.read(syncServiceProvider);
     m_deleting = true;
     emit deletingChanged();
     std::exception_ptr error;
     try {
         co_await api->deletePayment(id);
-        QCoro::Task<> settled =
-            registry.read(syncServiceProvider)->settle(QStringLiteral("payments"), id, std::nullopt);
+        QCoro::Task<> settled = sync->settle(QStringLiteral("payments"), id, std::nullopt);
         co_await settled;
     } catch (...) {
         error = std::current_exception();
