@@ -194,9 +194,6 @@ QCoro::Task<bool> PaymentEditor::saveAndWait() {
         emit savingChanged();
         co_return false;
     }
-    // The list shows the new payment even when this screen has gone meanwhile.
-    if (!error)
-        watch->markStale();
     if (!self)
         co_return !error;
     if (error) {
@@ -206,6 +203,7 @@ QCoro::Task<bool> PaymentEditor::saveAndWait() {
                 : errorText(error);
         emit saveFailed(QStringLiteral("Error: ") + reason);
     } else {
+        watch->markStale();
         emit saved();
     }
     m_saving = false;
