@@ -91,12 +91,22 @@ Page {
             font: AppTheme.bodyLarge
         }
         AppButton {
+            id: startRetry
             objectName: "startRetryButton"
             visible: App.startBlocked
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("retry")
             // No shader on the start path.
             Material.elevation: 0
+            // The light theme's button fill is the splash colour itself: the outline shows it.
+            background: Rectangle {
+                implicitWidth: 64
+                implicitHeight: 48
+                radius: 12
+                color: startRetry.down ? AppTheme.buttonPressed : AppTheme.buttonBackground
+                border.color: AppTheme.onSplash
+                border.width: 1
+            }
             onClicked: App.retryStart()
         }
     }

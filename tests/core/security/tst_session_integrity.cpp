@@ -4,6 +4,7 @@
 #include "../../features/app_window_fixture.h"
 #include "core/localization/app_localizations.h"
 #include "core/security/token_server_binding.h"
+#include "core/theme/app_theme.h"
 #include "devserver_process.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/auth/domain/usecases/login_usecase.h"
@@ -202,6 +203,13 @@ private slots:
             findVisibleItem(window->contentItem(), "startBlockedMessage")->property("text").toString(),
             AppLocalizations::lookup(language, QStringLiteral("keyring_start_blocked")).value_or(QString()));
         QCOMPARE(blocked.app->router()->location(), QStringLiteral("/splash"));
+        // The retry button stands out from the splash colour, which is also the button fill.
+        QQuickItem *retry = findVisibleItem(window->contentItem(), "startRetryButton");
+        QVERIFY(retry);
+        const QObject *outline = qvariant_cast<QObject *>(
+            qvariant_cast<QQuickItem *>(retry->property("background"))->property("border"));
+        QVERIFY(outline && outline->property("width").toReal() > 0);
+        QCOMPARE(outline->property("color").value<QColor>(), AppTheme::instance()->onSplash());
         QVERIFY(server.requests().isEmpty());
         secrets->failReads = false;
         blocked.app->retryStart();
