@@ -671,6 +671,8 @@ private slots:
         QVERIFY(!find("removeLine_0"));
         QVERIFY(!find("removeLine_1"));
         verifyAccessibleNames();
+        // The day is labelled above its field, not again inside it.
+        QVERIFY(!find("dateField")->property("captioned").toBool());
         TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-add-") + QTest::currentDataTag());
         scrollTo(find("summaryCard"));
         TestSupport::saveScreenshot(window(),

@@ -201,6 +201,8 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
+                                // An error under one field leaves the two fields level.
+                                Layout.alignment: Qt.AlignTop
                                 spacing: 4
                                 Caption { text: qsTr("debit") }
                                 AppTextField {
@@ -217,6 +219,7 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
+                                Layout.alignment: Qt.AlignTop
                                 spacing: 4
                                 Caption { text: qsTr("credit") }
                                 AppTextField {

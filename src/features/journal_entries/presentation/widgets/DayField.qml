@@ -13,7 +13,8 @@ IconTextField {
 
     leadingIcon: "calendar_today"
     text: dayText
-    placeholderText: accessibleName
+    // Named for assistive technology only: the editor's label above says it, so no caption.
+    Accessible.name: accessibleName
     readOnly: true
     horizontalAlignment: TextInput.AlignLeft
 
