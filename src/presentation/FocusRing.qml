@@ -88,6 +88,12 @@ Rectangle {
         bringIntoView()
         place()
     }
+    // A control that grows while it has the ring (an error shown under a field) stays in view.
+    Connections {
+        target: ring.shown ? ring.target : null
+        ignoreUnknownSignals: true
+        function onHeightChanged() { ring.bringIntoView() }
+    }
     // Follows the control while it moves (scrolling, page transitions, resizing).
     Connections {
         target: ring.window

@@ -27,6 +27,8 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                // An error under one field leaves the two fields level.
+                Layout.alignment: Qt.AlignTop
                 spacing: 4
                 Label { text: qsTr("tax_rate") + " %"; textFormat: Text.PlainText; font: AppTheme.bodySmall; color: AppTheme.textSecondary }
                 AppTextField {
@@ -43,6 +45,7 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignTop
                 spacing: 4
                 Label { text: qsTr("discount"); textFormat: Text.PlainText; font: AppTheme.bodySmall; color: AppTheme.textSecondary }
                 AppTextField {
