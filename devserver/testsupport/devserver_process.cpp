@@ -172,6 +172,13 @@ QJsonArray DevServerProcess::requests() {
     return answer.value("data").toArray();
 }
 
+QStringList DevServerProcess::requestLines() {
+    QStringList lines;
+    for (const QJsonValue &r : requests())
+        lines << r["method"].toString() + QLatin1Char(' ') + r["path"].toString();
+    return lines;
+}
+
 bool DevServerProcess::clearRequests() {
     return admin("DELETE", "/__admin/requests", {});
 }

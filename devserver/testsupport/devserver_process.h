@@ -47,6 +47,8 @@ public:
     // Authorization header and secret body members come as fingerprint() of their value
     // (salted with a secret this process shares with the servers it starts).
     QJsonArray requests();
+    // The same, one "METHOD /path" line a request.
+    QStringList requestLines();
     bool clearRequests();
     static QString fingerprint(const QString &secret);
 

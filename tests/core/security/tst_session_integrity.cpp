@@ -22,11 +22,7 @@ using Key = SecureStorageService;
 
 // What the server was asked, oldest first: "METHOD /path".
 QStringList paths(DevServerProcess &server) {
-    QStringList out;
-    for (const QJsonValue &r : server.requests())
-        out << r[QStringLiteral("method")].toString() + QLatin1Char(' ') +
-                   r[QStringLiteral("path")].toString();
-    return out;
+    return server.requestLines();
 }
 
 // The Authorization fingerprints the server received.
@@ -37,29 +33,25 @@ QStringList authorizations(DevServerProcess &server) {
     return out;
 }
 
-// Whether the back end answered matters to the caller, not to the test runner.
-QCoro::Task<bool> askForClients(ApiService *api) {
+// Whether the back end answered matters to the caller, not to the test runner. The call is
+// already under way when it arrives here.
+QCoro::Task<bool> answered(QCoro::Task<QJsonArray> call) {
     try {
-        co_await api->getClients();
+        co_await std::move(call);
     } catch (...) {
         co_return false;
     }
     co_return true;
 }
 
-QCoro::Task<bool> askForInvoices(ApiService *api) {
-    try {
-        co_await api->getInvoices();
-    } catch (...) {
-        co_return false;
-    }
-    co_return true;
+QCoro::Task<bool> askForClients(ApiService *api) {
+    return answered(api->getClients());
 }
 
 // Two requests of two clients at once; true when both were answered.
 QCoro::Task<bool> bothAtOnce(ApiService *first, ApiService *second) {
     QCoro::Task<bool> a = askForClients(first);
-    QCoro::Task<bool> b = askForInvoices(second);
+    QCoro::Task<bool> b = answered(second->getInvoices());
     const bool one = co_await std::move(a);
     const bool two = co_await std::move(b);
     co_return one &&two;
@@ -315,6 +307,8 @@ private slots:
             QVERIFY(!r.store->values.contains(Key::kAccessToken));
             QVERIFY(!r.store->values.contains(Key::kRefreshToken));
         } else {
+            // Nothing to wait for: one turn of the event loop lets a wrongly raised session event
+            // arrive before the session is checked.
             QTest::qWait(0);
             QCOMPARE(r.location(), QStringLiteral("/clients"));
             QVERIFY(shown.isEmpty());

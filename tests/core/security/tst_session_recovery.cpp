@@ -27,11 +27,7 @@ using Key = SecureStorageService;
 
 // What the server was asked, oldest first: "METHOD /path".
 QStringList paths(DevServerProcess &server) {
-    QStringList out;
-    for (const QJsonValue &r : server.requests())
-        out << r[QStringLiteral("method")].toString() + QLatin1Char(' ') +
-                   r[QStringLiteral("path")].toString();
-    return out;
+    return server.requestLines();
 }
 
 } // namespace

@@ -189,13 +189,7 @@ class TestFaultMatrix : public QObject {
 
     DevServerProcess m_server;
 
-    QStringList seen() {
-        QStringList lines;
-        for (const QJsonValue &r : m_server.requests())
-            lines << r[QStringLiteral("method")].toString() + QLatin1Char(' ') +
-                         r[QStringLiteral("path")].toString();
-        return lines;
-    }
+    QStringList seen() { return m_server.requestLines(); }
 
     // The statement of customer 1001 read from a file that is not there.
     void missingStatementFile(const QString &message) {
