@@ -248,7 +248,7 @@ void TallyvaneApp::onSessionEvent() {
     TransientMessenger *messenger = TransientMessenger::instance();
     if (messenger->available()) {
         messenger->hideCurrent();
-        messenger->show(message, AppTheme::instance()->error());
+        messenger->show(message, TransientMessenger::Failure);
     }
 }
 

@@ -25,7 +25,7 @@ Item {
         const next = pending[0]
         pending = pending.slice(1)
         label.text = next.text
-        bar.color = next.background
+        bar.kind = next.kind
         bar.visible = true
         dismiss.interval = next.durationMs > 0 ? next.durationMs : host.timeout
         dismiss.restart()
@@ -33,8 +33,8 @@ Item {
 
     Connections {
         target: TransientMessenger
-        function onShowRequested(text, background, durationMs) {
-            host.pending = host.pending.concat([{ text: text, background: background, durationMs: durationMs }])
+        function onShowRequested(text, kind, durationMs) {
+            host.pending = host.pending.concat([{ text: text, kind: kind, durationMs: durationMs }])
             if (!bar.visible)
                 host.showNext()
         }
@@ -61,7 +61,11 @@ Item {
         width: Math.min(parent.width - 32, 640)
         height: label.implicitHeight + 28
         radius: 6
-        color: AppTheme.snackbar
+        // The kind's colour, from the theme (follows a change of theme while shown).
+        property int kind: TransientMessenger.Neutral
+        color: kind === TransientMessenger.Success ? AppTheme.success
+             : kind === TransientMessenger.Failure ? AppTheme.error
+             : AppTheme.snackbar // progress and plain information
 
         Accessible.role: Accessible.AlertMessage
         Accessible.name: label.text

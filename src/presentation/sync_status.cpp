@@ -129,14 +129,12 @@ QCoro::Task<> SyncStatus::setAsideStoreAndWait() {
     if (error) {
         qCWarning(lcDb) << "the damaged local store could not be set aside:" << errorText(error);
         TransientMessenger::instance()->show(texts->translate(QStringLiteral("store_set_aside_failed"))
-                                                 .replace(QStringLiteral("{error}"), errorText(error)),
-                                             QColor(0xF4, 0x43, 0x36));
+                                                 .replace(QStringLiteral("{error}"), errorText(error)), TransientMessenger::Failure);
         co_return;
     }
     qCInfo(lcDb) << "the damaged local store was kept as" << keptAs << "and a fresh one started";
     TransientMessenger::instance()->show(
-        texts->translate(QStringLiteral("store_set_aside_done")).replace(QStringLiteral("{path}"), keptAs),
-        QColor(0x4C, 0xAF, 0x50));
+        texts->translate(QStringLiteral("store_set_aside_done")).replace(QStringLiteral("{path}"), keptAs), TransientMessenger::Success);
 }
 
 void SyncStatus::syncNow() {

@@ -1,5 +1,8 @@
 #include "transient_messenger.h"
 
+#include "core/errors/error_text.h"
+#include "core/logging/log_categories.h"
+
 #include <QJSEngine>
 
 TransientMessenger::TransientMessenger(QObject *parent)
@@ -23,8 +26,14 @@ void TransientMessenger::setAvailable(bool available) {
     emit availableChanged();
 }
 
-void TransientMessenger::show(const QString &text, const QColor &background, int durationMs) {
-    emit showRequested(text, background, durationMs);
+void TransientMessenger::show(const QString &text, Kind kind, int durationMs) {
+    emit showRequested(text, kind, durationMs);
+}
+
+void TransientMessenger::failure(const QString &text, const char *what, std::exception_ptr cause) {
+    if (cause)
+        qCWarning(lcUi).noquote() << what << ":" << errorText(cause);
+    show(text, Failure);
 }
 
 void TransientMessenger::hideCurrent() {

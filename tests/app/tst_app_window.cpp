@@ -185,8 +185,8 @@ private slots:
         QQuickItem *host = r.find(QStringLiteral("transientHost"));
         QVERIFY(host);
         host->setProperty("timeout", 300);
-        TransientMessenger::instance()->show(QStringLiteral("first"), Qt::red);
-        TransientMessenger::instance()->show(QStringLiteral("second"), Qt::blue);
+        TransientMessenger::instance()->show(QStringLiteral("first"), TransientMessenger::Failure);
+        TransientMessenger::instance()->show(QStringLiteral("second"), TransientMessenger::Success);
         QCOMPARE(r.messageText(), QStringLiteral("first"));
         QTRY_COMPARE(r.messageText(), QStringLiteral("second"));
         QTRY_COMPARE(r.messageText(), QString());

@@ -97,3 +97,7 @@ Formatters::Formatters(QObject *parent)
 QString Formatters::amountError(const QString &text) const {
     return NumberText::notFinite(text) ? QStringLiteral("amount_not_finite") : QString();
 }
+
+QString DateFormatter::numericDay(const QDate &day) {
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}

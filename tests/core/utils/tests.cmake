@@ -4,3 +4,4 @@ tallyvane_add_test(tst_formatters SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_formatte
 tallyvane_add_test(tst_json_values SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_json_values.cpp LABELS kit utils)
 tallyvane_add_test(tst_number_ranges SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_number_ranges.cpp LABELS security utils)
 tallyvane_add_test(tst_amount_fields SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_amount_fields.cpp LABELS security utils)
+tallyvane_add_test(tst_capture SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capture.cpp LABELS kit utils)

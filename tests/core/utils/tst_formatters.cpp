@@ -34,6 +34,18 @@ private slots:
         QCOMPARE(QString::fromUtf16(CurrencyFormatter::kSymbol).size(), 4);
     }
 
+    void numericDay_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no leading zeros") << QDate(2026, 1, 5) << "5/1/2026";
+        QTest::newRow("two digits") << QDate(2025, 12, 31) << "31/12/2025";
+    }
+    void numericDay() {
+        QFETCH(QDate, day);
+        QFETCH(QString, expected);
+        QCOMPARE(DateFormatter::numericDay(day), expected);
+    }
+
     void dateInArabicWhateverTheInterface() {
         // The format is first built off this thread, as a screen with dates has it built (two
         // builders racing); this thread then formats with it.

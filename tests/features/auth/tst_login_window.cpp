@@ -102,7 +102,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 15000);
         const QString sentence = "Exception: Invalid username or password.";
         QCOMPARE(shown[0][0].toString(), sentence);
-        QCOMPARE(shown[0][1].value<QColor>(), AppTheme::instance()->error());
+        QCOMPARE(shown[0][1].toInt(), int(TransientMessenger::Failure));
         QQuickItem *error = r.find("loginErrorText");
         QVERIFY(error->isVisible());
         QCOMPARE(error->property("text").toString(), sentence);

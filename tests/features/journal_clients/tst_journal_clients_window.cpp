@@ -481,7 +481,7 @@ private slots:
         click(find("callButton"));
         QTRY_COMPARE(shown.size(), 1);
         QCOMPARE(shown.first().at(0).toString(), AppLocalizations::instance()->translate("cannot_make_call"));
-        QCOMPARE(shown.first().at(1).value<QColor>(), QColor(0xF4, 0x43, 0x36));
+        QCOMPARE(shown.first().at(1).toInt(), int(TransientMessenger::Failure));
         QVERIFY(m_launcher->launched.isEmpty());
     }
 

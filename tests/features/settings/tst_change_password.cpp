@@ -97,7 +97,7 @@ private slots:
         QVERIFY2(refusal.startsWith("An error occurred: Exception: "), qPrintable(refusal));
         QVERIFY2(refusal.contains("current password", Qt::CaseInsensitive), qPrintable(refusal));
         QVERIFY(!refusal.contains("wrong-current") && !refusal.contains("new-password-1"));
-        QCOMPARE(shown[0][1].value<QColor>(), QColor(0xF4, 0x43, 0x36));
+        QCOMPARE(shown[0][1].toInt(), int(TransientMessenger::Failure));
 
         // Accepted: confirmed on green, and the new password now signs in.
         const bool accepted =
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(shown.count(), 2);
         QCOMPARE(shown[1][0].toString(), "Password changed successfully");
-        QCOMPARE(shown[1][1].value<QColor>(), QColor(0x4C, 0xAF, 0x50));
+        QCOMPARE(shown[1][1].toInt(), int(TransientMessenger::Success));
         const QJsonArray requests = m_server.requests();
         QCOMPARE(requests.last()["path"].toString(), "/v1/auth/change-password");
         QCOMPARE(requests.last()["body"]["new_password"].toString(),

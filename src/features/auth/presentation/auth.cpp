@@ -72,7 +72,7 @@ QCoro::Task<> Auth::handleLogin(QString username, QString password) {
     if (self->m_state == Success) {
         self->m_router->go(QStringLiteral("/clients"));
     } else if (self->m_state == Error) {
-        TransientMessenger::instance()->show(self->m_errorMessage, AppTheme::instance()->error());
+        TransientMessenger::instance()->show(self->m_errorMessage, TransientMessenger::Failure);
     }
 }
 

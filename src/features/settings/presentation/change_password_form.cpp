@@ -10,11 +10,6 @@
 #include <QColor>
 #include <QPointer>
 
-namespace {
-const QColor kSuccessBackground(0x4C, 0xAF, 0x50);
-const QColor kFailureBackground(0xF4, 0x43, 0x36);
-} // namespace
-
 ChangePasswordForm::ChangePasswordForm(QObject *parent)
     : QObject(parent)
     , m_api(ProviderRegistry::current().read(apiServiceProvider)) {}
@@ -90,11 +85,10 @@ QCoro::Task<bool> ChangePasswordForm::submit(QString current, QString next, QStr
     if (failure) {
         // The API client's texts carry the back end's sentence, never the passwords.
         messenger->show(texts->translate(QStringLiteral("error_occurred")) + QStringLiteral(": ") +
-                            errorText(failure),
-                        kFailureBackground);
+                            errorText(failure), TransientMessenger::Failure);
         co_return false;
     }
     emit self->changed();
-    messenger->show(texts->translate(QStringLiteral("password_changed_success")), kSuccessBackground);
+    messenger->show(texts->translate(QStringLiteral("password_changed_success")), TransientMessenger::Success);
     co_return true;
 }

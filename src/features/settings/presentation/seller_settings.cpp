@@ -10,11 +10,6 @@
 #include <QColor>
 #include <QPointer>
 
-namespace {
-const QColor kSuccessBackground(0x4C, 0xAF, 0x50);
-const QColor kFailureBackground(0xF4, 0x43, 0x36);
-} // namespace
-
 SellerSettings::SellerSettings(QObject *parent)
     : QObject(parent)
     , m_store(ProviderRegistry::current().read(preferenceStoreProvider)) {
@@ -79,12 +74,12 @@ QCoro::Task<bool> SellerSettings::submit(QString name, QString vatNumber) {
     AppLocalizations *texts = AppLocalizations::instance();
     TransientMessenger *messenger = TransientMessenger::instance();
     if (failed) {
-        messenger->show(texts->translate(QStringLiteral("seller_save_failed")), kFailureBackground);
+        messenger->show(texts->translate(QStringLiteral("seller_save_failed")), TransientMessenger::Failure);
         if (self)
             self->setBusy(false);
         co_return false;
     }
-    messenger->show(texts->translate(QStringLiteral("seller_saved")), kSuccessBackground);
+    messenger->show(texts->translate(QStringLiteral("seller_saved")), TransientMessenger::Success);
     if (!self)
         co_return true;
     self->setBusy(false);

@@ -26,15 +26,15 @@ QJsonObject line(const QString &description, int quantity, double unitPrice) {
 }
 
 // The last transient message: its text and background.
-QPair<QString, QColor> lastMessage(const QSignalSpy &spy) {
+QPair<QString, int> lastMessage(const QSignalSpy &spy) {
     if (spy.isEmpty())
         return {};
     const QList<QVariant> args = spy.last();
-    return {args.at(0).toString(), args.at(1).value<QColor>()};
+    return {args.at(0).toString(), args.at(1).toInt()};
 }
 
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
+constexpr int kSuccess = TransientMessenger::Success;
+constexpr int kFailure = TransientMessenger::Failure;
 
 } // namespace
 
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(m_server.clearRequests());
         TestSupport::finish(state->handleMarkAsPaid(), 20000);
         QCOMPARE(lastMessage(shown).first, l10n("invoice_marked_paid"));
-        QCOMPARE(lastMessage(shown).second, kGreen);
+        QCOMPARE(lastMessage(shown).second, kSuccess);
         QCOMPARE(state->phase(), ScreenState::Ready);
         QCOMPARE(state->status(), QStringLiteral("paid"));
         QVERIFY(state->isPaid());
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(shown.first().at(0).toString(), l10n("sending_invoice"));
         QCOMPARE(shown.first().at(2).toInt(), 2000);
         QCOMPARE(lastMessage(shown).first, l10n("invoice_sent_successfully"));
-        QCOMPARE(lastMessage(shown).second, kGreen);
+        QCOMPARE(lastMessage(shown).second, kSuccess);
         const QList<QJsonObject> sends = requestsTo("POST", "/v1/invoices/" + id + "/send");
         QCOMPARE(sends.size(), 1);
         QCOMPARE(sends.first().value("body").toObject(), QJsonObject());
@@ -235,7 +235,7 @@ private slots:
         else
             TestSupport::finish(state->handleDelete(), 40000);
         QCOMPARE(lastMessage(shown).first, message);
-        QCOMPARE(lastMessage(shown).second, kRed);
+        QCOMPARE(lastMessage(shown).second, kFailure);
         // Nothing else changes.
         QCOMPARE(state->phase(), ScreenState::Ready);
         QCOMPARE(state->status(), QStringLiteral("sent"));
@@ -249,7 +249,7 @@ private slots:
         QSignalSpy deleted(state.get(), &InvoiceDetails::deleted);
         TestSupport::finish(state->handleDelete(), 20000);
         QCOMPARE(lastMessage(shown).first, l10n("invoice_deleted"));
-        QCOMPARE(lastMessage(shown).second, kGreen);
+        QCOMPARE(lastMessage(shown).second, kSuccess);
         QCOMPARE(deleted.count(), 1);
         QVERIFY(requestsTo("DELETE", "/v1/invoices/" + id).size() == 1);
     }

@@ -10,12 +10,6 @@
 
 #include <QColor>
 
-namespace {
-
-const QColor kErrorRed(0xF4, 0x43, 0x36);
-
-} // namespace
-
 ClientDetailsState::ClientDetailsState(QObject *parent)
     : ScreenState(parent) {
     DateFormatter::prepareInBackground(); // the last purchase's date
@@ -131,8 +125,8 @@ QCoro::Task<> ClientDetailsState::makePhoneCallAndWait(QString phoneNumber) {
     emit callingChanged();
     if (failed)
         TransientMessenger::instance()->show(
-            AppLocalizations::instance()->translate(QStringLiteral("error_occurred")), kErrorRed);
+            AppLocalizations::instance()->translate(QStringLiteral("error_occurred")), TransientMessenger::Failure);
     else if (!handled)
         TransientMessenger::instance()->show(
-            AppLocalizations::instance()->translate(QStringLiteral("cannot_make_call")), kErrorRed);
+            AppLocalizations::instance()->translate(QStringLiteral("cannot_make_call")), TransientMessenger::Failure);
 }

@@ -28,8 +28,6 @@ const QColor kBlue(0x21, 0x96, 0xF3);
 const QColor kRed(0xF4, 0x43, 0x36);
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 const QColor kOrange(0xFF, 0x98, 0x00);
-// The message bar's own colour, for progress messages.
-const QColor kNeutral(0x32, 0x32, 0x32);
 constexpr int kProgressMessageMs = 2000;
 
 QString text(const QString &key) {
@@ -40,9 +38,6 @@ QString text(const char *key) {
     return text(QString::fromLatin1(key));
 }
 
-void showMessage(const QString &text, const QColor &background, int durationMs = 0) {
-    TransientMessenger::instance()->show(text, background, durationMs);
-}
 
 // A client of its own (own refresh state) on the shared secure store and session events, at the
 // address of the application's shared client, so a registry pointed at another back end (tests)
@@ -200,7 +195,7 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
         co_return;
     QPointer<InvoiceDetails> self(this);
     const InvoiceModel invoice = *m_invoice;
-    showMessage(text("sending_invoice"), kNeutral, kProgressMessageMs);
+    TransientMessenger::instance()->progress(text("sending_invoice"), kProgressMessageMs);
     std::unique_ptr<ApiService> api = privateApiService();
     InvoicesListWatch *const watch = listWatch();
     SyncService *const sync = ProviderRegistry::current().read(syncServiceProvider);
@@ -218,9 +213,9 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
     if (!self)
         co_return;
     if (failure)
-        showMessage(userFriendlyErrorMessage(failure, QStringLiteral("error_sending_invoice")), kRed);
+        TransientMessenger::instance()->failure(userFriendlyErrorMessage(failure, QStringLiteral("error_sending_invoice")));
     else
-        showMessage(text("invoice_sent_successfully"), kGreen);
+        TransientMessenger::instance()->success(text("invoice_sent_successfully"));
 }
 
 QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
@@ -245,10 +240,10 @@ QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
     if (!self)
         co_return;
     if (failure) {
-        showMessage(userFriendlyErrorMessage(failure, QStringLiteral("error_marking_paid")), kRed);
+        TransientMessenger::instance()->failure(userFriendlyErrorMessage(failure, QStringLiteral("error_marking_paid")));
         co_return;
     }
-    showMessage(text("invoice_marked_paid"), kGreen);
+    TransientMessenger::instance()->success(text("invoice_marked_paid"));
     co_await reloadAndWait();
 }
 
@@ -273,10 +268,10 @@ QCoro::Task<> InvoiceDetails::handleDelete() {
     if (!self)
         co_return;
     if (failed) {
-        showMessage(text("error_occurred"), kRed);
+        TransientMessenger::instance()->failure(text("error_occurred"));
         co_return;
     }
-    showMessage(text("invoice_deleted"), kGreen);
+    TransientMessenger::instance()->success(text("invoice_deleted"));
     emit deleted();
 }
 
@@ -312,18 +307,18 @@ QCoro::Task<> InvoiceDetails::handleDownload() {
     QPointer<InvoiceDetails> self(this);
     const InvoiceModel invoice = *m_invoice;
     const QString folder = downloadFolder();
-    showMessage(text("downloading"), kNeutral, kProgressMessageMs);
+    TransientMessenger::instance()->progress(text("downloading"), kProgressMessageMs);
     const Written result = co_await writeDocument(m_preferences, invoice, folder, false);
     if (!self)
         co_return;
     if (!result.error.isEmpty()) {
-        showMessage(documentFailure(QStringLiteral("download_failed"), result.error), kRed);
+        TransientMessenger::instance()->failure(documentFailure(QStringLiteral("download_failed"), result.error));
         co_return;
     }
     const QString written = result.path;
     m_lastWrittenFile = written;
     // "downloaded" has no text of its own: the key shows.
-    showMessage(text("downloaded"), kGreen);
+    TransientMessenger::instance()->success(text("downloaded"));
 }
 
 QCoro::Task<> InvoiceDetails::handleShare() {
@@ -332,12 +327,12 @@ QCoro::Task<> InvoiceDetails::handleShare() {
     QPointer<InvoiceDetails> self(this);
     const InvoiceModel invoice = *m_invoice;
     const QString folder = temporaryFolder();
-    showMessage(text("sharing"), kNeutral, kProgressMessageMs);
+    TransientMessenger::instance()->progress(text("sharing"), kProgressMessageMs);
     const Written result = co_await writeDocument(m_preferences, invoice, folder, true);
     if (!self)
         co_return;
     if (!result.error.isEmpty()) {
-        showMessage(documentFailure(QStringLiteral("share_failed"), result.error), kRed);
+        TransientMessenger::instance()->failure(documentFailure(QStringLiteral("share_failed"), result.error));
         co_return;
     }
     const QString written = result.path;
@@ -348,7 +343,7 @@ QCoro::Task<> InvoiceDetails::handleShare() {
     co_await request.closed();
     if (!self)
         co_return;
-    showMessage(text("share_ready"), kGreen);
+    TransientMessenger::instance()->success(text("share_ready"));
 }
 
 QCoro::Task<> InvoiceDetails::handlePrint() {
@@ -356,7 +351,7 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
         co_return;
     QPointer<InvoiceDetails> self(this);
     const InvoiceModel invoice = *m_invoice;
-    showMessage(text("printing"), kNeutral, kProgressMessageMs);
+    TransientMessenger::instance()->progress(text("printing"), kProgressMessageMs);
     QString error;
     bool printed = false;
     PreferenceStore *preferences = m_preferences;
@@ -373,10 +368,10 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
     if (!self)
         co_return;
     if (!error.isEmpty()) {
-        showMessage(documentFailure(QStringLiteral("print_failed"), error), kRed);
+        TransientMessenger::instance()->failure(documentFailure(QStringLiteral("print_failed"), error));
         co_return;
     }
     // A cancelled print needs no word.
     if (printed)
-        showMessage(text("print_ready"), kGreen);
+        TransientMessenger::instance()->success(text("print_ready"));
 }

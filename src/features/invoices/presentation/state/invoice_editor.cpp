@@ -266,12 +266,7 @@ void InvoiceEditor::setSaving(bool saving) {
 }
 
 void InvoiceEditor::showMessage(const QString &text, bool success) {
-    QColor colour = QColor(Qt::red);
-    if (success) {
-        const std::optional<AppThemeColors> extra = AppTheme::instance()->appColors();
-        colour = extra ? extra->success : QColor(Qt::darkGreen);
-    }
-    TransientMessenger::instance()->show(text, colour);
+    TransientMessenger::instance()->show(text, success ? TransientMessenger::Success : TransientMessenger::Failure);
 }
 
 void InvoiceEditor::saveInvoice(const QString &status) {

@@ -12,13 +12,6 @@
 #include <QVariantMap>
 #include <cmath>
 
-namespace {
-
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
-
-} // namespace
-
 JournalEntryDetailsState::JournalEntryDetailsState(QObject *parent)
     : ScreenState(parent) {}
 
@@ -131,9 +124,9 @@ QCoro::Task<> JournalEntryDetailsState::deleteEntryAndWait() {
     emit deletingChanged();
     AppLocalizations *texts = AppLocalizations::instance();
     if (failed) {
-        TransientMessenger::instance()->show(texts->translate(QStringLiteral("error_occurred")), kRed);
+        TransientMessenger::instance()->show(texts->translate(QStringLiteral("error_occurred")), TransientMessenger::Failure);
         co_return;
     }
-    TransientMessenger::instance()->show(texts->translate(QStringLiteral("journal_entry_deleted")), kGreen);
+    TransientMessenger::instance()->show(texts->translate(QStringLiteral("journal_entry_deleted")), TransientMessenger::Success);
     emit deleted();
 }

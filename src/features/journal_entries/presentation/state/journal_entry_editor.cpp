@@ -19,8 +19,6 @@
 
 namespace {
 
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
 
 QString nowMilliseconds() {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -278,7 +276,7 @@ QCoro::Task<> JournalEntryEditor::load() {
         emit formChanged();
     } else {
         TransientMessenger::instance()->show(
-            QStringLiteral("Failed to load journal entry: ") + errorText(error), kRed);
+            QStringLiteral("Failed to load journal entry: ") + errorText(error), TransientMessenger::Failure);
         if (m_lines.rows().isEmpty()) {
             addLine();
             addLine();
@@ -338,7 +336,7 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
     if (amountsRefused())
         co_return;
     if (!isBalanced()) {
-        TransientMessenger::instance()->show(translate("entry_not_balanced"), kRed);
+        TransientMessenger::instance()->show(translate("entry_not_balanced"), TransientMessenger::Failure);
         co_return;
     }
     QPointer<JournalEntryEditor> self(this);
@@ -386,7 +384,7 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
     if (error && accepted) {
         // The back end holds the entry; saving again would create a second one.
         qCWarning(lcUi) << "a saved journal entry could not be queued:" << errorText(error);
-        TransientMessenger::instance()->show(savedButNotKeptText(error), kRed);
+        TransientMessenger::instance()->show(savedButNotKeptText(error), TransientMessenger::Failure);
         emit finished();
         co_return;
     }
@@ -398,8 +396,7 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
         qCWarning(lcUi) << "a sent journal entry has no usable answer:" << errorText(error);
         TransientMessenger::instance()->show(outcome == ApiService::WriteOutcome::applied
                                                  ? savedButNotKeptText(error)
-                                                 : translate("may_have_been_saved"),
-                                             kRed);
+                                                 : translate("may_have_been_saved"), TransientMessenger::Failure);
         emit finished();
         co_return;
     }
@@ -407,9 +404,9 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
         const QString text = ApiService::isConnectionError(error)
                                  ? translate("connection_error")
                                  : QStringLiteral("Error: ") + errorText(error);
-        TransientMessenger::instance()->show(text, kRed);
+        TransientMessenger::instance()->show(text, TransientMessenger::Failure);
         co_return;
     }
-    TransientMessenger::instance()->show(translate(editing ? "entry_updated" : "entry_created"), kGreen);
+    TransientMessenger::instance()->show(translate(editing ? "entry_updated" : "entry_created"), TransientMessenger::Success);
     emit finished();
 }

@@ -12,7 +12,6 @@ Page {
     id: page
     objectName: "addPaymentPage"
     property var routeParams: ({})
-    readonly property color successColor: AppTheme.success
     // Set once the payment was saved: the screen leaves after the next frame.
     property bool leaving: false
 
@@ -21,14 +20,14 @@ Page {
     PaymentEditor {
         id: editor
         onSaved: {
-            TransientMessenger.show(qsTr("payment_created"), page.successColor)
+            TransientMessenger.show(qsTr("payment_created"), TransientMessenger.Success)
             page.leaving = true
             if (page.Window.window)
                 page.Window.window.requestUpdate()
         }
-        onSaveFailed: message => TransientMessenger.show(message, AppTheme.error)
+        onSaveFailed: message => TransientMessenger.show(message, TransientMessenger.Failure)
         onClosedWithWarning: message => {
-            TransientMessenger.show(message, AppTheme.error)
+            TransientMessenger.show(message, TransientMessenger.Failure)
             page.leaving = true
             if (page.Window.window)
                 page.Window.window.requestUpdate()

@@ -20,7 +20,6 @@ Page {
     readonly property color accent: received ? AppTheme.success : AppTheme.info
     readonly property color accentFill: Qt.rgba(accent.r, accent.g, accent.b, 0.12)
     readonly property color mutedColor: AppTheme.muted
-    readonly property color successColor: AppTheme.success
     // Set once the deletion succeeded: the screen leaves after the next frame.
     property bool leaving: false
 
@@ -30,12 +29,12 @@ Page {
         id: details
         paymentId: page.routeParams && page.routeParams.id !== undefined ? page.routeParams.id : ""
         onDeleted: {
-            TransientMessenger.show(qsTr("payment_deleted"), page.successColor)
+            TransientMessenger.show(qsTr("payment_deleted"), TransientMessenger.Success)
             page.leaving = true
             if (page.Window.window)
                 page.Window.window.requestUpdate()
         }
-        onDeleteFailed: TransientMessenger.show(qsTr("error_occurred"), AppTheme.error)
+        onDeleteFailed: TransientMessenger.show(qsTr("error_occurred"), TransientMessenger.Failure)
     }
 
     // Closes its own visit once the frame with the message has been drawn (screens opened
