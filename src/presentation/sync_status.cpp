@@ -129,12 +129,14 @@ QCoro::Task<> SyncStatus::setAsideStoreAndWait() {
     if (error) {
         qCWarning(lcDb) << "the damaged local store could not be set aside:" << errorText(error);
         TransientMessenger::instance()->show(texts->translate(QStringLiteral("store_set_aside_failed"))
-                                                 .replace(QStringLiteral("{error}"), errorText(error)), TransientMessenger::Failure);
+                                                 .replace(QStringLiteral("{error}"), errorText(error)),
+                                             TransientMessenger::Failure);
         co_return;
     }
     qCInfo(lcDb) << "the damaged local store was kept as" << keptAs << "and a fresh one started";
     TransientMessenger::instance()->show(
-        texts->translate(QStringLiteral("store_set_aside_done")).replace(QStringLiteral("{path}"), keptAs), TransientMessenger::Success);
+        texts->translate(QStringLiteral("store_set_aside_done")).replace(QStringLiteral("{path}"), keptAs),
+        TransientMessenger::Success);
 }
 
 void SyncStatus::syncNow() {

@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <exception>
 #include <QtQml/qqmlregistration.h>
+#include <exception>
 
 class QQmlEngine;
 class QJSEngine;

@@ -85,10 +85,12 @@ QCoro::Task<bool> ChangePasswordForm::submit(QString current, QString next, QStr
     if (failure) {
         // The API client's texts carry the back end's sentence, never the passwords.
         messenger->show(texts->translate(QStringLiteral("error_occurred")) + QStringLiteral(": ") +
-                            errorText(failure), TransientMessenger::Failure);
+                            errorText(failure),
+                        TransientMessenger::Failure);
         co_return false;
     }
     emit self->changed();
-    messenger->show(texts->translate(QStringLiteral("password_changed_success")), TransientMessenger::Success);
+    messenger->show(texts->translate(QStringLiteral("password_changed_success")),
+                    TransientMessenger::Success);
     co_return true;
 }

@@ -125,8 +125,10 @@ QCoro::Task<> ClientDetailsState::makePhoneCallAndWait(QString phoneNumber) {
     emit callingChanged();
     if (failed)
         TransientMessenger::instance()->show(
-            AppLocalizations::instance()->translate(QStringLiteral("error_occurred")), TransientMessenger::Failure);
+            AppLocalizations::instance()->translate(QStringLiteral("error_occurred")),
+            TransientMessenger::Failure);
     else if (!handled)
         TransientMessenger::instance()->show(
-            AppLocalizations::instance()->translate(QStringLiteral("cannot_make_call")), TransientMessenger::Failure);
+            AppLocalizations::instance()->translate(QStringLiteral("cannot_make_call")),
+            TransientMessenger::Failure);
 }

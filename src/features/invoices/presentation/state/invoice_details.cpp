@@ -38,7 +38,6 @@ QString text(const char *key) {
     return text(QString::fromLatin1(key));
 }
 
-
 // A client of its own (own refresh state) on the shared secure store and session events, at the
 // address of the application's shared client, so a registry pointed at another back end (tests)
 // moves the screen along with it.
@@ -213,7 +212,8 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
     if (!self)
         co_return;
     if (failure)
-        TransientMessenger::instance()->failure(userFriendlyErrorMessage(failure, QStringLiteral("error_sending_invoice")));
+        TransientMessenger::instance()->failure(
+            userFriendlyErrorMessage(failure, QStringLiteral("error_sending_invoice")));
     else
         TransientMessenger::instance()->success(text("invoice_sent_successfully"));
 }
@@ -240,7 +240,8 @@ QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
     if (!self)
         co_return;
     if (failure) {
-        TransientMessenger::instance()->failure(userFriendlyErrorMessage(failure, QStringLiteral("error_marking_paid")));
+        TransientMessenger::instance()->failure(
+            userFriendlyErrorMessage(failure, QStringLiteral("error_marking_paid")));
         co_return;
     }
     TransientMessenger::instance()->success(text("invoice_marked_paid"));
@@ -312,7 +313,8 @@ QCoro::Task<> InvoiceDetails::handleDownload() {
     if (!self)
         co_return;
     if (!result.error.isEmpty()) {
-        TransientMessenger::instance()->failure(documentFailure(QStringLiteral("download_failed"), result.error));
+        TransientMessenger::instance()->failure(
+            documentFailure(QStringLiteral("download_failed"), result.error));
         co_return;
     }
     const QString written = result.path;
@@ -332,7 +334,8 @@ QCoro::Task<> InvoiceDetails::handleShare() {
     if (!self)
         co_return;
     if (!result.error.isEmpty()) {
-        TransientMessenger::instance()->failure(documentFailure(QStringLiteral("share_failed"), result.error));
+        TransientMessenger::instance()->failure(
+            documentFailure(QStringLiteral("share_failed"), result.error));
         co_return;
     }
     const QString written = result.path;

@@ -266,7 +266,8 @@ void InvoiceEditor::setSaving(bool saving) {
 }
 
 void InvoiceEditor::showMessage(const QString &text, bool success) {
-    TransientMessenger::instance()->show(text, success ? TransientMessenger::Success : TransientMessenger::Failure);
+    TransientMessenger::instance()->show(text,
+                                         success ? TransientMessenger::Success : TransientMessenger::Failure);
 }
 
 void InvoiceEditor::saveInvoice(const QString &status) {

@@ -124,9 +124,11 @@ QCoro::Task<> JournalEntryDetailsState::deleteEntryAndWait() {
     emit deletingChanged();
     AppLocalizations *texts = AppLocalizations::instance();
     if (failed) {
-        TransientMessenger::instance()->show(texts->translate(QStringLiteral("error_occurred")), TransientMessenger::Failure);
+        TransientMessenger::instance()->show(texts->translate(QStringLiteral("error_occurred")),
+                                             TransientMessenger::Failure);
         co_return;
     }
-    TransientMessenger::instance()->show(texts->translate(QStringLiteral("journal_entry_deleted")), TransientMessenger::Success);
+    TransientMessenger::instance()->show(texts->translate(QStringLiteral("journal_entry_deleted")),
+                                         TransientMessenger::Success);
     emit deleted();
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 QString nowMilliseconds() {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
 }
@@ -396,7 +395,8 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
         qCWarning(lcUi) << "a sent journal entry has no usable answer:" << errorText(error);
         TransientMessenger::instance()->show(outcome == ApiService::WriteOutcome::applied
                                                  ? savedButNotKeptText(error)
-                                                 : translate("may_have_been_saved"), TransientMessenger::Failure);
+                                                 : translate("may_have_been_saved"),
+                                             TransientMessenger::Failure);
         emit finished();
         co_return;
     }
@@ -407,6 +407,7 @@ QCoro::Task<> JournalEntryEditor::saveAndWait() {
         TransientMessenger::instance()->show(text, TransientMessenger::Failure);
         co_return;
     }
-    TransientMessenger::instance()->show(translate(editing ? "entry_updated" : "entry_created"), TransientMessenger::Success);
+    TransientMessenger::instance()->show(translate(editing ? "entry_updated" : "entry_created"),
+                                         TransientMessenger::Success);
     emit finished();
 }
