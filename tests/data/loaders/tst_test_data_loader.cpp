@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <cmath>
 #include <ctime>
 
@@ -311,8 +313,18 @@ private slots:
 
     void journalReadOffTheUiThread() {
         // The file is read on a worker: the UI thread keeps running its event loop meanwhile.
+        // The pool's workers are held first, so a read done on the spot (or a worker faster than
+        // this thread) cannot make the task ready before it is asked.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int workers = pool->maxThreadCount();
+        QSemaphore gate;
+        for (int i = 0; i < workers; ++i)
+            pool->start([&gate] { gate.acquire(); });
+        auto release = qScopeGuard([&gate, workers] { gate.release(workers); });
         auto task = TestDataLoader::loadJournal();
         QVERIFY(!task.isReady());
+        release.dismiss();
+        gate.release(workers);
         QCOMPARE(TestSupport::finish(std::move(task)).isEmpty(), false);
     }
 };
