@@ -33,6 +33,8 @@ public:
 // whole process: every client of the same back end and secure store joins the one under way. Failures are
 // TransportException, re-worded per call as documented below. Tokens are read from the secure storage at the
 // moment of use and never appear in an error text.
+// The transport is in api_transport.cpp, the session client in api_session.cpp, the resource
+// calls in api_resources.cpp, and the wording of failures in api_service.cpp.
 class ApiService : public QObject {
     Q_OBJECT
 public:
