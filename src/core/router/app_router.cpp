@@ -2,7 +2,7 @@
 
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
-#include "data/services/api_service.h"
+#include "core/security/session_renewal.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -97,6 +97,12 @@ struct AppRouter::WaiterAwaitable {
     void await_suspend(std::coroutine_handle<> handle) noexcept { waiter->handle = handle; }
     QVariant await_resume() const { return waiter->result; }
 };
+
+void AppRouter::setSessionRenewal(SessionRenewal *renewal) {
+    m_renewal = renewal;
+    m_renewalObject = dynamic_cast<QObject *>(renewal);
+    m_renewalIsObject = m_renewalObject != nullptr;
+}
 
 AppRouter::~AppRouter() {
     // Pushes still awaited end with no result rather than waiting forever.
@@ -216,17 +222,21 @@ QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location,
     const bool expired = token && !token->isEmpty() && expiry && now > *expiry;
     // An hour away is no reason to sign in again: the stored refresh token may renew the session.
     // The sign-in screen never renews; the splash screen renews on its own.
-    if (expired && !entry && self && m_api) {
-        QPointer<ApiService> api = m_api;
+    const bool renewalGone = m_renewalIsObject && !m_renewalObject;
+    if (expired && !entry && self && m_renewal && !renewalGone) {
+        SessionRenewal *renewal = m_renewal;
+        // A renewal that is a QObject may be destroyed while the store answers.
+        const bool watched = m_renewalIsObject;
+        QPointer<QObject> renewalObject = m_renewalObject;
         bool renewable = false;
         try {
             const std::optional<QString> refresh = co_await m_storage->getRefreshToken();
             renewable = refresh && !refresh->isEmpty();
         } catch (const std::exception &) {
         }
-        if (renewable && api) {
-            const ApiService::Renewal renewal = co_await api->renewSession();
-            if (renewal == ApiService::Renewal::renewed)
+        if (renewable && (!watched || renewalObject)) {
+            const SessionRenewal::Renewal renewed = co_await renewal->renewSession();
+            if (renewed == SessionRenewal::Renewal::renewed)
                 co_return std::nullopt; // signed in, and not on an entry location
             co_return QStringLiteral("/login");
         }

@@ -4,17 +4,19 @@
 #include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
+#include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 
 #include <QQuickItem>
 
 AuthService::AuthService(ApiService *api, SecureStorageService *storage, AppRouter *router, QObject *parent)
     : QObject(parent)
-    , m_api(api ? api
-                : new ApiService(SecureStorageService::instance(), sharedSessionEventController(),
-                                 AppConfig::apiBaseUrl(), this))
+    , m_api(api ? api : privateApiService().release())
     , m_storage(storage ? storage : SecureStorageService::instance())
-    , m_router(router) {}
+    , m_router(router) {
+    if (!api)
+        m_api->setParent(this);
+}
 
 AuthService::~AuthService() = default;
 

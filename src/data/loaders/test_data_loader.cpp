@@ -99,20 +99,12 @@ QList<ItemModel> TestDataLoader::itemsFromJson(const QJsonArray &items, const QD
 }
 
 namespace {
-// A client of its own for one call (dropped afterwards, with its own refresh state), on the
-// shared secure store and session events and at the address of the application's shared
-// client, so a registry pointed at another back end (tests) moves the loader along with it.
+// A client of its own for one call, dropped afterwards.
 std::unique_ptr<ApiService> makeApiService() {
     // A walk over several pages can outlive the application around it (closed meanwhile).
     if (!ProviderRegistry::hasCurrent())
         throw AppException(QStringLiteral("The application was closed"));
-    ProviderRegistry &registry = ProviderRegistry::current();
-    QString base = registry.read(apiServiceProvider)->baseAddress();
-    const QLatin1String version("/v1");
-    if (base.endsWith(version))
-        base.chop(version.size());
-    return std::make_unique<ApiService>(registry.read(secureStorageProvider),
-                                        registry.read(sessionEventControllerProvider), base, nullptr);
+    return privateApiService();
 }
 } // namespace
 

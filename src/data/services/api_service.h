@@ -4,6 +4,7 @@
 #include "core/errors/transport_exception.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
+#include "core/security/session_renewal.h"
 #include "core/utils/page_walk.h"
 
 #include <QCborMap>
@@ -35,7 +36,7 @@ public:
 // moment of use and never appear in an error text.
 // The transport is in api_transport.cpp, the session client in api_session.cpp, the resource
 // calls in api_resources.cpp, and the wording of failures in api_service.cpp.
-class ApiService : public QObject {
+class ApiService : public QObject, public SessionRenewal {
     Q_OBJECT
 public:
     // baseUrl: the back end's address without "/v1" (http only for loopback hosts).
@@ -72,11 +73,10 @@ public:
     // of other sessions stay); fails with "Logout failed: ...".
     QCoro::Task<> logout();
 
-    // The single-flight refresh for a caller that must decide whether the user is signed in.
-    enum class Renewal { renewed, refused, unreachable };
-    // Never fails: a refresh the back end refused (or nothing to refresh with) is `refused`; no
-    // answer, a time-out or a 5xx is `unreachable`.
-    QCoro::Task<Renewal> renewSession();
+    // The single-flight refresh for a caller that must decide whether the user is signed in
+    // (Renewal is SessionRenewal::Renewal). Never fails: a refresh the back end refused (or
+    // nothing to refresh with) is `refused`; no answer, a time-out or a 5xx is `unreachable`.
+    QCoro::Task<Renewal> renewSession() override;
     // Ends at the back end a session whose tokens this computer could not keep, with those tokens
     // (an access token refused as expired is renewed once with the refresh token first). Outside
     // the two steps: nothing is read from or written to the store. Never fails; true when ended.
