@@ -2,6 +2,7 @@
 
 #include "api_wire.h"
 #include "core/errors/error_text.h"
+#include "core/utils/capture.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/json_text.h"
 
@@ -75,18 +76,19 @@ QJsonValue ApiService::removeNulls(QJsonValue value) {
 
 // ---- Resource calls ---------------------------------------------------------------------
 
+QCoro::Task<QJsonArray> ApiService::readList(QStringList segments, int page) {
+    if (page < 1)
+        throw AppException(QStringLiteral("Invalid page %1").arg(page));
+    TransportRequest request = makeRequest("GET", pathOf(segments), std::nullopt, pageQuery(page));
+    const Response response = co_await send(std::move(request));
+    co_return expectList(response.body);
+}
+
 QCoro::Task<QJsonArray> ApiService::fetchList(QStringList segments, int page, QString failurePrefix) {
-    std::exception_ptr failure;
-    try {
-        if (page < 1)
-            throw AppException(QStringLiteral("Invalid page %1").arg(page));
-        TransportRequest request = makeRequest("GET", pathOf(segments), std::nullopt, pageQuery(page));
-        const Response response = co_await send(std::move(request));
-        co_return expectList(response.body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throw AppException(failurePrefix + errorText(failure));
+    Captured<QJsonArray> answer = co_await capture(readList(std::move(segments), page));
+    if (!answer)
+        throw AppException(failurePrefix + errorText(answer.error()));
+    co_return answer.takeValue();
 }
 
 QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList segments,
@@ -100,33 +102,35 @@ QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList 
                                                  std::optional<QJsonValue> body,
                                                  std::optional<QString> failurePrefix,
                                                  QByteArray encodedBody) {
-    std::exception_ptr failure;
-    try {
-        TransportRequest request = makeRequest(method, pathOf(segments), std::move(body));
-        request.encodedBody = std::move(encodedBody);
-        const Response response = co_await send(std::move(request));
-        if (!response.body.isObject() && method != "GET")
-            throw UnreadableAnswerException(QStringLiteral("Invalid response: expected a JSON object, got ") +
-                                            kindName(response.body));
-        co_return expectObject(response.body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Captured<QJsonObject> answer = co_await capture(
+        readObject(std::move(method), std::move(segments), std::move(body), std::move(encodedBody)));
+    if (answer)
+        co_return answer.takeValue();
     if (!failurePrefix)
-        std::rethrow_exception(failure);
-    throw AppException(*failurePrefix + errorText(failure));
+        answer.rethrow();
+    throw AppException(*failurePrefix + errorText(answer.error()));
+}
+
+QCoro::Task<QJsonObject> ApiService::readObject(QByteArray method, QStringList segments,
+                                                std::optional<QJsonValue> body, QByteArray encodedBody) {
+    TransportRequest request = makeRequest(method, pathOf(segments), std::move(body));
+    request.encodedBody = std::move(encodedBody);
+    const Response response = co_await send(std::move(request));
+    if (!response.body.isObject() && method != "GET")
+        throw UnreadableAnswerException(QStringLiteral("Invalid response: expected a JSON object, got ") +
+                                        kindName(response.body));
+    co_return expectObject(response.body);
 }
 
 QCoro::Task<> ApiService::deleteRecord(QStringList segments, QString failurePrefix) {
-    std::exception_ptr failure;
-    try {
-        TransportRequest request = makeRequest("DELETE", pathOf(segments));
-        co_await send(std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        throw AppException(failurePrefix + errorText(failure));
+    const Captured<void> answer = co_await capture(removeRecord(std::move(segments)));
+    if (!answer)
+        throw AppException(failurePrefix + errorText(answer.error()));
+}
+
+QCoro::Task<> ApiService::removeRecord(QStringList segments) {
+    TransportRequest request = makeRequest("DELETE", pathOf(segments));
+    co_await send(std::move(request));
 }
 
 QCoro::Task<QJsonArray> ApiService::getClients(int page) {
@@ -206,18 +210,15 @@ QCoro::Task<QJsonObject> ApiService::getPayment(QString id) {
 }
 
 QCoro::Task<QJsonObject> ApiService::createPayment(QCborMap payment) {
-    std::exception_ptr failure;
-    try {
-        QStringList segments{QStringLiteral("payments")};
-        QJsonObject answer =
-            co_await fetchObject("POST", std::move(segments), withoutNulls(payment), std::nullopt);
-        co_return answer;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (writeOutcomeOf(failure) != WriteOutcome::notApplied)
-        std::rethrow_exception(failure);
-    throw AppException(messageFromError(failure));
+    QStringList segments{QStringLiteral("payments")};
+    const QCborValue body = withoutNulls(payment);
+    Captured<QJsonObject> answer =
+        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt));
+    if (answer)
+        co_return answer.takeValue();
+    if (writeOutcomeOf(answer.error()) != WriteOutcome::notApplied)
+        answer.rethrow();
+    throw AppException(messageFromError(answer.error()));
 }
 
 QCoro::Task<> ApiService::deletePayment(QString id) {
@@ -230,18 +231,15 @@ QCoro::Task<QJsonObject> ApiService::getJournalEntry(QString id) {
 }
 
 QCoro::Task<QJsonObject> ApiService::createJournalEntry(QCborMap entry) {
-    std::exception_ptr failure;
-    try {
-        QStringList segments{QStringLiteral("journal-entries")};
-        const QCborValue body(std::move(entry));
-        QJsonObject answer = co_await fetchObject("POST", std::move(segments), body, std::nullopt);
-        co_return answer;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (writeOutcomeOf(failure) != WriteOutcome::notApplied)
-        std::rethrow_exception(failure);
-    throw AppException(QStringLiteral("Failed to create journal entry: ") + errorText(failure));
+    QStringList segments{QStringLiteral("journal-entries")};
+    const QCborValue body(std::move(entry));
+    Captured<QJsonObject> answer =
+        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt));
+    if (answer)
+        co_return answer.takeValue();
+    if (writeOutcomeOf(answer.error()) != WriteOutcome::notApplied)
+        answer.rethrow();
+    throw AppException(QStringLiteral("Failed to create journal entry: ") + errorText(answer.error()));
 }
 
 QCoro::Task<QJsonObject> ApiService::updateJournalEntry(QString id, QCborMap entry) {
@@ -268,17 +266,18 @@ QCoro::Task<QJsonObject> ApiService::syncData(std::optional<QDateTime> lastSync,
 }
 
 QCoro::Task<QJsonObject> ApiService::syncDataEncoded(QByteArray body) {
-    std::exception_ptr failure;
-    try {
-        // Errors keep a short stand-in, not the queued records.
-        TransportRequest request =
-            makeRequest("POST", pathOf({QStringLiteral("sync")}),
-                        QJsonValue(QStringLiteral("<sync operations, %1 bytes>").arg(body.size())));
-        request.encodedBody = std::move(body);
-        const Response response = co_await send(std::move(request));
-        co_return expectObject(response.body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throw AppException(QStringLiteral("Sync failed: ") + errorText(failure));
+    Captured<QJsonObject> answer = co_await capture(exchangeEncoded(std::move(body)));
+    if (!answer)
+        throw AppException(QStringLiteral("Sync failed: ") + errorText(answer.error()));
+    co_return answer.takeValue();
+}
+
+QCoro::Task<QJsonObject> ApiService::exchangeEncoded(QByteArray body) {
+    // Errors keep a short stand-in, not the queued records.
+    TransportRequest request =
+        makeRequest("POST", pathOf({QStringLiteral("sync")}),
+                    QJsonValue(QStringLiteral("<sync operations, %1 bytes>").arg(body.size())));
+    request.encodedBody = std::move(body);
+    const Response response = co_await send(std::move(request));
+    co_return expectObject(response.body);
 }

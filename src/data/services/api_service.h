@@ -161,6 +161,11 @@ private:
     QCoro::Task<bool> endSessionsOf(QString identifier);
     QCoro::Task<> runPendingSignOuts();
     QCoro::Task<> endPendingSession(SecureStorageService::PendingSignOut entry);
+    // The refresh and sign-out of endPendingSession; `entry` follows the store when its token
+    // rotates.
+    QCoro::Task<> signOutPending(std::shared_ptr<SecureStorageService::PendingSignOut> entry);
+    // A refresh with `refreshToken` and a sign-out with the access token it gives.
+    QCoro::Task<> endWithRefreshToken(QString refreshToken);
     // Paths are given as segments; each is percent-encoded as one path segment.
     QCoro::Task<QJsonArray> fetchList(QStringList segments, int page, QString failurePrefix);
     // Without a prefix the failure goes through unchanged.
@@ -172,6 +177,12 @@ private:
     QCoro::Task<QJsonObject> fetchObject(QByteArray method, QStringList segments, const QCborValue &body,
                                          std::optional<QString> failurePrefix);
     QCoro::Task<> deleteRecord(QStringList segments, QString failurePrefix);
+    // The same calls with the failures as they came (the callers above re-word them).
+    QCoro::Task<QJsonArray> readList(QStringList segments, int page);
+    QCoro::Task<QJsonObject> readObject(QByteArray method, QStringList segments,
+                                        std::optional<QJsonValue> body, QByteArray encodedBody);
+    QCoro::Task<> removeRecord(QStringList segments);
+    QCoro::Task<QJsonObject> exchangeEncoded(QByteArray body);
 
     SecureStorageService *m_storage;
     SessionEventController *m_events;

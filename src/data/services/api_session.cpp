@@ -5,6 +5,7 @@
 #include "core/errors/session_taken_exception.h"
 #include "core/logging/log_categories.h"
 #include "core/security/jwt_helper.h"
+#include "core/utils/capture.h"
 #include "core/utils/number_text.h"
 
 #include <QCoroSignal>
@@ -65,12 +66,7 @@ QCoro::Task<> endRefusedSession(SecureStorageService *storage, QPointer<SessionE
     if (!error || isSingleSessionTermination(error->body()))
         co_return;
     qCInfo(lcAuth) << "the back end refused to renew the session; signing out here";
-    bool cleared = true;
-    try {
-        co_await storage->clearSession();
-    } catch (...) {
-        cleared = false;
-    }
+    const Captured<void> cleared = co_await capture(storage->clearSession());
     if (!cleared)
         qCWarning(lcAuth) << "the secure store could not be cleared after a refused refresh";
     if (events)
@@ -99,12 +95,8 @@ QCoro::Task<> ApiService::refreshTokenIfNeeded() {
     QPointer<SessionEventController> events = m_events;
     const auto mine = std::make_shared<RefreshCompleter>();
     refreshFlights().insert(key, mine);
-    std::exception_ptr failure;
-    try {
-        co_await refreshToken();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Captured<void> refreshed = co_await capture(refreshToken());
+    const std::exception_ptr failure = refreshed.error();
     // Ended before anyone waiting goes on, so that nobody sends the refused session again.
     if (failure && isRefusedRefresh(failure) && storage)
         co_await endRefusedSession(storage, events, failure);
@@ -171,6 +163,17 @@ bool isInvalidCredentialsError(const TransportException &error) {
                                           QJsonValue(QStringLiteral("invalid_credentials"));
 }
 
+// The refusal of a sign-in because the account's session is held elsewhere, if that is the failure.
+std::optional<SessionTakenException> sessionTakenOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SessionTakenException &e) {
+        return e;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 [[noreturn]] void throwLoginException(const std::exception_ptr &error) {
     if (const std::optional<TransportException> e = transportErrorOf(error)) {
         const QJsonValue body = e->body();
@@ -196,46 +199,35 @@ QCoro::Task<QJsonObject> ApiService::loginWithPayload(QJsonObject payload) {
 QCoro::Task<QJsonObject> ApiService::loginOnce(QString identifier, QString password) {
     const QString trimmed = identifier.trimmed();
     const bool useEmail = trimmed.contains(QLatin1Char('@'));
-    std::exception_ptr first;
-    try {
-        QJsonObject payload = buildLoginPayload(trimmed, password, useEmail);
-        QJsonObject answer = co_await loginWithPayload(std::move(payload));
-        co_return answer;
-    } catch (...) {
-        first = std::current_exception();
-    }
-    const std::optional<TransportException> firstError = transportErrorOf(first);
+    QJsonObject payload = buildLoginPayload(trimmed, password, useEmail);
+    Captured<QJsonObject> first = co_await capture(loginWithPayload(std::move(payload)));
+    if (first)
+        co_return first.takeValue();
+    const std::optional<TransportException> firstError = transportErrorOf(first.error());
     if (!firstError)
-        throw AppException(QStringLiteral("Login failed: ") + errorText(first));
+        throw AppException(QStringLiteral("Login failed: ") + errorText(first.error()));
     if (useEmail && isInvalidCredentialsError(*firstError)) {
         // The back end may know the address only as a user name: try once more as that.
-        std::exception_ptr second;
-        try {
-            QJsonObject payload = buildLoginPayload(trimmed, password, false);
-            QJsonObject answer = co_await loginWithPayload(std::move(payload));
-            co_return answer;
-        } catch (...) {
-            second = std::current_exception();
-        }
-        if (!transportErrorOf(second))
-            std::rethrow_exception(second);
-        throwLoginException(second);
+        QJsonObject asName = buildLoginPayload(trimmed, password, false);
+        Captured<QJsonObject> second = co_await capture(loginWithPayload(std::move(asName)));
+        if (second)
+            co_return second.takeValue();
+        if (!transportErrorOf(second.error()))
+            second.rethrow();
+        throwLoginException(second.error());
     }
-    throwLoginException(first);
+    throwLoginException(first.error());
 }
 
 QCoro::Task<> ApiService::logout() {
     SecureStorageService *storage = m_storage;
-    std::exception_ptr failure;
-    try {
-        TransportRequest request = makeRequest("POST", QStringLiteral("/auth/logout"));
-        co_await send(std::move(request));
-        co_await storage->clearSession();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        throw AppException(QStringLiteral("Logout failed: ") + errorText(failure));
+    TransportRequest request = makeRequest("POST", QStringLiteral("/auth/logout"));
+    const Captured<Response> sent = co_await capture(send(std::move(request)));
+    if (!sent)
+        throw AppException(QStringLiteral("Logout failed: ") + errorText(sent.error()));
+    const Captured<void> cleared = co_await capture(storage->clearSession());
+    if (!cleared)
+        throw AppException(QStringLiteral("Logout failed: ") + errorText(cleared.error()));
 }
 
 QCoro::Task<QJsonObject> ApiService::login(QString identifier, QString password) {
@@ -250,38 +242,48 @@ QCoro::Task<QJsonObject> ApiService::login(QString identifier, QString password)
     co_await finishPendingSignOuts();
     if (!self)
         throw AppException(QStringLiteral("The client was closed"));
-    std::optional<SessionTakenException> taken;
-    try {
-        QJsonObject answer = co_await loginOnce(identifier, password);
-        co_return answer;
-    } catch (const SessionTakenException &e) {
-        taken = e;
-    }
+    Captured<QJsonObject> first = co_await capture(loginOnce(identifier, password));
+    if (first)
+        co_return first.takeValue();
+    std::optional<SessionTakenException> taken = sessionTakenOf(first.error());
+    if (!taken)
+        first.rethrow();
     // The session in the way may be this computer's own (left after an hour away, or a sign-out
     // the back end never heard of): end it with its refresh token and try once more.
     const bool ended = co_await endSessionsOf(identifier);
     if (ended && self) {
-        try {
-            QJsonObject answer = co_await loginOnce(identifier, password);
-            co_return answer;
-        } catch (const SessionTakenException &e) {
-            taken = e;
-        }
+        Captured<QJsonObject> again = co_await capture(loginOnce(identifier, password));
+        if (again)
+            co_return again.takeValue();
+        taken = sessionTakenOf(again.error());
+        if (!taken)
+            again.rethrow();
     }
     // Refused for good: signed out here, with any session the back end may still hold kept as
     // a pending sign-out.
-    bool stored = true;
-    try {
-        co_await storage->keepForSignOut();
-    } catch (...) {
-        stored = false;
-    }
+    const Captured<void> stored = co_await capture(storage->keepForSignOut());
     if (!stored)
         qCWarning(lcAuth) << "the secure store could not be updated after a refused sign-in";
     if (events)
         events->notifySessionTermination(taken->sessionMessage());
     throw *taken;
 }
+
+namespace {
+// Keeps the stored session as a pending sign-out when it is one of `account`'s.
+QCoro::Task<> keepStoredSessionOf(SecureStorageService *storage, QString account) {
+    const std::optional<QString> refresh = co_await storage->getRefreshToken();
+    if (!refresh || refresh->isEmpty())
+        co_return;
+    const std::optional<QJsonObject> user = co_await storage->getUserData();
+    const QJsonObject record = user.value_or(QJsonObject());
+    const SecureStorageService::PendingSignOut stored{*refresh,
+                                                      record.value(QLatin1String("username")).toString(),
+                                                      record.value(QLatin1String("email")).toString()};
+    if (stored.isAccount(account))
+        co_await storage->keepForSignOut();
+}
+} // namespace
 
 QCoro::Task<bool> ApiService::endSessionsOf(QString identifier) {
     using Pending = SecureStorageService::PendingSignOut;
@@ -291,33 +293,23 @@ QCoro::Task<bool> ApiService::endSessionsOf(QString identifier) {
         return std::any_of(list.cbegin(), list.cend(),
                            [&](const Pending &p) { return p.isAccount(account); });
     };
-    bool held = false;
-    try {
-        // A stored session of the same account becomes a pending sign-out first, so its refresh
-        // token stays in the store whatever happens next.
-        const std::optional<QString> refresh = co_await storage->getRefreshToken();
-        if (refresh && !refresh->isEmpty()) {
-            const std::optional<QJsonObject> user = co_await storage->getUserData();
-            const QJsonObject record = user.value_or(QJsonObject());
-            const Pending stored{*refresh, record.value(QLatin1String("username")).toString(),
-                                 record.value(QLatin1String("email")).toString()};
-            if (stored.isAccount(account))
-                co_await storage->keepForSignOut();
-        }
-        const QList<Pending> before = co_await storage->getPendingSignOuts();
-        held = ofAccount(before);
-    } catch (...) {
+    // A stored session of the same account becomes a pending sign-out first, so its refresh token
+    // stays in the store whatever happens next.
+    const Captured<void> kept = co_await capture(keepStoredSessionOf(storage, account));
+    if (!kept)
         qCWarning(lcAuth) << "the secure store could not be read to end an earlier session";
+    bool held = false;
+    if (kept) {
+        const Captured<QList<Pending>> before = co_await capture(storage->getPendingSignOuts());
+        if (!before)
+            qCWarning(lcAuth) << "the secure store could not be read to end an earlier session";
+        held = before && ofAccount(before.value());
     }
     if (!held)
         co_return false;
     co_await finishPendingSignOuts();
-    bool left = true;
-    try {
-        const QList<Pending> after = co_await storage->getPendingSignOuts();
-        left = ofAccount(after);
-    } catch (...) {
-    }
+    const Captured<QList<Pending>> after = co_await capture(storage->getPendingSignOuts());
+    const bool left = !after || ofAccount(after.value());
     co_return !left;
 }
 
@@ -328,11 +320,8 @@ QCoro::Task<ApiService::Renewal> ApiService::renewSession() {
             co_await qCoro(running.get(), &RefreshCompleter::fired);
         failure = running->failure;
     } else {
-        try {
-            co_await refreshTokenIfNeeded();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const Captured<void> refreshed = co_await capture(refreshTokenIfNeeded());
+        failure = refreshed.error();
     }
     if (!failure)
         co_return Renewal::renewed;
@@ -347,39 +336,38 @@ QCoro::Task<bool> ApiService::endUnkeptSession(QString accessToken, QString refr
     std::optional<TransportException> refused;
     bool ended = false;
     if (!accessToken.isEmpty()) {
-        try {
-            TransportRequest signOut = makeRequest("POST", QStringLiteral("/auth/logout"));
-            signOut.setHeader(kAuthorization, "Bearer " + accessToken.toUtf8());
-            co_await transport(std::move(signOut));
-            ended = true;
-        } catch (const TransportException &e) {
-            refused = e;
-        } catch (...) {
-        }
+        TransportRequest signOut = makeRequest("POST", QStringLiteral("/auth/logout"));
+        signOut.setHeader(kAuthorization, "Bearer " + accessToken.toUtf8());
+        const Captured<Response> answer = co_await capture(transport(std::move(signOut)));
+        ended = answer.ok();
+        if (!answer)
+            refused = transportErrorOf(answer.error());
     }
     // Without an access token, or with one refused as expired, the refresh token opens the way.
     const bool expired = accessToken.isEmpty() || (refused && refused->status() == 401);
     if (!ended && expired && !refreshToken.isEmpty() && self) {
-        try {
-            TransportRequest refreshRequest =
-                makeRequest("POST", QStringLiteral("/auth/refresh"),
-                            QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
-            const Response answer = co_await transport(std::move(refreshRequest));
-            const QString access = answer.body.toObject().value(QLatin1String("access_token")).toString();
-            if (access.isEmpty() || !self)
-                throw AppException(QStringLiteral("No access token in refresh response"));
-            TransportRequest signOut = makeRequest("POST", QStringLiteral("/auth/logout"));
-            signOut.setHeader(kAuthorization, "Bearer " + access.toUtf8());
-            co_await self->transport(std::move(signOut));
-            ended = true;
-        } catch (...) {
-            qCWarning(lcAuth) << "an unkept session could not be ended:"
-                              << errorText(std::current_exception());
-        }
+        const Captured<void> signedOut = co_await capture(endWithRefreshToken(refreshToken));
+        ended = signedOut.ok();
+        if (!signedOut)
+            qCWarning(lcAuth) << "an unkept session could not be ended:" << errorText(signedOut.error());
     }
     if (!ended)
         qCWarning(lcAuth) << "a session whose tokens could not be kept may stay open at the back end";
     co_return ended;
+}
+
+QCoro::Task<> ApiService::endWithRefreshToken(QString refreshToken) {
+    QPointer<ApiService> self(this);
+    TransportRequest refreshRequest =
+        makeRequest("POST", QStringLiteral("/auth/refresh"),
+                    QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
+    const Response answer = co_await transport(std::move(refreshRequest));
+    const QString access = answer.body.toObject().value(QLatin1String("access_token")).toString();
+    if (access.isEmpty() || !self)
+        throw AppException(QStringLiteral("No access token in refresh response"));
+    TransportRequest signOut = makeRequest("POST", QStringLiteral("/auth/logout"));
+    signOut.setHeader(kAuthorization, "Bearer " + access.toUtf8());
+    co_await self->transport(std::move(signOut));
 }
 
 QCoro::Task<bool> ApiService::finishPendingSignOuts() {
@@ -397,12 +385,9 @@ QCoro::Task<bool> ApiService::finishPendingSignOuts() {
             m_signOutRun.reset();
         mine->fire();
     }
-    try {
-        const QList<SecureStorageService::PendingSignOut> left = co_await storage->getPendingSignOuts();
-        co_return left.isEmpty();
-    } catch (...) {
-    }
-    co_return false;
+    const Captured<QList<SecureStorageService::PendingSignOut>> left =
+        co_await capture(storage->getPendingSignOuts());
+    co_return left &&left.value().isEmpty();
 }
 
 QCoro::Task<> ApiService::runPendingSignOuts() {
@@ -410,12 +395,12 @@ QCoro::Task<> ApiService::runPendingSignOuts() {
     QList<SecureStorageService::PendingSignOut> pending;
     if (!m_storage)
         co_return;
-    try {
-        pending = co_await m_storage->getPendingSignOuts();
-    } catch (...) {
-        qCWarning(lcAuth) << "the pending sign-outs could not be read:"
-                          << errorText(std::current_exception());
-    }
+    Captured<QList<SecureStorageService::PendingSignOut>> read =
+        co_await capture(m_storage->getPendingSignOuts());
+    if (read)
+        pending = read.takeValue();
+    else
+        qCWarning(lcAuth) << "the pending sign-outs could not be read:" << errorText(read.error());
     for (const SecureStorageService::PendingSignOut &entry : pending) {
         if (!self)
             co_return;
@@ -452,60 +437,58 @@ bool refusedForGood(const TransportException &error) {
 QCoro::Task<> ApiService::endPendingSession(SecureStorageService::PendingSignOut entry) {
     SecureStorageService *storage = m_storage;
     QPointer<ApiService> self(this);
+    // The entry as the store holds it, rotated or not, when the sign-out ends either way.
+    const auto current = std::make_shared<SecureStorageService::PendingSignOut>(entry);
+    const Captured<void> signedOut = co_await capture(signOutPending(current));
+    const bool ended = signedOut.ok();
     std::optional<TransportException> failure;
-    bool ended = false;
-    try {
-        TransportRequest refreshRequest =
-            makeRequest("POST", QStringLiteral("/auth/refresh"),
-                        QJsonObject{{QStringLiteral("refresh_token"), entry.refreshToken}});
-        const Response answer = co_await transport(std::move(refreshRequest));
-        const QJsonObject body = answer.body.toObject();
-        const QString access = body.value(QLatin1String("access_token")).toString();
-        const QString rotated = body.value(QLatin1String("refresh_token")).toString();
-        if (!rotated.isEmpty() && rotated != entry.refreshToken) {
-            SecureStorageService::PendingSignOut next = entry;
-            next.refreshToken = rotated;
-            QCoro::Task<> saving = replacePending(storage, entry, next);
-            co_await std::move(saving);
-            entry = next;
-        }
-        if (access.isEmpty() || !self)
-            throw AppException(QStringLiteral("No access token in refresh response"));
-        TransportRequest signOut = makeRequest("POST", QStringLiteral("/auth/logout"));
-        signOut.setHeader(kAuthorization, "Bearer " + access.toUtf8());
-        co_await self->transport(std::move(signOut));
-        ended = true;
-    } catch (const TransportException &e) {
-        failure = e;
-    } catch (...) {
-        qCWarning(lcAuth) << "a pending sign-out failed:" << errorText(std::current_exception());
+    if (!signedOut) {
+        failure = transportErrorOf(signedOut.error());
+        if (!failure)
+            qCWarning(lcAuth) << "a pending sign-out failed:" << errorText(signedOut.error());
     }
     // Ended, or refused for good (the session is gone already): the entry leaves the store.
     if (ended || (failure && refusedForGood(*failure))) {
-        try {
-            QCoro::Task<> removing = replacePending(storage, entry, std::nullopt);
-            co_await std::move(removing);
-        } catch (...) {
+        QCoro::Task<> removing = replacePending(storage, *current, std::nullopt);
+        const Captured<void> removed = co_await capture(std::move(removing));
+        if (!removed)
             qCWarning(lcAuth) << "a finished sign-out could not be removed from the store";
-        }
     } else if (failure) {
         qCWarning(lcAuth) << "a pending sign-out stays for the next try:" << failure->toString();
     }
 }
 
-QCoro::Task<> ApiService::changePassword(QString currentPassword, QString newPassword) {
-    std::exception_ptr failure;
-    try {
-        TransportRequest request =
-            makeRequest("POST", QStringLiteral("/auth/change-password"),
-                        QJsonObject{{QStringLiteral("current_password"), currentPassword},
-                                    {QStringLiteral("new_password"), newPassword}});
-        co_await send(std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
+QCoro::Task<> ApiService::signOutPending(std::shared_ptr<SecureStorageService::PendingSignOut> entry) {
+    SecureStorageService *storage = m_storage;
+    QPointer<ApiService> self(this);
+    TransportRequest refreshRequest =
+        makeRequest("POST", QStringLiteral("/auth/refresh"),
+                    QJsonObject{{QStringLiteral("refresh_token"), entry->refreshToken}});
+    const Response answer = co_await transport(std::move(refreshRequest));
+    const QJsonObject body = answer.body.toObject();
+    const QString access = body.value(QLatin1String("access_token")).toString();
+    const QString rotated = body.value(QLatin1String("refresh_token")).toString();
+    if (!rotated.isEmpty() && rotated != entry->refreshToken) {
+        SecureStorageService::PendingSignOut next = *entry;
+        next.refreshToken = rotated;
+        QCoro::Task<> saving = replacePending(storage, *entry, next);
+        co_await std::move(saving);
+        *entry = next;
     }
-    if (failure)
-        throw AppException(messageFromError(failure));
+    if (access.isEmpty() || !self)
+        throw AppException(QStringLiteral("No access token in refresh response"));
+    TransportRequest signOut = makeRequest("POST", QStringLiteral("/auth/logout"));
+    signOut.setHeader(kAuthorization, "Bearer " + access.toUtf8());
+    co_await self->transport(std::move(signOut));
+}
+
+QCoro::Task<> ApiService::changePassword(QString currentPassword, QString newPassword) {
+    TransportRequest request = makeRequest("POST", QStringLiteral("/auth/change-password"),
+                                           QJsonObject{{QStringLiteral("current_password"), currentPassword},
+                                                       {QStringLiteral("new_password"), newPassword}});
+    const Captured<Response> answer = co_await capture(send(std::move(request)));
+    if (!answer)
+        throw AppException(messageFromError(answer.error()));
 }
 
 #include "api_session.moc"

@@ -4,6 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
 #include "core/security/jwt_helper.h"
+#include "core/utils/capture.h"
 #include "core/utils/json_text.h"
 
 #include <QCoroSignal>
@@ -251,15 +252,12 @@ QCoro::Task<ApiService::Response> ApiService::send(TransportRequest request) {
     if (!self)
         throw TransportException(TransportErrorKind::cancelled, QStringLiteral("The client was closed"),
                                  prepared);
-    std::optional<TransportException> failure;
-    try {
-        Response response = co_await transport(prepared);
-        co_return response;
-    } catch (const TransportException &e) {
-        failure = e;
-    }
-    if (!self)
-        throw *failure;
+    Captured<Response> answer = co_await capture(transport(prepared));
+    if (answer)
+        co_return answer.takeValue();
+    std::optional<TransportException> failure = ApiWire::transportErrorOf(answer.error());
+    if (!failure || !self)
+        answer.rethrow();
     Response recovered = co_await errorStep(std::move(prepared), std::move(*failure));
     co_return recovered;
 }
@@ -481,13 +479,9 @@ QCoro::Task<ApiService::Response> ApiService::errorStep(TransportRequest request
         request.path.contains(QLatin1String("/auth/login")) &&
         data.toObject().value(QLatin1String("error")) == QJsonValue(QStringLiteral("session_taken"));
     if (isSingleSessionTermination(data) && !refusedSignIn) {
-        bool cleared = false;
-        try {
-            co_await storage->clearAll();
-            cleared = true;
-        } catch (...) {
+        const Captured<void> cleared = co_await capture(storage->clearAll());
+        if (!cleared)
             qCWarning(lcApi) << "the session ended but the secure store could not be cleared";
-        }
         if (cleared && events)
             events->notifySessionTermination(trimmedMessage(data.toObject()));
         throw error;
@@ -497,32 +491,26 @@ QCoro::Task<ApiService::Response> ApiService::errorStep(TransportRequest request
         // Sent with a token another client of the process has renewed since: that token is
         // retried as it is (a second refresh would only rotate the session once more).
         std::optional<QString> stored;
-        try {
-            if (storage)
-                stored = co_await storage->getAccessToken();
-        } catch (...) {
+        if (storage) {
+            Captured<std::optional<QString>> read = co_await capture(storage->getAccessToken());
+            if (read)
+                stored = read.takeValue();
         }
         const QByteArray sent = request.header(kAuthorization);
         const bool renewedMeanwhile =
             stored && !stored->isEmpty() && !sent.isEmpty() && sent != "Bearer " + stored->toUtf8();
         bool refreshed = renewedMeanwhile;
         if (!renewedMeanwhile && self) {
-            try {
-                co_await refreshTokenIfNeeded();
-                refreshed = true;
-            } catch (...) {
+            const Captured<void> renewal = co_await capture(refreshTokenIfNeeded());
+            refreshed = renewal.ok();
+            if (!renewal)
                 qCWarning(lcApi) << "refresh after a 401 failed; the caller gets the 401";
-            }
         }
         if (refreshed && self) {
-            std::optional<Response> retried;
-            try {
-                retried = co_await retry(std::move(request));
-            } catch (...) {
-                qCWarning(lcApi) << "retry after a refresh failed; the caller gets the first 401";
-            }
+            Captured<Response> retried = co_await capture(retry(std::move(request)));
             if (retried)
-                co_return *retried;
+                co_return retried.takeValue();
+            qCWarning(lcApi) << "retry after a refresh failed; the caller gets the first 401";
         }
     }
     throw error;
