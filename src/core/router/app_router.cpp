@@ -3,6 +3,7 @@
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
 #include "core/security/session_renewal.h"
+#include "core/utils/capture.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -197,21 +198,20 @@ QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location,
     QPointer<AppRouter> self(this);
     if (!*known) {
         StoredSession read;
-        bool unreadable = false;
-        try {
-            read.token = co_await m_storage->getAccessToken();
-            if (self)
-                read.expiry = co_await m_storage->getAccessTokenExpiry();
-        } catch (const std::exception &) {
-            unreadable = true;
+        Captured<std::optional<QString>> token = co_await capture(m_storage->getAccessToken());
+        bool unreadable = !token;
+        if (token)
+            read.token = token.takeValue();
+        if (token && self) {
+            Captured<std::optional<QDateTime>> expiry = co_await capture(m_storage->getAccessTokenExpiry());
+            unreadable = !expiry;
+            if (expiry)
+                read.expiry = expiry.takeValue();
         }
         if (unreadable && self) {
             read = {};
-            try {
-                co_await m_storage->clearAll();
-            } catch (const std::exception &) {
-                // The store is unusable; the user is treated as signed out all the same.
-            }
+            // The store is unusable; the user is treated as signed out all the same.
+            co_await capture(m_storage->clearAll());
         }
         *known = read;
     }
@@ -228,12 +228,8 @@ QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location,
         // A renewal that is a QObject may be destroyed while the store answers.
         const bool watched = m_renewalIsObject;
         QPointer<QObject> renewalObject = m_renewalObject;
-        bool renewable = false;
-        try {
-            const std::optional<QString> refresh = co_await m_storage->getRefreshToken();
-            renewable = refresh && !refresh->isEmpty();
-        } catch (const std::exception &) {
-        }
+        const Captured<std::optional<QString>> refresh = co_await capture(m_storage->getRefreshToken());
+        const bool renewable = refresh && refresh.value() && !refresh.value()->isEmpty();
         if (renewable && (!watched || renewalObject)) {
             const SessionRenewal::Renewal renewed = co_await renewal->renewSession();
             if (renewed == SessionRenewal::Renewal::renewed)

@@ -9,6 +9,7 @@
 
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
+#include "core/utils/capture.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 
@@ -106,6 +107,18 @@ std::unique_ptr<ApiService> makeApiService() {
         throw AppException(QStringLiteral("The application was closed"));
     return privateApiService();
 }
+
+QCoro::Task<QJsonArray> clientsPage(int page) {
+    std::unique_ptr<ApiService> api = makeApiService();
+    QJsonArray clients = co_await api->getClients(page);
+    co_return clients;
+}
+
+QCoro::Task<QJsonArray> itemsPage(int page) {
+    std::unique_ptr<ApiService> api = makeApiService();
+    QJsonArray items = co_await api->getItems(page);
+    co_return items;
+}
 } // namespace
 
 namespace {
@@ -133,17 +146,12 @@ QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
 }
 
 QCoro::Task<TestDataLoader::Page<CustomerModel>> TestDataLoader::loadCustomersPage(int page) {
-    QJsonArray clients;
-    bool failed = false;
-    try {
-        std::unique_ptr<ApiService> api = makeApiService();
-        clients = co_await api->getClients(page);
-    } catch (...) {
-        failed = true;
-        qCWarning(lcApi) << "loading the customers failed:" << errorText(std::current_exception());
-    }
-    if (failed)
+    Captured<QJsonArray> answer = co_await capture(clientsPage(page));
+    if (!answer) {
+        qCWarning(lcApi) << "loading the customers failed:" << errorText(answer.error());
         throw AppException(QStringLiteral("Failed to load customers from cloud"));
+    }
+    const QJsonArray clients = answer.takeValue();
     Page<CustomerModel> result;
     result.sent = clients.size();
     result.records = customersFromJson(clients, QDateTime::currentDateTime());
@@ -154,17 +162,12 @@ QCoro::Task<TestDataLoader::Page<CustomerModel>> TestDataLoader::loadCustomersPa
 }
 
 QCoro::Task<TestDataLoader::Page<ItemModel>> TestDataLoader::loadItemsPage(int page) {
-    QJsonArray items;
-    bool failed = false;
-    try {
-        std::unique_ptr<ApiService> api = makeApiService();
-        items = co_await api->getItems(page);
-    } catch (...) {
-        failed = true;
-        qCWarning(lcApi) << "loading the items failed:" << errorText(std::current_exception());
-    }
-    if (failed)
+    Captured<QJsonArray> answer = co_await capture(itemsPage(page));
+    if (!answer) {
+        qCWarning(lcApi) << "loading the items failed:" << errorText(answer.error());
         throw AppException(QStringLiteral("Failed to load items from cloud"));
+    }
+    const QJsonArray items = answer.takeValue();
     Page<ItemModel> result;
     result.sent = items.size();
     result.records = itemsFromJson(items, QDateTime::currentDateTime());
