@@ -2,7 +2,8 @@
 
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
-#include "data/services/api_service.h"
+#include "core/security/session_renewal.h"
+#include "core/utils/capture.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -98,6 +99,12 @@ struct AppRouter::WaiterAwaitable {
     QVariant await_resume() const { return waiter->result; }
 };
 
+void AppRouter::setSessionRenewal(SessionRenewal *renewal) {
+    m_renewal = renewal;
+    m_renewalObject = dynamic_cast<QObject *>(renewal);
+    m_renewalIsObject = m_renewalObject != nullptr;
+}
+
 AppRouter::~AppRouter() {
     // Pushes still awaited end with no result rather than waiting forever.
     const QList<int> serials = m_waiters.keys();
@@ -191,21 +198,20 @@ QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location,
     QPointer<AppRouter> self(this);
     if (!*known) {
         StoredSession read;
-        bool unreadable = false;
-        try {
-            read.token = co_await m_storage->getAccessToken();
-            if (self)
-                read.expiry = co_await m_storage->getAccessTokenExpiry();
-        } catch (const std::exception &) {
-            unreadable = true;
+        Captured<std::optional<QString>> token = co_await capture(m_storage->getAccessToken());
+        bool unreadable = !token;
+        if (token)
+            read.token = token.takeValue();
+        if (token && self) {
+            Captured<std::optional<QDateTime>> expiry = co_await capture(m_storage->getAccessTokenExpiry());
+            unreadable = !expiry;
+            if (expiry)
+                read.expiry = expiry.takeValue();
         }
         if (unreadable && self) {
             read = {};
-            try {
-                co_await m_storage->clearAll();
-            } catch (const std::exception &) {
-                // The store is unusable; the user is treated as signed out all the same.
-            }
+            // The store is unusable; the user is treated as signed out all the same.
+            co_await capture(m_storage->clearAll());
         }
         *known = read;
     }
@@ -216,17 +222,17 @@ QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location,
     const bool expired = token && !token->isEmpty() && expiry && now > *expiry;
     // An hour away is no reason to sign in again: the stored refresh token may renew the session.
     // The sign-in screen never renews; the splash screen renews on its own.
-    if (expired && !entry && self && m_api) {
-        QPointer<ApiService> api = m_api;
-        bool renewable = false;
-        try {
-            const std::optional<QString> refresh = co_await m_storage->getRefreshToken();
-            renewable = refresh && !refresh->isEmpty();
-        } catch (const std::exception &) {
-        }
-        if (renewable && api) {
-            const ApiService::Renewal renewal = co_await api->renewSession();
-            if (renewal == ApiService::Renewal::renewed)
+    const bool renewalGone = m_renewalIsObject && !m_renewalObject;
+    if (expired && !entry && self && m_renewal && !renewalGone) {
+        SessionRenewal *renewal = m_renewal;
+        // A renewal that is a QObject may be destroyed while the store answers.
+        const bool watched = m_renewalIsObject;
+        QPointer<QObject> renewalObject = m_renewalObject;
+        const Captured<std::optional<QString>> refresh = co_await capture(m_storage->getRefreshToken());
+        const bool renewable = refresh && refresh.value() && !refresh.value()->isEmpty();
+        if (renewable && (!watched || renewalObject)) {
+            const SessionRenewal::Renewal renewed = co_await renewal->renewSession();
+            if (renewed == SessionRenewal::Renewal::renewed)
                 co_return std::nullopt; // signed in, and not on an entry location
             co_return QStringLiteral("/login");
         }

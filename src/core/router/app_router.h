@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class ApiService;
+class SessionRenewal;
 class SecureStorageService;
 class SessionEventController;
 
@@ -59,10 +59,12 @@ public:
               QObject *parent = nullptr);
     ~AppRouter() override;
 
-    // With a client, a navigation (other than to "/login" and "/splash") finding the access token
-    // expired while a refresh token is stored first runs the client's single-flight refresh: a
-    // renewed session counts as signed in, any other outcome as signed out.
-    void setSessionRenewal(ApiService *api) { m_api = api; }
+    // With a renewal, a navigation (other than to "/login" and "/splash") finding the access token
+    // expired while a refresh token is stored first runs the renewal (the API client's
+    // single-flight refresh): a renewed session counts as signed in, any other outcome as signed
+    // out. A renewal that is a QObject is not used once destroyed; any other must outlive the
+    // router.
+    void setSessionRenewal(SessionRenewal *renewal);
 
     static const QList<RouteDefinition> &routes();
     static RouteMatch match(const QString &location);
@@ -146,7 +148,9 @@ private:
     void commit(RouteMatch match, Mode mode, bool keepScreen = false);
 
     SecureStorageService *m_storage;
-    ApiService *m_api = nullptr; // created before the router (the registry reads it first)
+    SessionRenewal *m_renewal = nullptr; // created before the router (the registry reads it first)
+    QPointer<QObject> m_renewalObject;   // the renewal as a QObject, when it is one
+    bool m_renewalIsObject = false;
     QList<RouteMatch> m_stack;
     struct InFlight;
     quint64 m_generation = 0;

@@ -4,17 +4,20 @@
 #include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
+#include "core/utils/capture.h"
+#include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 
 #include <QQuickItem>
 
 AuthService::AuthService(ApiService *api, SecureStorageService *storage, AppRouter *router, QObject *parent)
     : QObject(parent)
-    , m_api(api ? api
-                : new ApiService(SecureStorageService::instance(), sharedSessionEventController(),
-                                 AppConfig::apiBaseUrl(), this))
+    , m_api(api ? api : privateApiService().release())
     , m_storage(storage ? storage : SecureStorageService::instance())
-    , m_router(router) {}
+    , m_router(router) {
+    if (!api)
+        m_api->setParent(this);
+}
 
 AuthService::~AuthService() = default;
 
@@ -30,35 +33,26 @@ QCoro::Task<> AuthService::performLogout(QPointer<QObject> screen) {
     QPointer<AuthService> self(this);
     ApiService *api = m_api;
     SecureStorageService *storage = m_storage;
-    bool serverFailed = false;
-    try {
-        co_await api->logout();
-    } catch (...) {
-        serverFailed = true;
+    const Captured<void> signedOut = co_await capture(api->logout());
+    const bool serverFailed = !signedOut;
+    if (serverFailed)
         qCWarning(lcAuth) << "the back end's logout failed; signing out locally:"
-                          << errorText(std::current_exception());
-    }
+                          << errorText(signedOut.error());
     // Signing out here never depends on the back end. When the back end did not hear of it,
     // the refresh token stays as a pending sign-out (retried at the next start and before the
     // next sign-in), so the session it still holds can be ended later.
-    bool cleared = false;
-    try {
-        if (serverFailed)
-            co_await storage->keepForSignOut();
-        else
-            co_await storage->clearSession();
-        cleared = true;
-    } catch (...) {
+    Captured<void> updated = Captured<void>::succeeded();
+    if (serverFailed)
+        updated = co_await capture(storage->keepForSignOut());
+    else
+        updated = co_await capture(storage->clearSession());
+    if (!updated) {
         qCWarning(lcAuth) << "the secure store could not be updated on sign-out:"
-                          << errorText(std::current_exception());
-    }
-    if (!cleared) {
-        try {
-            co_await storage->clearSession();
-        } catch (...) {
-            // A store that cannot be cleared is treated as signed out by the router's redirect.
+                          << errorText(updated.error());
+        const Captured<void> cleared = co_await capture(storage->clearSession());
+        // A store that cannot be cleared is treated as signed out by the router's redirect.
+        if (!cleared)
             qCWarning(lcAuth) << "the secure store could not be cleared on sign-out";
-        }
     }
     if (!self || !self->m_router || !isShown(screen.data()))
         co_return;

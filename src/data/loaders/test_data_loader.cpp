@@ -9,6 +9,7 @@
 
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
+#include "core/utils/capture.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 
@@ -99,20 +100,24 @@ QList<ItemModel> TestDataLoader::itemsFromJson(const QJsonArray &items, const QD
 }
 
 namespace {
-// A client of its own for one call (dropped afterwards, with its own refresh state), on the
-// shared secure store and session events and at the address of the application's shared
-// client, so a registry pointed at another back end (tests) moves the loader along with it.
+// A client of its own for one call, dropped afterwards.
 std::unique_ptr<ApiService> makeApiService() {
     // A walk over several pages can outlive the application around it (closed meanwhile).
     if (!ProviderRegistry::hasCurrent())
         throw AppException(QStringLiteral("The application was closed"));
-    ProviderRegistry &registry = ProviderRegistry::current();
-    QString base = registry.read(apiServiceProvider)->baseAddress();
-    const QLatin1String version("/v1");
-    if (base.endsWith(version))
-        base.chop(version.size());
-    return std::make_unique<ApiService>(registry.read(secureStorageProvider),
-                                        registry.read(sessionEventControllerProvider), base, nullptr);
+    return privateApiService();
+}
+
+QCoro::Task<QJsonArray> clientsPage(int page) {
+    std::unique_ptr<ApiService> api = makeApiService();
+    QJsonArray clients = co_await api->getClients(page);
+    co_return clients;
+}
+
+QCoro::Task<QJsonArray> itemsPage(int page) {
+    std::unique_ptr<ApiService> api = makeApiService();
+    QJsonArray items = co_await api->getItems(page);
+    co_return items;
 }
 } // namespace
 
@@ -141,17 +146,12 @@ QCoro::Task<QList<ItemModel>> TestDataLoader::loadItems() {
 }
 
 QCoro::Task<TestDataLoader::Page<CustomerModel>> TestDataLoader::loadCustomersPage(int page) {
-    QJsonArray clients;
-    bool failed = false;
-    try {
-        std::unique_ptr<ApiService> api = makeApiService();
-        clients = co_await api->getClients(page);
-    } catch (...) {
-        failed = true;
-        qCWarning(lcApi) << "loading the customers failed:" << errorText(std::current_exception());
-    }
-    if (failed)
+    Captured<QJsonArray> answer = co_await capture(clientsPage(page));
+    if (!answer) {
+        qCWarning(lcApi) << "loading the customers failed:" << errorText(answer.error());
         throw AppException(QStringLiteral("Failed to load customers from cloud"));
+    }
+    const QJsonArray clients = answer.takeValue();
     Page<CustomerModel> result;
     result.sent = clients.size();
     result.records = customersFromJson(clients, QDateTime::currentDateTime());
@@ -162,17 +162,12 @@ QCoro::Task<TestDataLoader::Page<CustomerModel>> TestDataLoader::loadCustomersPa
 }
 
 QCoro::Task<TestDataLoader::Page<ItemModel>> TestDataLoader::loadItemsPage(int page) {
-    QJsonArray items;
-    bool failed = false;
-    try {
-        std::unique_ptr<ApiService> api = makeApiService();
-        items = co_await api->getItems(page);
-    } catch (...) {
-        failed = true;
-        qCWarning(lcApi) << "loading the items failed:" << errorText(std::current_exception());
-    }
-    if (failed)
+    Captured<QJsonArray> answer = co_await capture(itemsPage(page));
+    if (!answer) {
+        qCWarning(lcApi) << "loading the items failed:" << errorText(answer.error());
         throw AppException(QStringLiteral("Failed to load items from cloud"));
+    }
+    const QJsonArray items = answer.takeValue();
     Page<ItemModel> result;
     result.sent = items.size();
     result.records = itemsFromJson(items, QDateTime::currentDateTime());

@@ -3,7 +3,7 @@
 #include "core/utils/iso8601.h"
 #include "core/utils/json_text.h"
 #include "data/models/json_fields.h"
-#include "data/models/payment_fields.h"
+#include "features/payments/domain/entities/payment_fields.h"
 
 using namespace JsonFields;
 

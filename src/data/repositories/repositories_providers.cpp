@@ -46,3 +46,15 @@ const Provider<AuthService> authServiceProvider{
         return std::make_shared<AuthService>(r.read(apiServiceProvider), r.read(secureStorageProvider),
                                              r.read(routerProvider));
     }};
+
+std::unique_ptr<ApiService> privateApiService() {
+    if (!ProviderRegistry::hasCurrent())
+        return std::make_unique<ApiService>();
+    ProviderRegistry &registry = ProviderRegistry::current();
+    QString base = registry.read(apiServiceProvider)->baseAddress();
+    const QLatin1String version("/v1");
+    if (base.endsWith(version))
+        base.chop(version.size());
+    return std::make_unique<ApiService>(registry.read(secureStorageProvider),
+                                        registry.read(sessionEventControllerProvider), base, nullptr);
+}

@@ -2,6 +2,8 @@
 
 #include "core/registry/provider_registry.h"
 
+#include <memory>
+
 class SecureStorageService;
 class SessionEventController;
 class AppRouter;
@@ -25,3 +27,9 @@ extern const Provider<SyncService> syncServiceProvider;
 class AuthService;
 // The sign-out service over apiServiceProvider, secureStorageProvider and routerProvider.
 extern const Provider<AuthService> authServiceProvider;
+
+// The one way to make a client of one's own (its own sign-out runs; the refresh stays single
+// flight for the process): on the shared secure store and session events, at the address of
+// apiServiceProvider's client, so a registry pointed at another back end (tests) moves it along.
+// Without a current registry: the default store and events at the configured address.
+std::unique_ptr<ApiService> privateApiService();

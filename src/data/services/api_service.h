@@ -4,6 +4,7 @@
 #include "core/errors/transport_exception.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
+#include "core/security/session_renewal.h"
 #include "core/utils/page_walk.h"
 
 #include <QCborMap>
@@ -33,7 +34,9 @@ public:
 // whole process: every client of the same back end and secure store joins the one under way. Failures are
 // TransportException, re-worded per call as documented below. Tokens are read from the secure storage at the
 // moment of use and never appear in an error text.
-class ApiService : public QObject {
+// The transport is in api_transport.cpp, the session client in api_session.cpp, the resource
+// calls in api_resources.cpp, and the wording of failures in api_service.cpp.
+class ApiService : public QObject, public SessionRenewal {
     Q_OBJECT
 public:
     // baseUrl: the back end's address without "/v1" (http only for loopback hosts).
@@ -70,11 +73,10 @@ public:
     // of other sessions stay); fails with "Logout failed: ...".
     QCoro::Task<> logout();
 
-    // The single-flight refresh for a caller that must decide whether the user is signed in.
-    enum class Renewal { renewed, refused, unreachable };
-    // Never fails: a refresh the back end refused (or nothing to refresh with) is `refused`; no
-    // answer, a time-out or a 5xx is `unreachable`.
-    QCoro::Task<Renewal> renewSession();
+    // The single-flight refresh for a caller that must decide whether the user is signed in
+    // (Renewal is SessionRenewal::Renewal). Never fails: a refresh the back end refused (or
+    // nothing to refresh with) is `refused`; no answer, a time-out or a 5xx is `unreachable`.
+    QCoro::Task<Renewal> renewSession() override;
     // Ends at the back end a session whose tokens this computer could not keep, with those tokens
     // (an access token refused as expired is renewed once with the refresh token first). Outside
     // the two steps: nothing is read from or written to the store. Never fails; true when ended.
@@ -159,6 +161,11 @@ private:
     QCoro::Task<bool> endSessionsOf(QString identifier);
     QCoro::Task<> runPendingSignOuts();
     QCoro::Task<> endPendingSession(SecureStorageService::PendingSignOut entry);
+    // The refresh and sign-out of endPendingSession; `entry` follows the store when its token
+    // rotates.
+    QCoro::Task<> signOutPending(std::shared_ptr<SecureStorageService::PendingSignOut> entry);
+    // A refresh with `refreshToken` and a sign-out with the access token it gives.
+    QCoro::Task<> endWithRefreshToken(QString refreshToken);
     // Paths are given as segments; each is percent-encoded as one path segment.
     QCoro::Task<QJsonArray> fetchList(QStringList segments, int page, QString failurePrefix);
     // Without a prefix the failure goes through unchanged.
@@ -170,6 +177,12 @@ private:
     QCoro::Task<QJsonObject> fetchObject(QByteArray method, QStringList segments, const QCborValue &body,
                                          std::optional<QString> failurePrefix);
     QCoro::Task<> deleteRecord(QStringList segments, QString failurePrefix);
+    // The same calls with the failures as they came (the callers above re-word them).
+    QCoro::Task<QJsonArray> readList(QStringList segments, int page);
+    QCoro::Task<QJsonObject> readObject(QByteArray method, QStringList segments,
+                                        std::optional<QJsonValue> body, QByteArray encodedBody);
+    QCoro::Task<> removeRecord(QStringList segments);
+    QCoro::Task<QJsonObject> exchangeEncoded(QByteArray body);
 
     SecureStorageService *m_storage;
     SessionEventController *m_events;

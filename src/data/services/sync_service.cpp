@@ -4,6 +4,7 @@
 #include "core/errors/error_text.h"
 #include "core/logging/log_categories.h"
 #include "core/security/secure_storage_service.h"
+#include "core/utils/capture.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
@@ -127,11 +128,11 @@ QCoro::Task<SyncResult> SyncService::syncNow() {
 
 QCoro::Task<> SyncService::drive(std::shared_ptr<Run> run) {
     QPointer<SyncService> self(this);
-    try {
-        run->result = co_await runOnce();
-    } catch (...) {
-        run->error = std::current_exception();
-    }
+    Captured<SyncResult> ran = co_await capture(runOnce());
+    if (ran)
+        run->result = ran.takeValue();
+    else
+        run->error = ran.error();
     if (self && self->m_current == run) {
         self->m_current.reset();
         emit self->runFinished(
@@ -171,14 +172,12 @@ QCoro::Task<SyncResult> SyncService::runOnce() {
     while (next < pending.size()) {
         std::optional<BatchOutcome> outcome;
         for (int attempt = 1; !outcome; ++attempt) {
-            std::exception_ptr error;
-            try {
-                outcome = co_await doSync(pending, next);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            if (outcome)
+            Captured<BatchOutcome> sent = co_await capture(doSync(pending, next));
+            if (sent) {
+                outcome = sent.takeValue();
                 break;
+            }
+            const std::exception_ptr error = sent.error();
             if (attempt >= kMaxAttempts || !ApiService::isConnectionError(error)) {
                 qCWarning(lcSync).noquote()
                     << QStringLiteral("sync batch from entry %1 failed; %2 of %3 entries stay pending:")
@@ -304,15 +303,15 @@ QCoro::Task<> SyncService::enqueue(QString operation, QString tableName, QString
 
 QCoro::Task<> SyncService::settle(QString tableName, QString recordId, std::optional<QJsonObject> held) {
     DatabaseService *const database = m_database;
-    std::exception_ptr error;
-    try {
-        const QueueOwner owner = co_await currentOwner();
+    const Captured<QueueOwner> owner = co_await capture(currentOwner());
+    std::exception_ptr error = owner.error();
+    if (owner) {
         std::optional<QString> text;
         if (held)
             text = QString::fromUtf8(QJsonDocument(*held).toJson(QJsonDocument::Compact));
-        co_await database->settle(owner, tableName, recordId, text);
-    } catch (...) {
-        error = std::current_exception();
+        const Captured<void> settled =
+            co_await capture(database->settle(owner.value(), tableName, recordId, text));
+        error = settled.error();
     }
     // The back end's change stands; a stale entry left behind is one the back end ignores
     // (it holds the record, or remembers its deletion).
@@ -350,13 +349,8 @@ void SyncService::syncInBackground() {
 }
 
 QCoro::Task<> SyncService::backgroundRun() {
-    std::exception_ptr error;
-    try {
-        co_await syncNow();
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Captured<SyncResult> ran = co_await capture(syncNow());
     // Runs started by the timer or by a resume report to nobody; the entries stay pending.
-    if (error)
-        qCWarning(lcSync) << "background sync failed; the entries stay pending:" << errorText(error);
+    if (!ran)
+        qCWarning(lcSync) << "background sync failed; the entries stay pending:" << errorText(ran.error());
 }

@@ -3,6 +3,7 @@
 #include "core/errors/error_text.h"
 #include "core/errors/failure_mapper.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/capture.h"
 #include "data/services/database_service.h"
 #include "features/invoices/data/datasources/invoices_local_data_source.h"
 #include "features/invoices/data/datasources/invoices_remote_data_source.h"
@@ -21,47 +22,31 @@ InvoicesRepositoryImpl::InvoicesRepositoryImpl(InvoicesRemoteDataSource *remote,
 // what the back end has, and the store's own note says why the queued ones are missing; other
 // failures of the store (busy, unreadable folder) fail the list as before.
 QCoro::Task<QList<InvoiceModel>> InvoicesRepositoryImpl::queuedOrNone() {
-    QList<InvoiceModel> queued;
-    std::exception_ptr error;
-    try {
-        queued = co_await m_local->getPendingInvoices();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error && !DatabaseException::isDamage(error))
-        std::rethrow_exception(error);
-    if (error)
-        qCWarning(lcDb)
-            << "the queued invoices could not be read from a damaged store; the list shows the back "
-               "end's:"
-            << errorText(error);
-    co_return queued;
+    Captured<QList<InvoiceModel>> queued = co_await capture(m_local->getPendingInvoices());
+    if (queued)
+        co_return queued.takeValue();
+    if (!DatabaseException::isDamage(queued.error()))
+        queued.rethrow();
+    qCWarning(lcDb) << "the queued invoices could not be read from a damaged store; the list shows the back "
+                       "end's:"
+                    << errorText(queued.error());
+    co_return QList<InvoiceModel>();
 }
 
 QCoro::Task<InvoicesResult> InvoicesRepositoryImpl::getInvoices(int page) {
-    QList<InvoiceModel> remote;
-    std::exception_ptr error;
-    try {
-        remote = co_await m_remote->getInvoices(page);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        co_return InvoicesResult(FailureMapper::fromException(error));
+    Captured<QList<InvoiceModel>> answer = co_await capture(m_remote->getInvoices(page));
+    if (!answer)
+        co_return InvoicesResult(FailureMapper::fromException(answer.error()));
+    const QList<InvoiceModel> remote = answer.takeValue();
     const QList<InvoiceModel> queued = co_await queuedOrNone();
     co_return InvoicesResult(merge(remote, queued));
 }
 
 QCoro::Task<InvoicesPageResult> InvoicesRepositoryImpl::getInvoicesPage(int page) {
-    QList<InvoiceModel> remote;
-    std::exception_ptr error;
-    try {
-        remote = co_await m_remote->getInvoices(page);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        co_return InvoicesPageResult(FailureMapper::fromException(error));
+    Captured<QList<InvoiceModel>> answer = co_await capture(m_remote->getInvoices(page));
+    if (!answer)
+        co_return InvoicesPageResult(FailureMapper::fromException(answer.error()));
+    const QList<InvoiceModel> remote = answer.takeValue();
     InvoicesPage result;
     result.sent = remote.size();
     for (const InvoiceModel &invoice : remote)

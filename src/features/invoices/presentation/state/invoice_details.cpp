@@ -38,19 +38,6 @@ QString text(const char *key) {
     return text(QString::fromLatin1(key));
 }
 
-// A client of its own (own refresh state) on the shared secure store and session events, at the
-// address of the application's shared client, so a registry pointed at another back end (tests)
-// moves the screen along with it.
-std::unique_ptr<ApiService> privateApiService() {
-    ProviderRegistry &registry = ProviderRegistry::current();
-    QString base = registry.read(apiServiceProvider)->baseAddress();
-    const QLatin1String version("/v1");
-    if (base.endsWith(version))
-        base.chop(version.size());
-    return std::make_unique<ApiService>(registry.read(secureStorageProvider),
-                                        registry.read(sessionEventControllerProvider), base, nullptr);
-}
-
 // The invoices list to tell of an accepted change; taken before the request, as the screen may
 // be gone when the answer comes.
 InvoicesListWatch *listWatch() {

@@ -1,6 +1,7 @@
 #include "payments_repository_impl.h"
 
 #include "core/errors/failure_mapper.h"
+#include "core/utils/capture.h"
 #include "features/payments/data/datasources/payments_remote_data_source.h"
 #include "features/payments/data/mappers/payment_mappers.h"
 
@@ -10,15 +11,10 @@ PaymentsRepositoryImpl::PaymentsRepositoryImpl(PaymentsRemoteDataSource *remote,
     , m_local(local) {}
 
 QCoro::Task<PaymentsResult> PaymentsRepositoryImpl::getPayments(int page) {
-    QList<PaymentModel> remote;
-    std::exception_ptr error;
-    try {
-        remote = co_await m_remote->getPayments(page);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        co_return PaymentsResult(FailureMapper::fromException(error));
+    Captured<QList<PaymentModel>> answer = co_await capture(m_remote->getPayments(page));
+    if (!answer)
+        co_return PaymentsResult(FailureMapper::fromException(answer.error()));
+    const QList<PaymentModel> remote = answer.takeValue();
     QList<Payment> payments;
     payments.reserve(remote.size());
     for (const PaymentModel &model : std::as_const(remote))

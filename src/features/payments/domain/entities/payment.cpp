@@ -1,6 +1,6 @@
 #include "payment.h"
 
-#include "data/models/payment_fields.h"
+#include "features/payments/domain/entities/payment_fields.h"
 
 QString Payment::toString() const {
     return PaymentFields::text(QLatin1StringView("Payment"), *this);
