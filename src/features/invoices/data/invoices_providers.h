@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/registry/list_watch.h"
 #include "core/registry/provider_registry.h"
 
 class InvoicesRemoteDataSource;
 class InvoicesLocalDataSource;
 class InvoicesRepository;
 class GetInvoicesUseCase;
-class InvoicesListWatch;
+class InvoicesList;
 
 // Registry entries of the invoices feature.
 extern const Provider<InvoicesRemoteDataSource> invoicesRemoteDataSourceProvider;
@@ -17,4 +18,5 @@ extern const Provider<InvoicesRepository> invoicesDomainRepositoryProvider;
 extern const Provider<GetInvoicesUseCase> getInvoicesUseCaseProvider;
 // The invoices list that a screen watches now (`list()`, null when none does). The list itself
 // is created by its screen and dies with it.
+using InvoicesListWatch = ListWatch<InvoicesList>;
 extern const Provider<InvoicesListWatch> invoicesListProvider;
