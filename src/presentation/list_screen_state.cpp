@@ -119,14 +119,13 @@ QCoro::Task<> ListScreenState::load() {
     // The screen may be gone, or a newer load or a stale mark may have replaced this one.
     if (!self || generation != m_generation)
         co_return;
-    if (!answer || answer.value().isFailure()) {
-        if (answer)
-            m_failure = answer.value().failure();
-        else
-            m_failure.reset();
-        // A failed read of a local store is shown as an error like any other, with retry.
-        setError(answer ? m_failure->toString() : errorText(answer.error()));
-        clearRows();
+    // A failed read of a local store is shown as an error like any other, with retry.
+    if (!answer) {
+        showLoadError(std::nullopt, errorText(answer.error()));
+        co_return;
+    }
+    if (answer.value().isFailure()) {
+        showLoadError(answer.value().failure(), answer.value().failure().toString());
         co_return;
     }
     const ListPage &first = answer.value().value();
@@ -135,6 +134,12 @@ QCoro::Task<> ListScreenState::load() {
     finishLoad();
     if (m_walk.hasNext())
         walkPages(generation);
+}
+
+void ListScreenState::showLoadError(std::optional<Failure> failure, QString message) {
+    m_failure = std::move(failure);
+    setError(std::move(message));
+    clearRows();
 }
 
 void ListScreenState::resetPaging() {

@@ -135,7 +135,8 @@ signals:
     void pagingChanged();
 
 protected:
-    QCoro::Task<> load() override;
+    // A list gives `fetch`, `showPage` and `clearRows`; the load is the base's.
+    QCoro::Task<> load() final;
 
     // The call for page `page` (from 1). A Failure it answers or an error it throws is shown
     // (page 1: the error view; later pages: the footer).
@@ -160,6 +161,8 @@ protected:
 
 private:
     void applySearch(const QString &text);
+    // The error view for a failed page 1, without rows.
+    void showLoadError(std::optional<Failure> failure, QString message);
     // Drops the walk in progress: pages still on their way are ignored when they arrive.
     void resetPaging();
     QCoro::Task<> walkPages(quint64 generation);
