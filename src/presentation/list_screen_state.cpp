@@ -1,7 +1,9 @@
 #include "list_screen_state.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/capture.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -85,6 +87,7 @@ bool ListScreenState::acceptsRow(int, const QString &) const {
 }
 
 void ListScreenState::finishLoad() {
+    m_failure.reset();
     m_filter.refilter();
     emit countsChanged();
     setPhase(loadedCount() == 0 ? Empty : shownCount() == 0 ? NoResults : Ready);
@@ -98,59 +101,82 @@ void ListScreenState::updatePhaseFromCounts() {
         setPhase(next);
 }
 
+void ListScreenState::markStale() {
+    resetPaging();
+    m_failure.reset();
+    clearRows();
+    setLoading();
+    reload();
+}
+
+QCoro::Task<> ListScreenState::load() {
+    QPointer<ListScreenState> self(this);
+    if (m_loadingOnRetry)
+        setLoadingFromErrorOrEmpty();
+    resetPaging();
+    const quint64 generation = m_generation;
+    const Captured<Result<ListPage>> answer = co_await capture(fetch(1));
+    // The screen may be gone, or a newer load or a stale mark may have replaced this one.
+    if (!self || generation != m_generation)
+        co_return;
+    // A failed read of a local store is shown as an error like any other, with retry.
+    if (!answer) {
+        showLoadError(std::nullopt, errorText(answer.error()));
+        co_return;
+    }
+    if (answer.value().isFailure()) {
+        showLoadError(answer.value().failure(), answer.value().failure().toString());
+        co_return;
+    }
+    const ListPage &first = answer.value().value();
+    const QList<bool> fresh = m_walk.take(first.ids, first.sent);
+    showPage(1, first, fresh);
+    finishLoad();
+    if (m_walk.hasNext())
+        walkPages(generation);
+}
+
+void ListScreenState::showLoadError(std::optional<Failure> failure, QString message) {
+    m_failure = std::move(failure);
+    setError(std::move(message));
+    clearRows();
+}
+
 void ListScreenState::resetPaging() {
-    ++m_pagingGeneration;
+    ++m_generation;
     m_walk = PageWalk();
     setPaging(false, QString());
-}
-
-QList<bool> ListScreenState::takeFirstPage(const QStringList &ids, qsizetype sent) {
-    // Of two overlapping loads the one that ends last is shown, and walks on from its own page.
-    resetPaging();
-    return m_walk.take(ids, sent);
-}
-
-void ListScreenState::continuePaging() {
-    if (m_walk.hasNext() && !m_loadingMore)
-        walkPages(m_pagingGeneration);
 }
 
 void ListScreenState::retryMore() {
     if (m_moreError.isEmpty() || m_loadingMore || !m_walk.hasNext())
         return;
-    walkPages(m_pagingGeneration);
+    walkPages(m_generation);
 }
-
-QCoro::Task<ListScreenState::FetchedPage> ListScreenState::fetchPage(int) {
-    co_return FetchedPage{};
-}
-
-void ListScreenState::appendPage(const QList<bool> &) {}
 
 QCoro::Task<> ListScreenState::walkPages(quint64 generation) {
     QPointer<ListScreenState> self(this);
     while (m_walk.hasNext()) {
         const int page = m_walk.nextPage();
         setPaging(true, QString());
-        FetchedPage fetched;
-        std::exception_ptr error;
-        try {
-            QCoro::Task<FetchedPage> call = fetchPage(page);
-            fetched = co_await call;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        // The screen may be gone, or a reload may have started a walk of its own.
-        if (!self || generation != m_pagingGeneration)
+        const Captured<Result<ListPage>> answer = co_await capture(fetch(page));
+        if (!self || generation != m_generation)
             co_return;
-        if (error) {
-            const QString text = errorText(error);
-            qCWarning(lcUi) << "page" << page << "of a list failed:" << text;
-            setPaging(false, text);
+        QString error;
+        if (!answer)
+            error = errorText(answer.error());
+        else if (answer.value().isFailure())
+            // Worded as the plain error of the page's call ("Exception: Failure…"), as the footer
+            // has always read it.
+            error = AppException(answer.value().failure().toString()).toString();
+        if (!error.isEmpty()) {
+            qCWarning(lcUi) << "page" << page << "of a list failed:" << error;
+            setPaging(false, error);
             co_return;
         }
+        const ListPage &fetched = answer.value().value();
         const QList<bool> fresh = m_walk.take(fetched.ids, fetched.sent);
-        appendPage(fresh);
+        showPage(page, fetched, fresh);
         if (m_walk.stoppedAtRepeat())
             qCWarning(lcUi) << "page" << page << "of a list repeats what was loaded; no further pages asked";
         if (m_walk.capped())

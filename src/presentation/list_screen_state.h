@@ -1,15 +1,20 @@
 #pragma once
 
+#include "core/errors/failures.h"
+#include "core/errors/result.h"
+#include "core/registry/list_watch.h"
 #include "core/utils/page_walk.h"
 #include "screen_state.h"
 
 #include <QAbstractItemModel>
 #include <QList>
-#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <any>
 #include <functional>
+#include <optional>
 
 // The rows a list screen shows: its source model narrowed by a predicate over the source row
 // (the list's own static filter rule), in the source's order.
@@ -40,20 +45,46 @@ private:
     Predicate m_predicate;
 };
 
+// One page of a list as its call answered it: the page's records, the back end's ids of its
+// records in order (what the walk counts and compares), and how many records the back end sent
+// (some may not have been readable; -1: as many as ids). The records keep the list's own type:
+// the list that fetched them reads them back with `records<Record>()`.
+class ListPage {
+public:
+    ListPage() = default;
+    template <typename Record>
+    ListPage(QList<Record> records, QStringList ids, qsizetype sent = -1)
+        : ids(std::move(ids))
+        , sent(sent)
+        , m_records(std::move(records)) {}
+
+    template <typename Record>
+    const QList<Record> &records() const {
+        return std::any_cast<const QList<Record> &>(m_records);
+    }
+
+    QStringList ids;
+    qsizetype sent = -1;
+
+private:
+    std::any m_records;
+};
+
 // What every list screen shares on top of the screen state: the loaded rows as a source model,
 // the shown rows through `items` (a proxy filtered by `searchText`), Empty / NoResults / Ready
-// from the counts, and an optional debounce of the search text.
+// from the counts, an optional debounce of the search text, and the walk through the back end's
+// pages.
 //
 // A subclass sets its source model once (`setSourceModel`), implements `acceptsRow` with its
-// static filter rule, and in `load()` fills its source model, then calls `finishLoad()`.
-//
-// Paging: the back end answers a page at a time. `load()` calls `resetPaging()` first, fetches
-// page 1 and shows the records `takeFirstPage(ids)` keeps, then calls `continuePaging()`. While
-// the pages come back full, the next ones are fetched one after the other (`fetchPage`) and
-// appended (`appendPage`), so the first page shows at once and the search reaches every record.
-// `loadingMore` while a page is on its way; a failed page leaves what was loaded and sets
-// `moreError`, and `retryMore()` asks for that page again and goes on. A walk stopped at its cap
-// (PageWalk::kMaxPages / kMaxRecords) sets `capped`: the footer says more records exist.
+// static filter rule, and gives the call for one page (`fetch(page)`) and how records become
+// rows (`showPage`, `clearRows`). The base runs everything else: a load fetches page 1 and shows
+// it at once (Error with the failure's text when it fails, and no rows); then, while the pages
+// come back full, the next ones are fetched one after the other and appended, so the search
+// reaches every record. `loadingMore` while a page is on its way; a failed page leaves what was
+// loaded and sets `moreError`, and `retryMore()` asks for that page again and goes on. A walk
+// stopped at its cap (PageWalk::kMaxPages / kMaxRecords) sets `capped`: the footer says more
+// records exist. Only the newest load reports, and only its walk goes on: a load started
+// before a reload or a `markStale()` cannot bring back what they replaced.
 class ListScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -82,6 +113,12 @@ public:
     int loadedCount() const;
     int shownCount() const { return m_filter.rowCount(); }
 
+    // Drops what is shown, goes back to Loading and loads afresh (the list's records were
+    // changed on another screen).
+    Q_INVOKABLE void markStale();
+    // The failure of the error state, when page 1 answered a Failure.
+    std::optional<Failure> failure() const { return m_failure; }
+
     bool loadingMore() const { return m_loadingMore; }
     QString moreError() const { return m_moreError; }
     bool capped() const { return m_capped; }
@@ -98,6 +135,22 @@ signals:
     void pagingChanged();
 
 protected:
+    // A list gives `fetch`, `showPage` and `clearRows`; the load is the base's.
+    QCoro::Task<> load() final;
+
+    // The call for page `page` (from 1). A Failure it answers or an error it throws is shown
+    // (page 1: the error view; later pages: the footer).
+    virtual QCoro::Task<Result<ListPage>> fetch(int page) = 0;
+    // Shows the records of page `page`: page 1 in place of the rows, later pages appended.
+    // `fresh` marks which of `fetched.ids` were not seen on an earlier page (PageWalk::keep).
+    virtual void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) = 0;
+    // Drops every row (an error is shown, or the list went stale).
+    virtual void clearRows() = 0;
+
+    // A load started from the error or the empty view shows Loading (the centred busy
+    // indicator) instead of keeping that view with its own busy look.
+    void setLoadingOnRetry(bool loading) { m_loadingOnRetry = loading; }
+
     void setSourceModel(QAbstractItemModel *model);
     // The list's filter rule for one row of the source model and the applied search text.
     virtual bool acceptsRow(int sourceRow, const QString &search) const;
@@ -106,24 +159,12 @@ protected:
     // Recomputes the phase from the counts, unless the screen shows Loading or Error.
     void updatePhaseFromCounts();
 
-    // Drops the walk in progress: pages still on their way are ignored when they arrive.
-    void resetPaging();
-    // Page 1 arrived (its records' ids, and how many records the back end sent): which to show.
-    QList<bool> takeFirstPage(const QStringList &ids, qsizetype sent = -1);
-    // Page 1 is shown: fetches the next pages while they come back full.
-    void continuePaging();
-    // Fetches page `page` (2 or later), keeps its records until `appendPage`, and answers their
-    // ids and how many records the back end sent. Failures are thrown.
-    struct FetchedPage {
-        QStringList ids;
-        qsizetype sent = -1;
-    };
-    virtual QCoro::Task<FetchedPage> fetchPage(int page);
-    // Appends the records of the page fetched last that `fresh` marks as new.
-    virtual void appendPage(const QList<bool> &fresh);
-
 private:
     void applySearch(const QString &text);
+    // The error view for a failed page 1, without rows.
+    void showLoadError(std::optional<Failure> failure, QString message);
+    // Drops the walk in progress: pages still on their way are ignored when they arrive.
+    void resetPaging();
     QCoro::Task<> walkPages(quint64 generation);
     void setPaging(bool loadingMore, QString error);
 
@@ -132,36 +173,11 @@ private:
     QString m_appliedSearch;
     QTimer m_debounce;
     PageWalk m_walk;
-    quint64 m_pagingGeneration = 0;
+    // Counts loads, reloads and stale marks: an answer of an older one is dropped.
+    quint64 m_generation = 0;
     bool m_loadingMore = false;
     QString m_moreError;
     bool m_capped = false;
-};
-
-// Who watches a list: the list of the screen that shows it now, if any (the newest one attached
-// that still exists). A screen that changed that list's records through the back end calls
-// `markStale()` as soon as the back end accepted the change, even when that screen has gone
-// since, so the list shows the change when the user comes back to it.
-template <typename List>
-class ListWatch {
-public:
-    List *list() const {
-        for (auto it = m_lists.crbegin(); it != m_lists.crend(); ++it) {
-            if (*it)
-                return *it;
-        }
-        return nullptr;
-    }
-    void attach(List *list) {
-        m_lists.removeAll(nullptr);
-        m_lists.append(list);
-    }
-    // Nothing to do when no screen watches one: the next visit loads afresh anyway.
-    void markStale() const {
-        if (List *watched = list())
-            watched->markStale();
-    }
-
-private:
-    QList<QPointer<List>> m_lists;
+    bool m_loadingOnRetry = false;
+    std::optional<Failure> m_failure;
 };

@@ -1,6 +1,7 @@
 #include "screen_state.h"
 
 #include "core/errors/error_text.h"
+#include "core/utils/capture.h"
 
 ScreenState::ScreenState(QObject *parent)
     : QObject(parent) {}
@@ -20,17 +21,12 @@ QCoro::Task<> ScreenState::reloadAndWait() {
     QPointer<ScreenState> self(this);
     ++m_running;
     emit refreshingChanged();
-    std::exception_ptr error;
-    try {
-        co_await load();
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Captured<void> loaded = co_await capture(load());
     if (!self)
         co_return;
     // A load that escapes with an error still ends in a state the screen can show.
-    if (error)
-        setError(errorText(error));
+    if (!loaded)
+        setError(errorText(loaded.error()));
     --m_running;
     emit refreshingChanged();
 }

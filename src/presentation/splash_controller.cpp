@@ -1,11 +1,37 @@
 #include "splash_controller.h"
 
+#include "core/errors/error_text.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
+#include "core/utils/capture.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 
 #include <QPointer>
+
+namespace {
+
+// What the splash screen decides on: the stored access token and, when there is one, its
+// expiry and the refresh token.
+struct StoredSession {
+    std::optional<QString> token;
+    std::optional<QDateTime> expiry;
+    std::optional<QString> refresh;
+};
+
+// The secure storage is a registry service: it outlives this task.
+QCoro::Task<StoredSession> readStoredSession(SecureStorageService *storage) {
+    StoredSession stored;
+    stored.token = co_await storage->getAccessToken();
+    if (stored.token && !stored.token->isEmpty()) {
+        stored.expiry = co_await storage->getAccessTokenExpiry();
+        stored.refresh = co_await storage->getRefreshToken();
+    }
+    co_return stored;
+}
+
+} // namespace
 
 SplashController::SplashController(QObject *parent)
     : QObject(parent) {}
@@ -24,34 +50,25 @@ QCoro::Task<> SplashController::checkAuthAsync() {
     co_await router->splashDecisionAllowed();
     if (!self)
         co_return;
-    std::optional<QString> token;
-    std::optional<QDateTime> expiry;
-    std::optional<QString> refresh;
-    bool unreadable = false;
-    try {
-        token = co_await storage->getAccessToken();
-        if (token && !token->isEmpty()) {
-            expiry = co_await storage->getAccessTokenExpiry();
-            refresh = co_await storage->getRefreshToken();
-        }
-    } catch (const std::exception &) {
-        unreadable = true;
-        token.reset();
-    }
+    const Captured<StoredSession> read = co_await capture(readStoredSession(storage));
+    const bool unreadable = !read;
+    if (unreadable)
+        qCWarning(lcAuth) << "the stored session could not be read; signing out:" << errorText(read.error());
+    const StoredSession stored = unreadable ? StoredSession() : read.value();
+    std::optional<QString> token = stored.token;
     // An access token that expired while the program was closed: the stored refresh token may
     // renew the session (single flight with every other caller of the client).
-    if (!unreadable && expiry && QDateTime::currentDateTime() > *expiry && refresh && !refresh->isEmpty() &&
-        api) {
+    if (stored.expiry && QDateTime::currentDateTime() > *stored.expiry && stored.refresh &&
+        !stored.refresh->isEmpty() && api) {
         const ApiService::Renewal renewal = co_await api->renewSession();
         if (renewal != ApiService::Renewal::renewed)
             token.reset();
     }
     if (unreadable) {
-        try {
-            co_await storage->clearAll();
-        } catch (const std::exception &) {
-            // Still signed out as far as this screen is concerned.
-        }
+        const Captured<void> cleared = co_await capture(storage->clearAll());
+        // Still signed out as far as this screen is concerned.
+        if (!cleared)
+            qCWarning(lcAuth) << "the unreadable session could not be cleared:" << errorText(cleared.error());
     }
     if (!self)
         co_return; // the splash screen is gone

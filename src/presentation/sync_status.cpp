@@ -3,12 +3,12 @@
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/capture.h"
 #include "core/utils/iso8601.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/database_service.h"
 #include "transient_messenger.h"
 
-#include <QColor>
 #include <QCoroSignal>
 #include <QJSEngine>
 #include <QPointer>
@@ -114,29 +114,22 @@ QCoro::Task<> SyncStatus::setAsideStoreAndWait() {
     QPointer<SyncStatus> self(this);
     m_settingAside = true;
     emit changed();
-    QString keptAs;
-    std::exception_ptr error;
-    try {
-        keptAs = co_await m_database->setAside();
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Captured<QString> keptAs = co_await capture(m_database->setAside());
     if (!self)
         co_return;
     m_settingAside = false;
     emit changed();
     AppLocalizations *texts = AppLocalizations::instance();
-    if (error) {
-        qCWarning(lcDb) << "the damaged local store could not be set aside:" << errorText(error);
-        TransientMessenger::instance()->show(texts->translate(QStringLiteral("store_set_aside_failed"))
-                                                 .replace(QStringLiteral("{error}"), errorText(error)),
-                                             TransientMessenger::Failure);
+    if (!keptAs) {
+        const QString error = errorText(keptAs.error());
+        qCWarning(lcDb) << "the damaged local store could not be set aside:" << error;
+        TransientMessenger::instance()->failure(texts->translate(QStringLiteral("store_set_aside_failed"))
+                                                    .replace(QStringLiteral("{error}"), error));
         co_return;
     }
-    qCInfo(lcDb) << "the damaged local store was kept as" << keptAs << "and a fresh one started";
-    TransientMessenger::instance()->show(
-        texts->translate(QStringLiteral("store_set_aside_done")).replace(QStringLiteral("{path}"), keptAs),
-        TransientMessenger::Success);
+    qCInfo(lcDb) << "the damaged local store was kept as" << keptAs.value() << "and a fresh one started";
+    TransientMessenger::instance()->success(texts->translate(QStringLiteral("store_set_aside_done"))
+                                                .replace(QStringLiteral("{path}"), keptAs.value()));
 }
 
 void SyncStatus::syncNow() {
@@ -160,27 +153,24 @@ QCoro::Task<> SyncStatus::refreshLoop() {
     m_refreshing = true;
     while (m_dirty) {
         m_dirty = false;
-        int count = 0;
-        std::optional<QString> stamp;
-        std::exception_ptr error;
-        try {
-            count = co_await m_sync->pendingCount(); // of the current books
-            // Each answer gives the event loop a turn: the card may have gone meanwhile.
-            if (!self)
-                co_return;
-            stamp = co_await m_database->getSyncMetadata();
-        } catch (...) {
-            error = std::current_exception();
-        }
+        const Captured<int> count = co_await capture(m_sync->pendingCount()); // of the current books
+        // Each answer gives the event loop a turn: the card may have gone meanwhile.
         if (!self)
             co_return;
-        if (error) {
+        if (!count) {
             // The card keeps what it showed; the next change of the store tries again.
-            qCWarning(lcSync) << "could not read the sync queue's state:" << errorText(error);
+            qCWarning(lcSync) << "could not read the sync queue's state:" << errorText(count.error());
             continue;
         }
-        m_pendingCount = count;
-        m_lastSync = stamp ? Iso8601::parse(*stamp) : std::nullopt;
+        const Captured<std::optional<QString>> stamp = co_await capture(m_database->getSyncMetadata());
+        if (!self)
+            co_return;
+        if (!stamp) {
+            qCWarning(lcSync) << "could not read the sync queue's state:" << errorText(stamp.error());
+            continue;
+        }
+        m_pendingCount = count.value();
+        m_lastSync = stamp.value() ? Iso8601::parse(*stamp.value()) : std::nullopt;
         emit changed();
         scheduleAgeCheck();
     }

@@ -5,7 +5,6 @@
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "core/security/auth_service.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/validation.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
@@ -72,7 +71,7 @@ QCoro::Task<> Auth::handleLogin(QString username, QString password) {
     if (self->m_state == Success) {
         self->m_router->go(QStringLiteral("/clients"));
     } else if (self->m_state == Error) {
-        TransientMessenger::instance()->show(self->m_errorMessage, TransientMessenger::Failure);
+        TransientMessenger::instance()->failure(self->m_errorMessage);
     }
 }
 

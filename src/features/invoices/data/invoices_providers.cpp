@@ -5,7 +5,6 @@
 #include "features/invoices/data/datasources/invoices_remote_data_source.h"
 #include "features/invoices/data/repositories/invoices_repository_impl.h"
 #include "features/invoices/domain/usecases/get_invoices_use_case.h"
-#include "features/invoices/presentation/state/invoices_list.h"
 
 const Provider<InvoicesRemoteDataSource> invoicesRemoteDataSourceProvider{
     "invoicesRemoteDataSourceProvider", [](ProviderRegistry &r) -> std::shared_ptr<InvoicesRemoteDataSource> {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/registry/list_watch.h"
 #include "core/registry/provider_registry.h"
 
 class InvoicesRemoteDataSource;
 class InvoicesLocalDataSource;
 class InvoicesRepository;
 class GetInvoicesUseCase;
-class InvoicesListWatch;
+class InvoicesList;
 
 // Registry entries of the invoices feature.
 extern const Provider<InvoicesRemoteDataSource> invoicesRemoteDataSourceProvider;
@@ -15,6 +16,7 @@ extern const Provider<InvoicesRemoteDataSource> invoicesRemoteDataSourceProvider
 extern const Provider<InvoicesLocalDataSource> invoicesLocalDataSourceProvider;
 extern const Provider<InvoicesRepository> invoicesDomainRepositoryProvider;
 extern const Provider<GetInvoicesUseCase> getInvoicesUseCaseProvider;
-// The invoices list that a screen watches now (`list()`, null when none does). The list itself
-// is created by its screen and dies with it.
+// The invoices list that a screen watches now (`list()`, null when none does) and
+// `markStale()`. The list itself is created by its screen and dies with it.
+using InvoicesListWatch = ListWatch<InvoicesList>;
 extern const Provider<InvoicesListWatch> invoicesListProvider;

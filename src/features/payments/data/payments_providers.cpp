@@ -5,7 +5,6 @@
 #include "features/payments/data/datasources/payments_remote_data_source.h"
 #include "features/payments/data/repositories/payments_repository_impl.h"
 #include "features/payments/domain/usecases/get_payments_use_case.h"
-#include "features/payments/presentation/state/payments_list.h"
 
 const Provider<PaymentsRemoteDataSource> paymentsRemoteDataSourceProvider{
     "paymentsRemoteDataSourceProvider", [](ProviderRegistry &r) -> std::shared_ptr<PaymentsRemoteDataSource> {

@@ -3,11 +3,11 @@
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/capture.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "presentation/transient_messenger.h"
 
-#include <QColor>
 #include <QPointer>
 
 ChangePasswordForm::ChangePasswordForm(QObject *parent)
@@ -66,31 +66,24 @@ QCoro::Task<bool> ChangePasswordForm::submit(QString current, QString next, QStr
     ApiService *api = m_api;
     const int opening = m_opening;
     setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await api->changePassword(current, next);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Captured<void> answer = co_await capture(api->changePassword(current, next));
     if (!self)
-        co_return !failure; // the dialog is gone: nothing to show
+        co_return answer.ok(); // the dialog is gone: nothing to show
     if (self->m_opening != opening) {
         // The dialog that asked was closed meanwhile.
-        qCWarning(lcUi) << "password change finished after its dialog closed; ok:" << !failure;
-        co_return !failure;
+        qCWarning(lcUi) << "password change finished after its dialog closed; ok:" << answer.ok();
+        co_return answer.ok();
     }
     self->setBusy(false);
     AppLocalizations *texts = AppLocalizations::instance();
     TransientMessenger *messenger = TransientMessenger::instance();
-    if (failure) {
+    if (!answer) {
         // The API client's texts carry the back end's sentence, never the passwords.
-        messenger->show(texts->translate(QStringLiteral("error_occurred")) + QStringLiteral(": ") +
-                            errorText(failure),
-                        TransientMessenger::Failure);
+        messenger->failure(texts->translate(QStringLiteral("error_occurred")) + QStringLiteral(": ") +
+                           errorText(answer.error()));
         co_return false;
     }
     emit self->changed();
-    messenger->show(texts->translate(QStringLiteral("password_changed_success")),
-                    TransientMessenger::Success);
+    messenger->success(texts->translate(QStringLiteral("password_changed_success")));
     co_return true;
 }

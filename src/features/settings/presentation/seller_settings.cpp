@@ -1,13 +1,12 @@
 #include "seller_settings.h"
 
-#include "core/errors/app_exception.h"
 #include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
+#include "core/utils/capture.h"
 #include "data/repositories/repositories_providers.h"
 #include "presentation/transient_messenger.h"
 
-#include <QColor>
 #include <QPointer>
 
 SellerSettings::SellerSettings(QObject *parent)
@@ -19,19 +18,14 @@ SellerSettings::SellerSettings(QObject *parent)
 QCoro::Task<> SellerSettings::load() {
     QPointer<SellerSettings> self(this);
     PreferenceStore *store = m_store;
-    SellerProfile profile;
-    bool failed = false;
-    try {
-        profile = co_await SellerProfile::read(store);
-    } catch (const AppException &) {
-        failed = true;
-    }
+    const Captured<SellerProfile> read = co_await capture(SellerProfile::read(store));
     // A save that finished first already holds the newer values.
     if (!self || self->m_loaded)
         co_return;
-    if (failed)
+    // The fields start empty then.
+    if (!read)
         qCWarning(lcUi) << "seller settings could not be read";
-    self->m_stored = profile;
+    self->m_stored = read ? read.value() : SellerProfile();
     self->m_loaded = true;
     emit self->storedChanged();
 }
@@ -65,21 +59,17 @@ QCoro::Task<bool> SellerSettings::submit(QString name, QString vatNumber) {
     QPointer<SellerSettings> self(this);
     PreferenceStore *store = m_store;
     setBusy(true);
-    bool failed = false;
-    try {
-        co_await SellerProfile::write(store, profile);
-    } catch (const AppException &) {
-        failed = true;
-    }
+    const Captured<void> written = co_await capture(SellerProfile::write(store, profile));
     AppLocalizations *texts = AppLocalizations::instance();
     TransientMessenger *messenger = TransientMessenger::instance();
-    if (failed) {
-        messenger->show(texts->translate(QStringLiteral("seller_save_failed")), TransientMessenger::Failure);
+    if (!written) {
+        messenger->failure(texts->translate(QStringLiteral("seller_save_failed")),
+                           "seller settings could not be saved", written.error());
         if (self)
             self->setBusy(false);
         co_return false;
     }
-    messenger->show(texts->translate(QStringLiteral("seller_saved")), TransientMessenger::Success);
+    messenger->success(texts->translate(QStringLiteral("seller_saved")));
     if (!self)
         co_return true;
     self->setBusy(false);

@@ -1,7 +1,6 @@
 #include "invoices_list.h"
 
 #include "core/errors/app_exception.h"
-#include "core/errors/error_text.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/formatters.h"
 #include "features/invoices/data/invoices_providers.h"
@@ -28,48 +27,7 @@ bool InvoicesList::acceptsRow(int sourceRow, const QString &search) const {
     return InvoiceCardsModel::matches(m_cards.lowerNumberAt(sourceRow), search);
 }
 
-void InvoicesList::markStale() {
-    ++m_generation;
-    resetPaging();
-    m_failure.reset();
-    m_cards.setInvoices({});
-    setLoading();
-    reload();
-}
-
-QCoro::Task<> InvoicesList::load() {
-    QPointer<InvoicesList> self(this);
-    const quint64 generation = ++m_generation;
-    resetPaging();
-    std::optional<InvoicesPageResult> result;
-    std::exception_ptr error;
-    try {
-        if (!m_useCase)
-            throw AppException(QStringLiteral("No invoices source"));
-        GetInvoicesParams params;
-        params.page = 1;
-        QCoro::Task<InvoicesPageResult> call = m_useCase->page(params);
-        result = co_await call;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    if (error) {
-        // A failed read of the local queue: shown as an error like any other, with retry.
-        setFailed(std::nullopt, errorText(error));
-    } else if (result->isFailure()) {
-        setFailed(result->failure(), result->failure().toString());
-    } else {
-        const InvoicesPage &first = result->value();
-        takeFirstPage(first.remoteIds, first.sent);
-        setData(first.invoices);
-        continuePaging();
-    }
-}
-
-QCoro::Task<ListScreenState::FetchedPage> InvoicesList::fetchPage(int page) {
-    QPointer<InvoicesList> self(this);
+QCoro::Task<Result<ListPage>> InvoicesList::fetch(int page) {
     if (!m_useCase)
         throw AppException(QStringLiteral("No invoices source"));
     GetInvoicesParams params;
@@ -77,27 +35,32 @@ QCoro::Task<ListScreenState::FetchedPage> InvoicesList::fetchPage(int page) {
     QCoro::Task<InvoicesPageResult> call = m_useCase->page(params);
     const InvoicesPageResult result = co_await call;
     if (result.isFailure())
-        throw AppException(result.failure().toString());
-    FetchedPage fetched;
-    fetched.ids = result.value().remoteIds;
-    fetched.sent = result.value().sent;
-    if (self)
-        m_fetched = result.value().invoices;
-    co_return fetched;
+        co_return result.failure();
+    // Page 1 comes merged with the queue: its invoices are not the back end's page one for one.
+    const InvoicesPage &answered = result.value();
+    co_return ListPage(answered.invoices, answered.remoteIds, answered.sent);
 }
 
-void InvoicesList::appendPage(const QList<bool> &fresh) {
+void InvoicesList::showPage(int page, const ListPage &fetched, const QList<bool> &fresh) {
+    const QList<Invoice> &invoices = fetched.records<Invoice>();
+    if (page == 1) {
+        m_cards.setInvoices(invoices);
+        return;
+    }
     // A later page's invoice whose queued copy came with page 1 is shown already.
     QSet<QString> shown;
     for (const Invoice &invoice : m_cards.invoices())
         shown.insert(invoice.id);
     QList<Invoice> added;
-    for (qsizetype i = 0; i < m_fetched.size() && i < fresh.size(); ++i) {
-        if (fresh.at(i) && !shown.contains(m_fetched.at(i).id))
-            added.append(m_fetched.at(i));
+    for (qsizetype i = 0; i < invoices.size() && i < fresh.size(); ++i) {
+        if (fresh.at(i) && !shown.contains(invoices.at(i).id))
+            added.append(invoices.at(i));
     }
-    m_fetched.clear();
     m_cards.appendInvoices(added);
+}
+
+void InvoicesList::clearRows() {
+    m_cards.setInvoices({});
 }
 
 void InvoicesList::upsertInvoice(const Invoice &invoice) {
@@ -109,17 +72,6 @@ void InvoicesList::upsertInvoice(const Invoice &invoice) {
         current.prepend(invoice);
     else
         *found = invoice;
-    setData(std::move(current));
-}
-
-void InvoicesList::setData(QList<Invoice> invoices) {
-    m_failure.reset();
-    m_cards.setInvoices(std::move(invoices));
+    m_cards.setInvoices(std::move(current));
     finishLoad();
-}
-
-void InvoicesList::setFailed(std::optional<Failure> failure, QString message) {
-    m_failure = std::move(failure);
-    setError(std::move(message));
-    m_cards.setInvoices({});
 }

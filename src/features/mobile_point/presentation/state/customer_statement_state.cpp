@@ -1,8 +1,9 @@
 #include "customer_statement_state.h"
 
-#include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/capture.h"
 #include "core/utils/formatters.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
@@ -93,16 +94,13 @@ std::optional<CustomerModel> CustomerStatementState::find(const QList<CustomerMo
 QCoro::Task<> CustomerStatementState::load() {
     QPointer<CustomerStatementState> self(this);
     touch();
-    QList<CustomerModel> customers;
-    try {
-        customers = co_await TestDataLoader::loadCustomers();
-    } catch (const std::exception &e) {
-        // Shown as "customer not found"; this screen has no retry.
-        qCWarning(lcUi) << "the statement's customers could not be loaded:" << e.what();
-    }
+    const Captured<QList<CustomerModel>> customers = co_await capture(TestDataLoader::loadCustomers());
     if (!self)
         co_return;
-    std::optional<CustomerModel> customer = find(customers, m_customerId);
+    // Shown as "customer not found"; this screen has no retry.
+    if (!customers)
+        qCWarning(lcUi) << "the statement's customers could not be loaded:" << errorText(customers.error());
+    std::optional<CustomerModel> customer = customers ? find(customers.value(), m_customerId) : std::nullopt;
     QList<JournalModel> lines;
     // A statement file that cannot be read is an error, never an empty statement (which would
     // read as a customer without transactions).

@@ -1,13 +1,11 @@
 #include "customers_list_state.h"
 
-#include "core/errors/error_text.h"
 #include "core/utils/number_text.h"
 #include "core/utils/startup_probe.h"
 #include "data/loaders/test_data_loader.h"
 #include "point_clock.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 int CustomerListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_customers.size());
@@ -72,6 +70,7 @@ CustomersListState::CustomersListState(QObject *parent)
     , m_model(this)
     , m_clockText(pointClockText(QDateTime::currentDateTime())) {
     setSourceModel(&m_model);
+    setLoadingOnRetry(true);
     connect(this, &ScreenState::phaseChanged, this, &CustomersListState::touch);
     connect(this, &ListScreenState::appliedSearchChanged, this, &CustomersListState::touch);
     // bench/startup.sh times a start up to the first list with rows.
@@ -107,45 +106,21 @@ bool CustomersListState::acceptsRow(int sourceRow, const QString &search) const 
     return matches(m_model.customers().at(sourceRow), search);
 }
 
-QCoro::Task<> CustomersListState::load() {
-    QPointer<CustomersListState> self(this);
-    setLoadingFromErrorOrEmpty();
-    resetPaging();
-    TestDataLoader::Page<CustomerModel> customers;
-    std::exception_ptr error;
-    try {
-        customers = co_await TestDataLoader::loadCustomersPage(1);
-    } catch (const std::exception &) {
-        error = std::current_exception();
-    }
-    // The screen may have been closed while the back end answered.
-    if (!self)
-        co_return;
-    if (error) {
-        setError(errorText(error));
-        m_model.setCustomers({});
-        co_return;
-    }
-    const QList<bool> fresh = takeFirstPage(customers.ids, customers.sent);
-    m_model.setCustomers(PageWalk::keep(customers.records, fresh));
-    finishLoad();
-    continuePaging();
+QCoro::Task<Result<ListPage>> CustomersListState::fetch(int page) {
+    TestDataLoader::Page<CustomerModel> answered = co_await TestDataLoader::loadCustomersPage(page);
+    co_return ListPage(std::move(answered.records), std::move(answered.ids), answered.sent);
 }
 
-QCoro::Task<ListScreenState::FetchedPage> CustomersListState::fetchPage(int page) {
-    QPointer<CustomersListState> self(this);
-    TestDataLoader::Page<CustomerModel> customers = co_await TestDataLoader::loadCustomersPage(page);
-    FetchedPage fetched;
-    fetched.ids = customers.ids;
-    fetched.sent = customers.sent;
-    if (self)
-        m_fetched = std::move(customers.records);
-    co_return fetched;
+void CustomersListState::showPage(int page, const ListPage &fetched, const QList<bool> &fresh) {
+    QList<CustomerModel> kept = PageWalk::keep(fetched.records<CustomerModel>(), fresh);
+    if (page == 1)
+        m_model.setCustomers(std::move(kept));
+    else
+        m_model.appendCustomers(kept);
 }
 
-void CustomersListState::appendPage(const QList<bool> &fresh) {
-    m_model.appendCustomers(PageWalk::keep(m_fetched, fresh));
-    m_fetched.clear();
+void CustomersListState::clearRows() {
+    m_model.setCustomers({});
 }
 
 void CustomersListState::touch() {

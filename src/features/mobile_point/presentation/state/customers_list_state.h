@@ -67,15 +67,13 @@ signals:
     void clockTextChanged();
 
 protected:
-    QCoro::Task<> load() override;
     bool acceptsRow(int sourceRow, const QString &search) const override;
-    QCoro::Task<FetchedPage> fetchPage(int page) override;
-    void appendPage(const QList<bool> &fresh) override;
+    QCoro::Task<Result<ListPage>> fetch(int page) override;
+    void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
+    void clearRows() override;
 
 private:
     void touch();
-
-    QList<CustomerModel> m_fetched; // the page fetched last, until appended
 
     CustomerListModel m_model;
     QString m_clockText;

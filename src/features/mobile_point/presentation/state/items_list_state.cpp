@@ -1,11 +1,8 @@
 #include "items_list_state.h"
 
-#include "core/errors/error_text.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
 #include "point_clock.h"
-
-#include <QPointer>
 
 int ItemListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_items.size());
@@ -81,6 +78,7 @@ ItemsListState::ItemsListState(QObject *parent)
     , m_model(this)
     , m_clockText(pointClockText(QDateTime::currentDateTime())) {
     setSourceModel(&m_model);
+    setLoadingOnRetry(true);
     connect(this, &ScreenState::phaseChanged, this, &ItemsListState::touch);
     connect(this, &ListScreenState::appliedSearchChanged, this, &ItemsListState::touch);
 }
@@ -121,45 +119,21 @@ std::optional<double> ItemsListState::priceWithVat(const ItemModel &item) {
     return item.itmPrice() * (1 + *item.itmVATPctg() / 100);
 }
 
-QCoro::Task<> ItemsListState::load() {
-    QPointer<ItemsListState> self(this);
-    setLoadingFromErrorOrEmpty();
-    resetPaging();
-    TestDataLoader::Page<ItemModel> items;
-    std::exception_ptr error;
-    try {
-        items = co_await TestDataLoader::loadItemsPage(1);
-    } catch (const std::exception &) {
-        error = std::current_exception();
-    }
-    // The screen may have been closed while the back end answered.
-    if (!self)
-        co_return;
-    if (error) {
-        setError(errorText(error));
-        m_model.setItems({});
-        co_return;
-    }
-    const QList<bool> fresh = takeFirstPage(items.ids, items.sent);
-    m_model.setItems(PageWalk::keep(items.records, fresh));
-    finishLoad();
-    continuePaging();
+QCoro::Task<Result<ListPage>> ItemsListState::fetch(int page) {
+    TestDataLoader::Page<ItemModel> answered = co_await TestDataLoader::loadItemsPage(page);
+    co_return ListPage(std::move(answered.records), std::move(answered.ids), answered.sent);
 }
 
-QCoro::Task<ListScreenState::FetchedPage> ItemsListState::fetchPage(int page) {
-    QPointer<ItemsListState> self(this);
-    TestDataLoader::Page<ItemModel> items = co_await TestDataLoader::loadItemsPage(page);
-    FetchedPage fetched;
-    fetched.ids = items.ids;
-    fetched.sent = items.sent;
-    if (self)
-        m_fetched = std::move(items.records);
-    co_return fetched;
+void ItemsListState::showPage(int page, const ListPage &fetched, const QList<bool> &fresh) {
+    QList<ItemModel> kept = PageWalk::keep(fetched.records<ItemModel>(), fresh);
+    if (page == 1)
+        m_model.setItems(std::move(kept));
+    else
+        m_model.appendItems(kept);
 }
 
-void ItemsListState::appendPage(const QList<bool> &fresh) {
-    m_model.appendItems(PageWalk::keep(m_fetched, fresh));
-    m_fetched.clear();
+void ItemsListState::clearRows() {
+    m_model.setItems({});
 }
 
 void ItemsListState::touch() {

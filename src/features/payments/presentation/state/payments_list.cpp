@@ -29,62 +29,30 @@ bool PaymentsList::acceptsRow(int sourceRow, const QString &search) const {
     return matches(m_cards.payments().at(sourceRow).paymentNumber, search);
 }
 
-void PaymentsList::markStale() {
-    ++m_generation;
-    resetPaging();
-    m_failure.reset();
-    m_cards.setPayments({});
-    setLoading();
-    reload();
-}
-
-QCoro::Task<> PaymentsList::load() {
-    QPointer<ScreenState> self = guard();
-    const quint64 generation = ++m_generation;
-    resetPaging();
+QCoro::Task<Result<ListPage>> PaymentsList::fetch(int page) {
     if (!m_useCase)
         throw AppException(QStringLiteral("No payments source"));
     // The parameters and the task get statements of their own (g++ 12 and braced temporaries).
-    GetPaymentsParams params;
-    params.page = 1;
-    QCoro::Task<PaymentsResult> call = m_useCase->call(params);
-    const PaymentsResult result = co_await call;
-    if (!self || generation != m_generation)
-        co_return;
-    if (result.isFailure()) {
-        m_failure = result.failure();
-        m_cards.setPayments({});
-        setError(result.failure().toString());
-        co_return;
-    }
-    m_failure.reset();
-    QStringList ids;
-    for (const Payment &payment : result.value())
-        ids.append(payment.id);
-    m_cards.setPayments(PageWalk::keep(result.value(), takeFirstPage(ids)));
-    finishLoad();
-    continuePaging();
-}
-
-QCoro::Task<ListScreenState::FetchedPage> PaymentsList::fetchPage(int page) {
-    QPointer<ScreenState> self = guard();
-    if (!m_useCase)
-        throw AppException(QStringLiteral("No payments source"));
     GetPaymentsParams params;
     params.page = page;
     QCoro::Task<PaymentsResult> call = m_useCase->call(params);
     const PaymentsResult result = co_await call;
     if (result.isFailure())
-        throw AppException(result.failure().toString());
-    FetchedPage fetched;
+        co_return result.failure();
+    QStringList ids;
     for (const Payment &payment : result.value())
-        fetched.ids.append(payment.id);
-    if (self)
-        m_fetched = result.value();
-    co_return fetched;
+        ids.append(payment.id);
+    co_return ListPage(result.value(), ids);
 }
 
-void PaymentsList::appendPage(const QList<bool> &fresh) {
-    m_cards.appendPayments(PageWalk::keep(m_fetched, fresh));
-    m_fetched.clear();
+void PaymentsList::showPage(int page, const ListPage &fetched, const QList<bool> &fresh) {
+    const QList<Payment> kept = PageWalk::keep(fetched.records<Payment>(), fresh);
+    if (page == 1)
+        m_cards.setPayments(kept);
+    else
+        m_cards.appendPayments(kept);
+}
+
+void PaymentsList::clearRows() {
+    m_cards.setPayments({});
 }
