@@ -2,7 +2,7 @@
 // the development back end: cards with their direction colours, the details of a payment, the
 // not-found view, the editor's fields by type and method, accessible names, and pictures in
 // Arabic and English, light and dark.
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "devserver_process.h"

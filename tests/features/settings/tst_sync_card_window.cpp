@@ -1,7 +1,7 @@
 // The sync card of the settings tab and the pending banner of the invoices and payments tabs, in
 // a real window against the development back end: the banner comes with queued entries and goes
 // when they are acknowledged; the card counts them, tells the last sync and runs a sync.
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "data/services/database_service.h"

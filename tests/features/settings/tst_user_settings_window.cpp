@@ -1,7 +1,7 @@
 // The settings tab in a real window against the development back end: the theme picker
 // stores and applies, the change-password dialog (checks, refusal keeps it open, success closes
 // it), the sign-out confirmation (cancel stays signed in, confirm lands on the sign-in screen).
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "devserver_process.h"

@@ -1,7 +1,7 @@
 // The invoice details screen in a real window (Xvfb) over the development back end: what it
 // shows in the four looks (screenshots), the bottom bar, the menu, the delete dialog, the share
 // dialog and the error view with its retry.
-#include "../../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/share/share_folder.h"
 #include "devserver_process.h"

@@ -1,7 +1,7 @@
 // The Seller card of the settings tab in a real window: it shows what is stored, refuses a VAT
 // number that is not 15 digits starting and ending with 3 and a name too long for the tax QR
 // code (in the interface's language), and stores what passes. Pictures in the four looks.
-#include "../../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "devserver_process.h"
