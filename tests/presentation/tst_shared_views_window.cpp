@@ -10,12 +10,12 @@
 #include "test_support.h"
 
 #include <QAccessible>
-#include <algorithm>
 #include <QFontInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
+#include <algorithm>
 
 namespace {
 const char *const kScene = R"(
@@ -289,7 +289,8 @@ ApplicationWindow {
         QTRY_COMPARE(window->color(), AppTheme::darkTheme().background);
         // On the way through the 200 ms change the window showed a colour between the two looks.
         QVERIFY(std::any_of(shownColours.cbegin(), shownColours.cend(), [](const QColor &between) {
-            return between != AppTheme::lightTheme().background && between != AppTheme::darkTheme().background;
+            return between != AppTheme::lightTheme().background &&
+                   between != AppTheme::darkTheme().background;
         }));
         QCOMPARE(paid->property("color").value<QColor>(), AppThemeColors::dark().successContainer);
     }

@@ -26,7 +26,7 @@ class TestSellerSettingsWindow : public QObject {
         r.app->router()->go(QStringLiteral("/user-settings"));
         QTRY_VERIFY(r.find("sellerSave"));
         QTRY_VERIFY(r.find("sellerSave")->isEnabled());
-        QTest::qWait(350);
+        r.waitForTransitions();
         // The card is the last one: scroll it into view.
         for (QQuickItem *p = r.find("sellerCard"); p; p = p->parentItem()) {
             if (p->property("contentHeight").isValid() && p->property("contentY").isValid()) {
@@ -35,7 +35,7 @@ class TestSellerSettingsWindow : public QObject {
                 break;
             }
         }
-        QTest::qWait(100);
+        QVERIFY(TestSupport::waitUntilAtRest(r.find("sellerSave")));
     }
     static QString field(Running &r, const char *name, const char *property = "text") {
         return r.find(QString::fromLatin1(name))->property(property).toString();
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(field(r, "sellerVatNumberField", "errorText"), texts->translate("vat_number_invalid"));
         QCOMPARE(field(r, "sellerNameField", "errorText"), texts->translate("seller_name_too_long"));
         QVERIFY(texts->translate("vat_number_invalid") != QLatin1String("vat_number_invalid"));
-        QTest::qWait(200);
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(), "seller-card-errors-" + tag);
         QCOMPARE(r.preferences->values.value("seller_name"), kSeller);
     }
