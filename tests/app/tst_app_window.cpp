@@ -1,79 +1,35 @@
 // The application in a real window (Xvfb): start-up, redirects, the main screen and the
 // session-termination path, with an in-memory secret store.
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
-#include "core/router/app_router.h"
-#include "core/security/secure_storage_service.h"
-#include "core/security/session_event_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/iso8601.h"
-#include "data/repositories/repositories_providers.h"
-#include "data/services/api_service.h"
-#include "data/services/database_service.h"
 #include "data/services/sync_service.h"
-#include "memory_secret_store.h"
 #include "planned_screens.h"
 #include "presentation/transient_messenger.h"
-#include "quick_items.h"
-#include "tallyvane_app.h"
-#include "test_support.h"
 
 #include <QAccessible>
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using TestSupport::findByText;
-using TestSupport::findItem;
 
 class TestAppWindow : public QObject {
     Q_OBJECT
 
-    struct Running {
-        QTemporaryDir dir;
-        MemorySecretStore *store = new MemorySecretStore;
-        std::unique_ptr<ProviderRegistry> registry = std::make_unique<ProviderRegistry>();
-        std::shared_ptr<SessionEventController> events = std::make_shared<SessionEventController>();
-        std::unique_ptr<TallyvaneApp> app;
-        std::unique_ptr<QQmlApplicationEngine> engine;
-        QStringList visited;
-
-        explicit Running(bool signedIn) {
-            if (signedIn) {
-                store->values[SecureStorageService::kAccessToken] = QStringLiteral("token");
-                store->values[SecureStorageService::kAccessTokenExpiry] =
-                    Iso8601::format(QDateTime::currentDateTimeUtc().addSecs(3600));
-            }
-            auto storage = std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(store));
-            TestSupport::keepForTheRun(storage);
-            TestSupport::keepForTheRun(events);
-            registry->overrideWith(secureStorageProvider, storage);
-            registry->overrideWith(sessionEventControllerProvider, events);
-            // A back end that refuses at once (the discard port on loopback), never the network.
-            registry->overrideWith(apiServiceProvider,
-                                   std::make_shared<ApiService>(storage.get(), events.get(),
-                                                                QStringLiteral("http://127.0.0.1:9")));
-            // An empty queue of its own: a sync run then touches neither the network nor the
-            // user's database.
-            registry->overrideWith(databaseServiceProvider, std::make_shared<DatabaseService>(dir.filePath(
-                                                                QStringLiteral("tallyvane.db"))));
-            app = std::make_unique<TallyvaneApp>(*registry);
-            QObject::connect(app->router(), &AppRouter::navigated,
-                             [this] { visited.append(app->router()->location()); });
-            engine = app->createWindow();
-        }
+    // Signed in or not on a back end that refuses at once (the discard port on loopback), never
+    // the network; an empty queue of its own, so a sync run touches neither the network nor the
+    // user's database.
+    struct Running : TestSupport::Running {
+        explicit Running(bool signedIn)
+            : TestSupport::Running(TestSupport::AppSetup{
+                  .baseUrl = QStringLiteral("http://127.0.0.1:9"),
+                  .accessToken = signedIn ? QStringLiteral("token") : QString(),
+                  .accessTokenExpiry =
+                      signedIn ? Iso8601::format(QDateTime::currentDateTimeUtc().addSecs(3600)) : QString(),
+                  .ownDatabase = true}) {}
         ~Running() {
-            // Let navigations under way finish while the store is still there.
-            QTRY_VERIFY_WITH_TIMEOUT(!app->router()->busy(), 5000);
+            // Let a sync run under way finish while the store is still there.
             QTRY_VERIFY_WITH_TIMEOUT(!registry->read(syncServiceProvider)->isRunning(), 5000);
-            engine.reset();
-            app.reset();
-            registry.reset();
-        }
-        QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(engine->rootObjects().value(0)); }
-        QQuickItem *find(const QString &objectName) const {
-            return findItem(window()->contentItem(), objectName);
         }
         QString messageText() const {
             QQuickItem *bar = find(QStringLiteral("transientMessage"));
@@ -122,7 +78,7 @@ private slots:
         QVERIFY(clients && settings);
         QVERIFY(!r.find(QStringLiteral("rail_clients")));
         QTRY_VERIFY(settings->isVisible() && settings->width() > 0);
-        QTest::qWait(100);
+        QVERIFY(TestSupport::waitUntilAtRest(settings));
         // Right to left: the first destination sits at the right.
         QTRY_VERIFY(clients->mapToScene({0, 0}).x() > settings->mapToScene({0, 0}).x());
         TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
@@ -137,7 +93,8 @@ private slots:
         AppTheme::instance()->setDark(true);
         QTRY_VERIFY(clients->mapToScene({0, 0}).x() < settings->mapToScene({0, 0}).x());
         QCOMPARE(clients->property("text").toString(), QStringLiteral("Clients"));
-        QTest::qWait(300);
+        QTRY_COMPARE(r.window()->color(), AppTheme::darkTheme().background); // the colours' change
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(), QStringLiteral("main-en-dark"));
     }
 
@@ -229,7 +186,7 @@ private slots:
         QVERIFY(findByText(r.window()->contentItem(), QStringLiteral("Error")));
         QQuickItem *home = findByText(r.window()->contentItem(), QStringLiteral("Go to Home"));
         QVERIFY(home);
-        QTest::qWait(400); // let the page transition finish before clicking
+        QVERIFY(TestSupport::waitUntilAtRest(home)); // the page transition is over
         QTest::mouseClick(r.window(), Qt::LeftButton, {},
                           home->mapToScene(QPointF(home->width() / 2, home->height() / 2)).toPoint());
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/clients"));

@@ -4,7 +4,7 @@
 // outside (after sign-in, not found, handed over by a second start over the session bus), and the
 // window's class as the desktop entry names it. A start at another back end is in
 // tst_session_integrity.
-#include "../features/app_window_fixture.h"
+#include "app_window.h"
 #include "core/desktop/instance_channel.h"
 #include "core/localization/app_localizations.h"
 #include "core/localization/language_provider.h"
@@ -305,7 +305,7 @@ private slots:
         Running r(m_server.baseUrl());
         r.waitForLogin();
         r.app->openExternalRoute("/journal-entries/add");
-        QTest::qWait(100);
+        QTest::qWait(100); // no navigation before the sign-in: no change to wait for
         QCOMPARE(r.location(), QStringLiteral("/login"));
         r.type("usernameField", "demo");
         r.type("passwordField", "demo1234");
@@ -354,7 +354,7 @@ private slots:
             InstanceChannel::kServiceName, InstanceChannel::kObjectPath, InstanceChannel::kInterface, "Open");
         call << QStringLiteral("tallyvane://evil.example/clients");
         QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, 5000);
-        QTest::qWait(200);
+        QTest::qWait(200); // a refused route goes nowhere: no change to wait for
         QCOMPARE(r.location(), QStringLiteral("/client-details/1001"));
         QVERIFY(r.app->pendingExternalRoute().isEmpty());
     }

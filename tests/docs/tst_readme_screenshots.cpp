@@ -4,6 +4,7 @@
 // (scripts/screenshots sets it to docs/screenshots) the pictures go there; otherwise they land
 // with the other test artifacts.
 #include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
 #include "quick_items.h"
 #include "signed_in_registry.h"
 #include "tallyvane_app.h"
@@ -103,7 +104,11 @@ private slots:
         QVERIFY(stack);
         QTRY_VERIFY_WITH_TIMEOUT(!router()->busy() && !stack->property("busy").toBool(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!stillLoading(window()->contentItem()), 10000);
-        QTest::qWait(400); // list delegates and the theme's colour change settle
+        // List delegates and the theme's colour change settle.
+        QVERIFY(TestSupport::waitUntilSettled(window()));
+        const AppTheme *theme = AppTheme::instance();
+        QTRY_COMPARE(window()->color(),
+                     (theme->dark() ? AppTheme::darkTheme() : AppTheme::lightTheme()).background);
         QVERIFY2(!findVisibleItem(window()->contentItem(), QStringLiteral("errorView")) &&
                      !findVisibleItem(window()->contentItem(), QStringLiteral("errorText")),
                  "the screen shows an error");

@@ -43,19 +43,11 @@ ApplicationWindow {
 }
 )";
 
-QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName && child->isVisible())
-            return child;
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
 QDateTime localDay(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime);
 }
+
+using TestSupport::findVisibleItem;
 
 struct Scene {
     QQmlApplicationEngine engine;
@@ -173,20 +165,20 @@ private slots:
         QTRY_VERIFY(s.opened());
         QTest::keyClick(s.window, Qt::Key_Up);
         QCOMPARE(s.cursor(), QDate(2026, 11, 10));
-        QQuickItem *previousMonth = findItem(s.overlay(), QStringLiteral("previousMonthButton"));
+        QQuickItem *previousMonth = findVisibleItem(s.overlay(), QStringLiteral("previousMonthButton"));
         QVERIFY(previousMonth);
         QVERIFY(!previousMonth->isEnabled());
-        QQuickItem *nextMonth = findItem(s.overlay(), QStringLiteral("nextMonthButton"));
+        QQuickItem *nextMonth = findVisibleItem(s.overlay(), QStringLiteral("nextMonthButton"));
         QVERIFY(nextMonth);
         QVERIFY(nextMonth->isEnabled());
-        QQuickItem *early = findItem(s.overlay(), QStringLiteral("day-9"));
+        QQuickItem *early = findVisibleItem(s.overlay(), QStringLiteral("day-9"));
         QVERIFY(early);
         QVERIFY(!early->isEnabled());
         QTest::mouseClick(s.window, Qt::LeftButton, {},
                           early->mapToScene(early->boundingRect().center()).toPoint());
         QCOMPARE(s.picks(), 0);
         // A click on a day inside the range picks it.
-        QQuickItem *later = findItem(s.overlay(), QStringLiteral("day-20"));
+        QQuickItem *later = findVisibleItem(s.overlay(), QStringLiteral("day-20"));
         QVERIFY(later && later->isEnabled());
         QTest::mouseClick(s.window, Qt::LeftButton, {},
                           later->mapToScene(later->boundingRect().center()).toPoint());
@@ -217,7 +209,7 @@ private slots:
         };
         for (int day : {1, 2, 7, 12, month.daysInMonth()}) {
             const QDate date = month.addDays(day - 1);
-            QQuickItem *cell = findItem(s.overlay(), QStringLiteral("day-%1").arg(day));
+            QQuickItem *cell = findVisibleItem(s.overlay(), QStringLiteral("day-%1").arg(day));
             QVERIFY2(cell, qPrintable(QString::number(day)));
             const QString weekday = locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
             QQuickItem *heading = TestSupport::findByText(s.overlay(), weekday);
@@ -234,11 +226,11 @@ private slots:
         QVERIFY(s.load());
         s.openWith(localDay(2026, 1, 31));
         QTRY_VERIFY(s.opened());
-        QQuickItem *next = findItem(s.overlay(), QStringLiteral("nextMonthButton"));
-        QQuickItem *nextYear = findItem(s.overlay(), QStringLiteral("nextYearButton"));
+        QQuickItem *next = findVisibleItem(s.overlay(), QStringLiteral("nextMonthButton"));
+        QQuickItem *nextYear = findVisibleItem(s.overlay(), QStringLiteral("nextYearButton"));
         QVERIFY(next && nextYear);
         // In Arabic the next month's button sits to the left of the previous month's.
-        QQuickItem *previous = findItem(s.overlay(), QStringLiteral("previousMonthButton"));
+        QQuickItem *previous = findVisibleItem(s.overlay(), QStringLiteral("previousMonthButton"));
         QVERIFY(next->mapToScene({0, 0}).x() < previous->mapToScene({0, 0}).x());
         QTest::mouseClick(s.window, Qt::LeftButton, {},
                           next->mapToScene(next->boundingRect().center()).toPoint());
@@ -258,8 +250,8 @@ private slots:
         QVERIFY(s.load());
         s.openWith(localDay(2026, 11, 12));
         QTRY_VERIFY(s.opened());
-        QTest::qWait(400); // the opening transition
-        QQuickItem *title = findItem(s.overlay(), QStringLiteral("datePickerMonthTitle"));
+        QVERIFY(TestSupport::waitUntilSettled(s.window)); // the opening transition
+        QQuickItem *title = findVisibleItem(s.overlay(), QStringLiteral("datePickerMonthTitle"));
         QVERIFY(title);
         QVERIFY(title->property("text").toString().endsWith(QStringLiteral("2026")));
         TALLYVANE_VERIFY_CONTROLS_NAMED(s.window->contentItem());

@@ -2,7 +2,7 @@
 // clients, a statement and back; the invoices searched and reloaded; the tab, editor, journal
 // and help shortcuts; the focus ring, and Tab scrolling a field into view. Then the wide layout: the
 // navigation rail from 840 px on, the bottom bar below, and pictures of both in the four looks.
-#include "../features/app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "devserver_process.h"
@@ -103,7 +103,7 @@ private slots:
                 core << name;
         QCOMPARE(core, (QStringList{"usernameField", "passwordField", "rememberMe", "forgotPassword",
                                     "loginButton"}));
-        QTest::qWait(100);
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(), QStringLiteral("keyboard-login-%1").arg(language));
         // Shift+Tab walks the same way back.
         QStringList backward{"loginButton"};
@@ -265,7 +265,7 @@ private slots:
 
         QTest::keyClick(r.window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (opened.isEmpty()) {
-            QTest::qWait(200);
+            QTest::qWait(200); // a key that opens nothing: no change to wait for
             QCOMPARE(r.location(), tabLocation);
             return;
         }
@@ -354,7 +354,6 @@ private slots:
                         ->property("highlighted")
                         .toBool());
         r.waitForTransitions();
-        QTest::qWait(300);
         TestSupport::saveScreenshot(r.window(),
                                     QStringLiteral("wide-%1-settings").arg(QTest::currentDataTag()));
 
@@ -367,7 +366,7 @@ private slots:
         r.app->router()->push(QStringLiteral("/customer-statement/1001"));
         r.waitForTransitions();
         QTRY_VERIFY_WITH_TIMEOUT(findVisibleItem(r.window()->contentItem(), "statementTotal"), 15000);
-        QTest::qWait(300);
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(),
                                     QStringLiteral("wide-%1-statement").arg(QTest::currentDataTag()));
         // The help dialog, in this look.

@@ -87,7 +87,7 @@ private slots:
                  AppLocalizations::lookup(language, QStringLiteral("retry")).value_or(QString()));
         QCOMPARE(TestSupport::unnamedControls(window()->contentItem()), QStringList());
         QCOMPARE(visible("moreErrorText")->property("text").toString(), state->moreError());
-        QTest::qWait(100);
+        QVERIFY(TestSupport::waitUntilAtRest(retry));
         TestSupport::saveScreenshot(
             window(), QStringLiteral("list-paging-retry-%1-%2").arg(language, dark ? "dark" : "light"));
 
@@ -131,7 +131,7 @@ private slots:
             return note->mapToItem(list, QPointF(0, note->height())).y() <= list->height() + 1;
         };
         QTRY_VERIFY(atEnd());
-        QTest::qWait(100);
+        QVERIFY(TestSupport::waitUntilAtRest(note));
         TestSupport::saveScreenshot(window(), QStringLiteral("list-paging-capped-%1").arg(language));
     }
 };

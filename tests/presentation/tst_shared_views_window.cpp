@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
+#include <algorithm>
 
 namespace {
 const char *const kScene = R"(
@@ -95,15 +96,7 @@ ApplicationWindow {
 }
 )";
 
-QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
+using TestSupport::findItem;
 
 // Every text item shows its whole text: its content fits the width it was given, or it wraps.
 void verifyNothingClipped(QQuickItem *root) {
@@ -263,7 +256,7 @@ ApplicationWindow {
         QVERIFY(!engine.rootObjects().isEmpty());
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(1000);
+        QTest::qWait(1000); // a fetch that never comes: nothing to wait on but time
         QVERIFY2(!listener.waitForNewConnection(0), "a text fetched an image");
         int shown = 0;
         const QList<QQuickItem *> texts = window->findChildren<QQuickItem *>();
@@ -286,15 +279,19 @@ ApplicationWindow {
         QQuickItem *paid = findItem(root, QStringLiteral("chipPaid"));
         QQuickItem *draft = findItem(root, QStringLiteral("chipDraft"));
         QTRY_VERIFY(paid->mapToScene({0, 0}).x() > draft->mapToScene({0, 0}).x());
+        QList<QColor> shownColours;
+        QObject::connect(window, &QQuickWindow::colorChanged, window,
+                         [&] { shownColours.append(window->color()); });
         AppLocalizations::instance()->setLanguage(QStringLiteral("en"));
         AppTheme::instance()->setDark(true);
         QCOMPARE(paid->property("label").toString(), QStringLiteral("Paid"));
         QTRY_VERIFY(paid->mapToScene({0, 0}).x() < draft->mapToScene({0, 0}).x());
-        // Half-way through the 200 ms change the window shows a colour between the two looks.
-        QTest::qWait(60);
-        const QColor between = window->color();
-        QVERIFY(between != AppTheme::lightTheme().background && between != AppTheme::darkTheme().background);
         QTRY_COMPARE(window->color(), AppTheme::darkTheme().background);
+        // On the way through the 200 ms change the window showed a colour between the two looks.
+        QVERIFY(std::any_of(shownColours.cbegin(), shownColours.cend(), [](const QColor &between) {
+            return between != AppTheme::lightTheme().background &&
+                   between != AppTheme::darkTheme().background;
+        }));
         QCOMPARE(paid->property("color").value<QColor>(), AppThemeColors::dark().successContainer);
     }
 };

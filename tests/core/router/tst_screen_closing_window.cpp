@@ -1,7 +1,7 @@
 // The window over the development back end: a screen that closes itself after a slow save or
 // delete closes only itself, whatever was opened meanwhile (Ctrl+J, a route handed over), and a
 // list shows a change made on a details screen when the user comes back to it.
-#include "../../features/app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "devserver_process.h"
 #include "features/invoices/data/invoices_providers.h"

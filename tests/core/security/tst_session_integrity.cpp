@@ -1,7 +1,7 @@
 // The session against the development back end: each back end's session stays its own across
 // starts at other addresses, a sign-in whose tokens cannot be kept is ended at the back end, the
 // clients of one process share one refresh, and a refused refresh ends on the sign-in screen.
-#include "../../features/app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/security/token_server_binding.h"
 #include "core/theme/app_theme.h"

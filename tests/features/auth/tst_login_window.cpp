@@ -1,7 +1,7 @@
 // The sign-in screen in a real window against the development back end: signing in through
 // the page's controls, the field checks on the button only, a refused sign-in, a second
 // session refused (two messages in order), a session revoked while on the clients tab.
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
@@ -171,7 +171,7 @@ private slots:
         QVERIFY(!shown[0][0].toString().isEmpty());
         QTRY_VERIFY(r.find("transientMessage")->isVisible());
         QVERIFY(r.store->values.isEmpty());
-        QTest::qWait(400);
+        QVERIFY(TestSupport::waitUntilAtRest(r.find("transientMessage")));
         TestSupport::saveScreenshot(r.window(), "login-en-light-revoked");
     }
 
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(language == "ar" ? toggleX < user->width() / 2 : toggleX > user->width() / 2);
         r.clickCentre(r.find("loginButton"));
         QTRY_VERIFY(!user->property("errorText").toString().isEmpty());
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitUntilAtRest(user));
         TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
         TestSupport::saveScreenshot(r.window(), "login-" + language + (dark ? "-dark" : "-light"));
     }

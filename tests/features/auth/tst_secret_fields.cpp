@@ -1,7 +1,7 @@
 // Password fields give assistive technology the masked text only: the sign-in field and the
 // three fields of the change-password dialog, read through QAccessible's text interface with a
 // password in them, show the mask characters and carry the password state.
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "devserver_process.h"
 
 #include <QAccessible>
@@ -44,7 +44,7 @@ private slots:
         QTRY_COMPARE(r.location(), QStringLiteral("/clients"));
         r.app->router()->go(QStringLiteral("/user-settings"));
         QTRY_VERIFY(r.find(QStringLiteral("changePasswordRow")));
-        QTest::qWait(350);
+        QVERIFY(TestSupport::waitUntilAtRest(r.find(QStringLiteral("changePasswordRow"))));
         r.clickCentre(r.find(QStringLiteral("changePasswordRow")));
         for (const char *name : {"currentPasswordField", "newPasswordField", "confirmPasswordField"}) {
             QTRY_VERIFY(r.find(QString::fromLatin1(name)) && r.find(QString::fromLatin1(name))->isVisible());

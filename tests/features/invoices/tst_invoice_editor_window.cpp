@@ -1,7 +1,7 @@
 // The invoice editor in the real application window against the development back end: from the
 // invoices tab to a saved draft at the head of the list, back without a reload, the date picker
 // from the form, and the screen in Arabic and English, light and dark.
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "devserver_process.h"
 #include "features/invoices/data/invoices_providers.h"
@@ -133,7 +133,7 @@ private slots:
         const QDate due = s.editor()->dueDate().date();
         s.r.clickCentre(s.visible(QStringLiteral("dueDateField")));
         QTRY_VERIFY(s.visible(QStringLiteral("datePickerGrid")));
-        QTest::qWait(300);
+        s.r.waitForTransitions(); // the picker has opened
         QTest::keyClick(s.r.window(), Qt::Key_Right);
         QTest::keyClick(s.r.window(), Qt::Key_Return);
         QTRY_COMPARE(s.editor()->dueDate().date(), due.addDays(1));
@@ -141,7 +141,7 @@ private slots:
         const QDate shown = due.addDays(1);
         QCOMPARE(s.visible(QStringLiteral("dueDateFieldText"))->property("text").toString(),
                  QStringLiteral("%1/%2/%3").arg(shown.day()).arg(shown.month()).arg(shown.year()));
-        QTest::qWait(300);
+        s.r.waitForTransitions(); // the picker has gone
 
         m_server.clearRequests();
         s.r.clickCentre(s.visible(QStringLiteral("saveDraftButton")));
@@ -176,7 +176,7 @@ private slots:
         s.r.clickCentre(s.visible(QStringLiteral("backButton")));
         QTRY_COMPARE(s.r.location(), QStringLiteral("/invoices"));
         s.r.waitForTransitions();
-        QTest::qWait(300);
+        QTest::qWait(300); // a reload that must not come: nothing to wait on but time
         QCOMPARE(invoiceListReads(m_server), 0);
         // A save with nothing chosen stops at the check and stays.
         QVERIFY(s.openEditor());
@@ -198,7 +198,7 @@ private slots:
         s.fillOneLine();
         s.r.clickCentre(s.visible(QStringLiteral("addItemButton")));
         QTRY_COMPARE(s.editor()->lines()->count(), 2);
-        QTest::qWait(300);
+        s.r.waitForTransitions();
         // The first start-aligned field sits at the right in Arabic and at the left in English.
         QQuickItem *phone = s.visible(QStringLiteral("phoneField"));
         QQuickItem *address = s.visible(QStringLiteral("addressField"));
@@ -209,7 +209,7 @@ private slots:
                                     QStringLiteral("invoice-editor-") + QTest::currentDataTag());
         QQuickItem *form = s.visible(QStringLiteral("invoiceForm"));
         QMetaObject::invokeMethod(form, "positionViewAtEnd");
-        QTest::qWait(200);
+        s.r.waitForTransitions();
         TestSupport::saveScreenshot(s.r.window(),
                                     QStringLiteral("invoice-editor-bottom-") + QTest::currentDataTag());
     }

@@ -2,42 +2,20 @@
 // the draft corner tag at the physical top right, search by number only, the empty and error
 // views, pull-to-refresh that keeps the list on screen, and the routes it opens. Arabic and
 // English, light and dark.
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
-#include "core/router/app_router.h"
-#include "core/security/secure_storage_service.h"
-#include "core/security/session_event_controller.h"
 #include "core/theme/app_theme.h"
-#include "data/repositories/repositories_providers.h"
-#include "data/services/api_service.h"
-#include "data/services/database_service.h"
 #include "devserver_process.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/state/invoices_list.h"
-#include "memory_secret_store.h"
-#include "quick_items.h"
-#include "tallyvane_app.h"
-#include "test_support.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QUrlQuery>
 
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-
 namespace {
 
-using TestSupport::findItem;
-
-void findAll(QQuickItem *root, const QString &objectName, QList<QQuickItem *> &out) {
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName && child->isVisible())
-            out.append(child);
-        findAll(child, objectName, out);
-    }
-}
+using TestSupport::findAll;
 
 QRectF sceneRect(QQuickItem *item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -56,39 +34,14 @@ class TestInvoicesListPage : public QObject {
     QString m_accessToken;
     QString m_refreshToken;
 
-    struct Running {
-        QTemporaryDir dir;
-        MemorySecretStore *secrets = new MemorySecretStore;
-        std::unique_ptr<ProviderRegistry> registry = std::make_unique<ProviderRegistry>();
-        std::shared_ptr<SessionEventController> events = std::make_shared<SessionEventController>();
-        std::shared_ptr<SecureStorageService> storage;
-        std::unique_ptr<TallyvaneApp> app;
-        std::unique_ptr<QQmlApplicationEngine> engine;
-
-        Running(const QString &baseUrl, const QString &access, const QString &refresh) {
-            secrets->values[SecureStorageService::kAccessToken] = access;
-            secrets->values[SecureStorageService::kRefreshToken] = refresh;
-            secrets->values[SecureStorageService::kAccessTokenExpiry] = "2999-01-01T00:00:00.000Z";
-            storage = std::make_shared<SecureStorageService>(std::unique_ptr<SecretStore>(secrets));
-            TestSupport::keepForTheRun(storage);
-            TestSupport::keepForTheRun(events);
-            registry->overrideWith(secureStorageProvider, storage);
-            registry->overrideWith(sessionEventControllerProvider, events);
-            registry->overrideWith(apiServiceProvider,
-                                   std::make_shared<ApiService>(storage.get(), events.get(), baseUrl));
-            registry->overrideWith(databaseServiceProvider,
-                                   std::make_shared<DatabaseService>(dir.filePath("tallyvane.db")));
-            app = std::make_unique<TallyvaneApp>(*registry);
-            engine = app->createWindow();
-        }
-        ~Running() {
-            QTRY_VERIFY_WITH_TIMEOUT(!app->router()->busy(), 5000);
-            engine.reset();
-            app.reset();
-            registry.reset();
-        }
-        QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(engine->rootObjects().value(0)); }
-        QQuickItem *find(const QString &name) const { return findItem(window()->contentItem(), name); }
+    // Signed in with the given tokens, on a database of its own.
+    struct Running : TestSupport::Running {
+        Running(const QString &baseUrl, const QString &access, const QString &refresh)
+            : TestSupport::Running(TestSupport::AppSetup{.baseUrl = baseUrl,
+                                                         .accessToken = access,
+                                                         .refreshToken = refresh,
+                                                         .accessTokenExpiry = "2999-01-01T00:00:00.000Z",
+                                                         .ownDatabase = true}) {}
         InvoicesList *list() const { return registry->read(invoicesListProvider)->list(); }
         QList<QQuickItem *> cards() const {
             QList<QQuickItem *> out;
@@ -111,8 +64,7 @@ class TestInvoicesListPage : public QObject {
             QQuickItem *field = find("searchField");
             field->setProperty("text", QString());
             field->forceActiveFocus();
-            for (const QChar c : text)
-                QTest::keyClick(window(), c.toLatin1());
+            typeText(window(), text);
         }
     };
 
@@ -139,7 +91,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());
         QTRY_COMPARE(r.list()->invoices().size(), 45); // three pages
-        QTest::qWait(400);                             // transitions
+        QVERIFY(TestSupport::waitUntilAtRest(r.cards().first()));
 
         // Every draft card has the tag at its physical top right; other cards have none.
         int drafts = 0;
@@ -256,10 +208,10 @@ private slots:
         };
         send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
         for (int step = 1; step <= 20; ++step) {
-            QTest::qWait(16);
+            QTest::qWait(16); // a finger's pace: the drag's speed is measured in real time
             send(QEvent::MouseMove, start + QPoint(0, step * 12), Qt::NoButton, Qt::LeftButton);
         }
-        QTest::qWait(16);
+        QTest::qWait(16); // the same pace up to the release
         send(QEvent::MouseButtonRelease, start + QPoint(0, 240), Qt::LeftButton, Qt::NoButton);
 
         QTRY_VERIFY(r.list()->refreshing());
@@ -269,7 +221,7 @@ private slots:
         QVERIFY(!r.cards().isEmpty());
         QVERIFY(r.find("refreshIndicator")->isVisible());
         QVERIFY(!r.find("loadingIndicator")->isVisible());
-        QTest::qWait(400); // the indicator fades in
+        QVERIFY(TestSupport::waitUntilAtRest(r.find("refreshIndicator"))); // faded in, the list back in place
         QVERIFY(r.list()->refreshing());
         TestSupport::saveScreenshot(r.window(), "invoices-refreshing-en");
         QTRY_VERIFY_WITH_TIMEOUT(!r.list()->refreshing(), 10000);
@@ -299,7 +251,7 @@ private slots:
         // An error glyph, and not the failure's own text.
         QVERIFY(findItem(error, "errorGlyph")->isVisible());
         QVERIFY(!findItem(error, "errorText")->isVisible());
-        QTest::qWait(400);
+        QVERIFY(TestSupport::waitUntilAtRest(error));
         TestSupport::saveScreenshot(r.window(), "invoices-error-ar");
         QVERIFY(m_server.clearFaults());
         QQuickItem *retry = r.find("retryButton");
@@ -323,7 +275,7 @@ private slots:
         Running r(m_server.baseUrl(), m_accessToken, m_refreshToken);
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());
-        QTest::qWait(400);
+        QVERIFY(TestSupport::waitUntilAtRest(r.cards().first()));
         const QString id = r.list()->items()->index(0, 0).data(InvoiceCardsModel::IdRole).toString();
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(r.cards().first()).center().toPoint());
         QTRY_COMPARE(r.app->router()->location(), "/invoice-details/" + id);
@@ -333,8 +285,8 @@ private slots:
         QQuickItem *stack = r.find("rootStack");
         QVERIFY(stack);
         QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 5000);
-        QTest::qWait(100);
         QQuickItem *add = r.find("addInvoiceButton");
+        QVERIFY(TestSupport::waitUntilAtRest(add));
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(add).center().toPoint());
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/add-invoice"));
     }
@@ -348,11 +300,11 @@ private slots:
         Running r(m_server.baseUrl(), access, answer.value("refresh_token").toString());
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
         QVERIFY(r.openInvoices());
-        QTest::qWait(400);
         QQuickItem *logout = r.find("logoutButton");
+        QVERIFY(TestSupport::waitUntilAtRest(logout));
         QTest::mouseClick(r.window(), Qt::LeftButton, {}, sceneRect(logout).center().toPoint());
         QTRY_COMPARE(r.app->router()->location(), QStringLiteral("/login"));
-        QTRY_VERIFY(r.secrets->values.isEmpty());
+        QTRY_VERIFY(r.store->values.isEmpty());
         // The back end no longer accepts the session's token.
         QTRY_VERIFY(!m_server.requests().isEmpty());
         bool loggedOut = false;
@@ -381,7 +333,7 @@ private slots:
         QTRY_COMPARE(r.find("searchField")->property("text").toString(), QStringLiteral("INV"));
         QCOMPARE(findItem(empty, "emptyStateMessage")->property("text").toString(),
                  l10n("en", "no_invoices"));
-        QTest::qWait(300);
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(), "invoices-empty-en");
     }
 };

@@ -28,9 +28,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <functional>
 
 namespace {
+
+using TestSupport::findVisibleItem;
+using TestSupport::stateIn;
 
 // Records the links instead of handing them to the desktop; `desktop` asks the real one.
 class RecordingLauncher : public UrlLauncher {
@@ -114,65 +116,25 @@ class TestJournalClientsWindow : public QObject {
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0)); }
     AppRouter *router() const { return m_app->router(); }
 
-    static QQuickItem *findIn(QQuickItem *root, const QString &objectName) {
-        for (QQuickItem *child : root->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (child->objectName() == objectName)
-                return child;
-            if (QQuickItem *found = findIn(child, objectName))
-                return found;
-        }
-        return nullptr;
+    QQuickItem *find(const QString &objectName) const {
+        return findVisibleItem(window()->contentItem(), objectName);
     }
-    QQuickItem *find(const QString &objectName) const { return findIn(window()->contentItem(), objectName); }
     QString textOf(const QString &objectName) const {
         QQuickItem *item = find(objectName);
         return item ? item->property("text").toString() : QStringLiteral("<none>");
     }
     QString valueOf(const QString &rowName) const {
         QQuickItem *row = find(rowName);
-        QQuickItem *value = row ? findIn(row, QStringLiteral("value")) : nullptr;
+        QQuickItem *value = row ? findVisibleItem(row, QStringLiteral("value")) : nullptr;
         return value ? value->property("text").toString() : QStringLiteral("<none>");
     }
     QColor valueColour(const QString &rowName) const {
         QQuickItem *row = find(rowName);
-        QQuickItem *value = row ? findIn(row, QStringLiteral("value")) : nullptr;
+        QQuickItem *value = row ? findVisibleItem(row, QStringLiteral("value")) : nullptr;
         return value ? value->property("color").value<QColor>() : QColor();
     }
 
-    template <typename State>
-    static State *stateIn(QQuickItem *root) {
-        for (QQuickItem *child : root->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (auto *state = child->findChild<State *>(QString(), Qt::FindDirectChildrenOnly))
-                return state;
-            if (auto *state = stateIn<State>(child))
-                return state;
-        }
-        return nullptr;
-    }
-
-    void waitForStack() {
-        QQuickItem *stack = findItem(QStringLiteral("rootStack"));
-        QVERIFY(stack);
-        QTest::qWait(100);
-        QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 10000);
-        QTest::qWait(50);
-    }
-    QQuickItem *findItem(const QString &objectName) const {
-        std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *root) -> QQuickItem * {
-            for (QQuickItem *child : root->childItems()) {
-                if (child->objectName() == objectName)
-                    return child;
-                if (QQuickItem *found = walk(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return walk(window()->contentItem());
-    }
+    void waitForStack() { QVERIFY(TestSupport::waitUntilSettled(window())); }
 
     // Goes to `location` (a fresh visit) and waits until the new page's state has loaded.
     template <typename State>
@@ -191,7 +153,7 @@ class TestJournalClientsWindow : public QObject {
                                          state->phase() != ScreenState::Loading && !state->busy(),
                                      10000);
         }();
-        QTest::qWait(50);
+        waitForStack();
         return state;
     }
 
@@ -206,7 +168,7 @@ class TestJournalClientsWindow : public QObject {
         const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
         const qreal maxY = qMax<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
         flick->setProperty("contentY", qBound<qreal>(0, top - 80, maxY));
-        QTest::qWait(100);
+        waitForStack();
     }
 
     void answer(const QString &path, const QJsonObject &json, int status = 200) {
@@ -591,14 +553,15 @@ private slots:
         if (sparse) {
             QQuickItem *card = find("lineCard_0");
             QVERIFY(card);
-            QCOMPARE(findIn(card, "accountCode")->property("text").toString(), QStringLiteral("9"));
-            QCOMPARE(findIn(card, "accountName")->property("text").toString(), QStringLiteral("Suspense"));
-            QVERIFY(!findIn(card, "lineDebit"));
-            QVERIFY(!findIn(card, "lineCredit"));
+            QCOMPARE(findVisibleItem(card, "accountCode")->property("text").toString(), QStringLiteral("9"));
+            QCOMPARE(findVisibleItem(card, "accountName")->property("text").toString(),
+                     QStringLiteral("Suspense"));
+            QVERIFY(!findVisibleItem(card, "lineDebit"));
+            QVERIFY(!findVisibleItem(card, "lineCredit"));
         } else {
-            QCOMPARE(findIn(find("lineCard_0"), "lineDebit")->property("text").toString(),
+            QCOMPARE(findVisibleItem(find("lineCard_0"), "lineDebit")->property("text").toString(),
                      QStringLiteral("Debit: 500.00 SAR"));
-            QCOMPARE(findIn(find("lineCard_1"), "lineCredit")->property("text").toString(),
+            QCOMPARE(findVisibleItem(find("lineCard_1"), "lineCredit")->property("text").toString(),
                      QStringLiteral("Credit: 400.00 SAR"));
         }
         if (!balanced) {
@@ -647,7 +610,7 @@ private slots:
         // Read as written, not in the style's capitals.
         for (const char *button : {"confirmDelete", "cancelDelete"})
             QCOMPARE(find(button)->property("font").value<QFont>().capitalization(), QFont::MixedCase);
-        QTest::qWait(400); // the menu fades out, the dialog in
+        waitForStack(); // the menu fades out, the dialog in
         TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-delete-dialog-ar-light"));
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         click(find("confirmDelete"));
@@ -868,7 +831,7 @@ private slots:
         click(find("dateField"));
         QTRY_VERIFY(find("datePickerGrid"));
         QTRY_VERIFY(find("day-20"));
-        QTest::qWait(400); // the dialog fades in
+        waitForStack(); // the dialog fades in
         TestSupport::saveScreenshot(window(), QStringLiteral("journal-entry-date-picker-ar-light"));
         click(find("day-20"));
         QTRY_COMPARE(editor->dateText(), QStringLiteral("20/11/2026"));

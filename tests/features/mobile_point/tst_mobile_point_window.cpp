@@ -55,27 +55,13 @@ class TestMobilePointWindow : public QObject {
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
 
-    // The stack's pages have no QObject parent: walk the visual tree.
-    template <typename State>
-    static State *stateIn(QQuickItem *root) {
-        for (QQuickItem *child : root->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (auto *state = child->findChild<State *>(QString(), Qt::FindDirectChildrenOnly))
-                return state;
-            if (auto *state = stateIn<State>(child))
-                return state;
-        }
-        return nullptr;
-    }
-
     template <typename State>
     State *stateOf(const char *pageName) {
         // Full-window pages are named by the window's stack ("page:<route>"): any page holding
         // the state will do, once the transitions are over.
         if (QQuickItem *page = find(QString::fromLatin1(pageName)))
             return page->findChild<State *>();
-        return stateIn<State>(window()->contentItem());
+        return TestSupport::stateIn<State>(window()->contentItem());
     }
 
     static bool loading(ScreenState *state) { return state->phase() == ScreenState::Loading; }
@@ -91,10 +77,18 @@ class TestMobilePointWindow : public QObject {
             [&] { QTRY_COMPARE(router()->location(), QStringLiteral("/user-settings")); }();
         }
         router()->go(location);
-        QTest::qWait(600);
+        [&] {
+            QTRY_COMPARE(router()->location(), location);
+            QVERIFY(TestSupport::waitUntilSettled(window()));
+        }();
         QPointer<State> state;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((state = stateOf<State>(pageName)) && !loading(state), 10000); }();
-        QTest::qWait(300); // the theme's colour animation
+        // The theme's colour animation is over.
+        [&] {
+            const AppTheme *theme = AppTheme::instance();
+            QTRY_COMPARE(window()->color(),
+                         (theme->dark() ? AppTheme::darkTheme() : AppTheme::lightTheme()).background);
+        }();
         return state ? stateOf<State>(pageName) : nullptr;
     }
 
@@ -265,7 +259,7 @@ private slots:
         QCOMPARE(state->totalText(),
                  QString::number(CustomerStatementState::runningBalance(state->lines()->lines()), 'f', 2));
         QVERIFY(find(QStringLiteral("statementTotal")));
-        QTest::qWait(400);
+        QVERIFY(TestSupport::waitUntilSettled(window()));
         // The summary and the footer sit on the primary container; the total is in the primary colour.
         AppTheme *theme = AppTheme::instance();
         QCOMPARE(find(QStringLiteral("statementSummary"))->property("color").value<QColor>(),
@@ -312,7 +306,8 @@ private slots:
         QVERIFY(shown < list->loadedCount());
         click(findVisibleItem(card, QStringLiteral("statementButton")));
         QTRY_COMPARE(router()->location(), QStringLiteral("/customer-statement/1001"));
-        QTest::qWait(600);
+        QTRY_VERIFY(find(QStringLiteral("statementClose")));
+        QVERIFY(TestSupport::waitUntilAtRest(find(QStringLiteral("statementClose"))));
         if (how == "escape") {
             // Shortcuts reach the active window only.
             window()->requestActivate();
@@ -456,7 +451,7 @@ private slots:
         QVERIFY(!findVisibleItem(without, QStringLiteral("attachmentsButton")));
         QCOMPARE(sheet->property("dragMargin").toReal(), 0.0);
         click(without);
-        QTest::qWait(300);
+        QTest::qWait(300); // a sheet that must not open: nothing to wait on but time
         QVERIFY(!sheet->property("visible").toBool());
         click(with);
         QTRY_VERIFY(sheet->property("opened").toBool());

@@ -2,7 +2,7 @@
 // the development back end: cards with their direction colours, the details of a payment, the
 // not-found view, the editor's fields by type and method, accessible names, and pictures in
 // Arabic and English, light and dark.
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "devserver_process.h"
@@ -18,26 +18,8 @@
 
 namespace {
 
-void findAll(QQuickItem *root, const QString &objectName, QList<QQuickItem *> &out) {
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName && child->isVisible())
-            out.append(child);
-        findAll(child, objectName, out);
-    }
-}
-
-template <typename State>
-State *stateIn(QQuickItem *root) {
-    for (QQuickItem *child : root->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (auto *state = child->findChild<State *>(QString(), Qt::FindDirectChildrenOnly))
-            return state;
-        if (auto *state = stateIn<State>(child))
-            return state;
-    }
-    return nullptr;
-}
+using TestSupport::findAll;
+using TestSupport::stateIn;
 
 QString look(const QString &language, bool dark) {
     return language + (dark ? "-dark" : "-light");
@@ -83,7 +65,7 @@ private slots:
         QVERIFY(openPayments(r));
         QCOMPARE(list(r)->phase(), ScreenState::Ready);
         r.waitForTransitions();
-        QTest::qWait(300);
+        QTRY_VERIFY(findVisibleItem(r.window()->contentItem(), "paymentCard")); // the cards are made
         QList<QQuickItem *> cards;
         findAll(r.window()->contentItem(), "paymentCard", cards);
         QVERIFY(!cards.isEmpty());
@@ -103,7 +85,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((details = stateIn<PaymentDetails>(r.window()->contentItem())) &&
                                      details->phase() == ScreenState::Ready,
                                  10000);
-        QTest::qWait(300);
+        r.waitForTransitions();
         QVERIFY(findVisibleItem(r.window()->contentItem(), "summaryCard"));
         verifyAccessibleNames(r);
         TestSupport::saveScreenshot(r.window(), "payment-details-" + look(language, dark));
@@ -126,7 +108,7 @@ private slots:
         QObject *dialog = editor->parent()->findChild<QObject *>("datePickerDialog");
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QTest::qWait(300);
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(), "add-payment-date-" + look(language, dark));
         QMetaObject::invokeMethod(dialog, "pick",
                                   Q_ARG(QVariant, QVariant(QDateTime(QDate(2026, 1, 5), QTime(0, 0)))));
@@ -136,7 +118,10 @@ private slots:
         editor->setProperty("paymentMethod", "bank_transfer");
         editor->setProperty("amountText", "");
         editor->save();
-        QTest::qWait(300);
+        QTRY_VERIFY(!findVisibleItem(r.window()->contentItem(), "amountField")
+                         ->property("errorText")
+                         .toString()
+                         .isEmpty());
         QVERIFY(findVisibleItem(r.window()->contentItem(), "supplierField"));
         QVERIFY(findVisibleItem(r.window()->contentItem(), "bankAccountField"));
         QVERIFY(!findVisibleItem(r.window()->contentItem(), "customerBox"));
@@ -195,7 +180,7 @@ private slots:
         editor->setProperty("reference", "UI-FLOW");
         QQuickItem *form = findVisibleItem(r.window()->contentItem(), "paymentForm");
         form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
-        QTest::qWait(100);
+        QVERIFY(TestSupport::waitUntilAtRest(findVisibleItem(r.window()->contentItem(), "saveButton")));
         r.clickCentre(findVisibleItem(r.window()->contentItem(), "saveButton"));
         QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/payments"), 10000);
         const auto find = [&]() -> const Payment * {
@@ -218,15 +203,15 @@ private slots:
                                  10000);
         QCOMPARE(details->paymentMap().value("amountText").toString(), QStringLiteral("321.75"));
         r.waitForTransitions();
-        QTest::qWait(500);
+        QVERIFY(TestSupport::waitUntilAtRest(findVisibleItem(r.window()->contentItem(), "menuButton")));
         r.clickCentre(findVisibleItem(r.window()->contentItem(), "menuButton"));
         QQuickItem *item = nullptr;
         QTRY_VERIFY((item = findVisibleItem(r.window()->contentItem(), "deleteMenuItem")));
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitUntilAtRest(item));
         r.clickCentre(item);
         QQuickItem *confirm = nullptr;
         QTRY_VERIFY((confirm = findVisibleItem(r.window()->contentItem(), "deleteConfirm")));
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitUntilAtRest(confirm));
         TestSupport::saveScreenshot(r.window(), "payment-delete-confirmation-ar-dark");
         r.clickCentre(confirm);
         QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/payments"), 10000);
@@ -261,7 +246,7 @@ private slots:
         QVERIFY(m_server.clearRequests());
         QQuickItem *form = findVisibleItem(r.window()->contentItem(), "paymentForm");
         form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
-        QTest::qWait(100);
+        QVERIFY(TestSupport::waitUntilAtRest(findVisibleItem(r.window()->contentItem(), "saveButton")));
         r.clickCentre(findVisibleItem(r.window()->contentItem(), "saveButton"));
         QTRY_COMPARE_WITH_TIMEOUT(r.location(), QStringLiteral("/payments"), 10000);
         QJsonObject body;
@@ -284,7 +269,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((details = stateIn<PaymentDetails>(r.window()->contentItem())) &&
                                      details->phase() == ScreenState::Error,
                                  10000);
-        QTest::qWait(300);
+        r.waitForTransitions();
         QQuickItem *text = findVisibleItem(r.window()->contentItem(), "notFoundText");
         QVERIFY(text);
         QVERIFY(text->property("text").toString().contains("Failed to fetch payment"));

@@ -1,7 +1,7 @@
 // The sync card of the settings tab and the pending banner of the invoices and payments tabs, in
 // a real window against the development back end: the banner comes with queued entries and goes
 // when they are acknowledged; the card counts them, tells the last sync and runs a sync.
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "data/services/database_service.h"
@@ -47,7 +47,7 @@ class TestSyncCardWindow : public QObject {
                 const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
                 const qreal room = std::max(0.0, p->property("contentHeight").toReal() - p->height());
                 p->setProperty("contentY", std::clamp(top - 16, 0.0, room));
-                QTest::qWait(100);
+                r.waitForTransitions();
                 break;
             }
         }
@@ -140,10 +140,10 @@ private slots:
         const QString suffix = language + (dark ? "-dark" : "-light");
         open(r, QStringLiteral("/invoices"), QStringLiteral("invoicesListPage"));
         QTRY_VERIFY(banner(r, QStringLiteral("invoicesListPage"))->isVisible());
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitUntilAtRest(banner(r, QStringLiteral("invoicesListPage"))));
         TestSupport::saveScreenshot(r.window(), "sync-banner-invoices-" + suffix);
         open(r, QStringLiteral("/payments"), QStringLiteral("paymentsListPage"));
-        QTest::qWait(300);
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(), "sync-banner-payments-" + suffix);
         open(r, QStringLiteral("/user-settings"), QStringLiteral("syncStatusCard"));
         r.clickCentre(findVisibleItem(r.window()->contentItem(), QStringLiteral("syncNowButton")));

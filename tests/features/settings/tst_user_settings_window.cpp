@@ -1,7 +1,7 @@
 // The settings tab in a real window against the development back end: the theme picker
 // stores and applies, the change-password dialog (checks, refusal keeps it open, success closes
 // it), the sign-out confirmation (cancel stays signed in, confirm lands on the sign-in screen).
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "devserver_process.h"
@@ -21,7 +21,7 @@ class TestUserSettingsWindow : public QObject {
         (void)QTest::qWaitForWindowActive(r.window(), 2000);
         r.app->router()->go(QStringLiteral("/user-settings"));
         QTRY_VERIFY(r.find("logoutRow"));
-        QTest::qWait(350);
+        r.waitForTransitions();
     }
     // Items inside popups live in the overlay, which is part of the window's content tree.
     static QQuickItem *popupItem(Running &r, const QString &name) {
@@ -36,29 +36,7 @@ class TestUserSettingsWindow : public QObject {
     // stopped moving and is fully opaque (a sheet still below the window's edge before its
     // transition starts is not settled).
     static void settle(Running &r, const QString &name) {
-        const auto state = [&] {
-            QQuickItem *item = popupItem(r, name);
-            if (!item)
-                return QString();
-            const QRectF inScene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            if (!QRectF(0, 0, r.window()->width(), r.window()->height()).contains(inScene))
-                return QString();
-            qreal opacity = 1;
-            for (QQuickItem *p = item; p; p = p->parentItem())
-                opacity *= p->opacity();
-            const QPointF a = item->mapToScene({0, 0});
-            const QPointF b = item->mapToScene({item->width(), item->height()});
-            return QStringLiteral("%1 %2 %3 %4 %5").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y()).arg(opacity);
-        };
-        QString last;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const QString now = state();
-                const bool still = !now.isEmpty() && now == last && now.endsWith(QLatin1String(" 1"));
-                last = now;
-                return still;
-            }(),
-            10000);
+        QVERIFY2(TestSupport::waitUntilAtRest(popupItem(r, name)), qPrintable(name));
     }
     static void clickIn(Running &r, const QString &name) {
         QQuickItem *item = popupItem(r, name);
@@ -243,7 +221,7 @@ private slots:
         QTRY_VERIFY(popupShown(r, "currentPasswordField"));
         settle(r, "currentPasswordField");
         clickIn(r, "changePasswordSave");
-        QTest::qWait(200);
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(), "settings-password-" + suffix);
     }
 };

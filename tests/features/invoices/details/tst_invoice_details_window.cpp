@@ -1,7 +1,7 @@
 // The invoice details screen in a real window (Xvfb) over the development back end: what it
 // shows in the four looks (screenshots), the bottom bar, the menu, the delete dialog, the share
 // dialog and the error view with its retry.
-#include "../../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/share/share_folder.h"
 #include "devserver_process.h"
@@ -32,19 +32,6 @@ QJsonObject line(const QString &description, int quantity, double unitPrice) {
                        {"total", quantity * unitPrice}};
 }
 
-// The state of the details page on top (the window's stack names its pages after their routes).
-InvoiceDetails *detailsState(QQuickItem *root) {
-    for (QQuickItem *child : root->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (auto *state = child->findChild<InvoiceDetails *>(QString(), Qt::FindDirectChildrenOnly))
-            return state;
-        if (InvoiceDetails *state = detailsState(child))
-            return state;
-    }
-    return nullptr;
-}
-
 QRectF sceneRect(QQuickItem *item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
@@ -73,7 +60,7 @@ class TestInvoiceDetailsWindow : public QObject {
         InvoiceDetails *state = nullptr;
         (void)QTest::qWaitFor(
             [&] {
-                state = detailsState(r.window()->contentItem());
+                state = TestSupport::stateIn<InvoiceDetails>(r.window()->contentItem());
                 return state && state->phase() != ScreenState::Loading;
             },
             15000);
@@ -156,7 +143,7 @@ private slots:
         // The lower cards, scrolled into view.
         QQuickItem *body = visible(r, "detailsBody");
         body->setProperty("contentY", qMax(0.0, body->property("contentHeight").toDouble() - body->height()));
-        QTest::qWait(200);
+        r.waitForTransitions();
         QVERIFY(visible(r, "totalsCard"));
         TestSupport::saveScreenshot(
             r.window(), QStringLiteral("invoice-details-end-%1-%2").arg(language, dark ? "dark" : "light"));
@@ -164,7 +151,7 @@ private slots:
         // The menu, for a look at it too.
         r.clickCentre(visible(r, "menuButton"));
         QTRY_VERIFY(overlayItem(r, "menu_delete"));
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitUntilAtRest(overlayItem(r, "menu_delete")));
         TestSupport::saveScreenshot(
             r.window(), QStringLiteral("invoice-details-menu-%1-%2").arg(language, dark ? "dark" : "light"));
         QTest::keyClick(r.window(), Qt::Key_Escape);
@@ -196,14 +183,14 @@ private slots:
         for (const bool confirm : {false, true}) {
             r.clickCentre(visible(r, "menuButton"));
             QTRY_VERIFY(overlayItem(r, "menu_delete"));
-            QTest::qWait(300);
+            QVERIFY(TestSupport::waitUntilAtRest(overlayItem(r, "menu_delete")));
             r.clickCentre(overlayItem(r, "menu_delete"));
             QTRY_VERIFY(overlayItem(r, "deleteConfirmButton"));
-            QTest::qWait(300);
+            QVERIFY(TestSupport::waitUntilAtRest(overlayItem(r, "deleteConfirmButton")));
             r.clickCentre(overlayItem(r, confirm ? "deleteConfirmButton" : "deleteCancelButton"));
             if (!confirm) {
                 QTRY_VERIFY(!overlayItem(r, "deleteCancelButton"));
-                QTest::qWait(200);
+                QTest::qWait(200); // a deletion that must not come: nothing to wait on but time
                 QVERIFY(requests("DELETE").isEmpty());
             }
         }
@@ -235,7 +222,7 @@ private slots:
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         r.clickCentre(visible(r, "menuButton"));
         QTRY_VERIFY(overlayItem(r, "menu_print"));
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitUntilAtRest(overlayItem(r, "menu_print")));
         r.clickCentre(overlayItem(r, "menu_print"));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()), 10000);
         auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
@@ -270,7 +257,7 @@ private slots:
         // Printing to a file (the dialog's own choice of printer here) renders the document.
         r.clickCentre(visible(r, "menuButton"));
         QTRY_VERIFY(overlayItem(r, "menu_print"));
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitUntilAtRest(overlayItem(r, "menu_print")));
         r.clickCentre(overlayItem(r, "menu_print"));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()), 10000);
         dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
@@ -307,7 +294,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             r.clickCentre(visible(r, "menuButton"));
             QTRY_VERIFY(overlayItem(r, "menu_download"));
-            QTest::qWait(300);
+            QVERIFY(TestSupport::waitUntilAtRest(overlayItem(r, "menu_download")));
             r.clickCentre(overlayItem(r, "menu_download"));
             QTRY_COMPARE_WITH_TIMEOUT(shown.last().at(0).toString(), QStringLiteral("downloaded"), 10000);
         }
@@ -334,7 +321,7 @@ private slots:
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         r.clickCentre(visible(r, "menuButton"));
         QTRY_VERIFY(overlayItem(r, "menu_share"));
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitUntilAtRest(overlayItem(r, "menu_share")));
         r.clickCentre(overlayItem(r, "menu_share"));
         QTRY_VERIFY_WITH_TIMEOUT(overlayItem(r, "shareCopyPath"), 10000);
         QCOMPARE(shown.first().at(0).toString(), l10n("ar", "sharing"));
@@ -345,7 +332,7 @@ private slots:
         QCOMPARE(QFile::permissions(state->lastWrittenFile()),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                      QFileDevice::WriteUser);
-        QTest::qWait(300);
+        QVERIFY(TestSupport::waitUntilAtRest(overlayItem(r, "shareCopyPath")));
         TestSupport::saveScreenshot(r.window(), QStringLiteral("invoice-details-share"));
         r.clickCentre(overlayItem(r, "shareCopyPath"));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), state->lastWrittenFile());

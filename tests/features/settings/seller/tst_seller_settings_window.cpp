@@ -1,7 +1,7 @@
 // The Seller card of the settings tab in a real window: it shows what is stored, refuses a VAT
 // number that is not 15 digits starting and ending with 3 and a name too long for the tax QR
 // code (in the interface's language), and stores what passes. Pictures in the four looks.
-#include "../../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "devserver_process.h"
@@ -26,7 +26,7 @@ class TestSellerSettingsWindow : public QObject {
         r.app->router()->go(QStringLiteral("/user-settings"));
         QTRY_VERIFY(r.find("sellerSave"));
         QTRY_VERIFY(r.find("sellerSave")->isEnabled());
-        QTest::qWait(350);
+        r.waitForTransitions();
         // The card is the last one: scroll it into view.
         for (QQuickItem *p = r.find("sellerCard"); p; p = p->parentItem()) {
             if (p->property("contentHeight").isValid() && p->property("contentY").isValid()) {
@@ -35,7 +35,7 @@ class TestSellerSettingsWindow : public QObject {
                 break;
             }
         }
-        QTest::qWait(100);
+        QVERIFY(TestSupport::waitUntilAtRest(r.find("sellerSave")));
     }
     static QString field(Running &r, const char *name, const char *property = "text") {
         return r.find(QString::fromLatin1(name))->property(property).toString();
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(field(r, "sellerVatNumberField", "errorText"), texts->translate("vat_number_invalid"));
         QCOMPARE(field(r, "sellerNameField", "errorText"), texts->translate("seller_name_too_long"));
         QVERIFY(texts->translate("vat_number_invalid") != QLatin1String("vat_number_invalid"));
-        QTest::qWait(200);
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(), "seller-card-errors-" + tag);
         QCOMPARE(r.preferences->values.value("seller_name"), kSeller);
     }
