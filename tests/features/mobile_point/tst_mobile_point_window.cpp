@@ -4,7 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
-#include "features/mobile_point/presentation/state/bidi_text.h"
+#include "presentation/bidi_text.h"
 #include "features/mobile_point/presentation/state/customer_statement_state.h"
 #include "features/mobile_point/presentation/state/customers_list_state.h"
 #include "features/mobile_point/presentation/state/items_list_state.h"

@@ -216,7 +216,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((details = stateIn<PaymentDetails>(r.window()->contentItem())) &&
                                      details->phase() == ScreenState::Ready,
                                  10000);
-        QCOMPARE(details->paymentMap().value("amountText").toString(), QStringLiteral("321.75"));
+        QCOMPARE(details->record().value("amountText").toString(), QStringLiteral("321.75"));
         r.waitForTransitions();
         QTest::qWait(500);
         r.clickCentre(findVisibleItem(r.window()->contentItem(), "menuButton"));
@@ -285,7 +285,7 @@ private slots:
                                      details->phase() == ScreenState::Error,
                                  10000);
         QTest::qWait(300);
-        QQuickItem *text = findVisibleItem(r.window()->contentItem(), "notFoundText");
+        QQuickItem *text = findVisibleItem(r.window()->contentItem(), "notFoundError");
         QVERIFY(text);
         QVERIFY(text->property("text").toString().contains("Failed to fetch payment"));
         QVERIFY(findVisibleItem(r.window()->contentItem(), "retryButton"));
