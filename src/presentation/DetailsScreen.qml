@@ -1,10 +1,12 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
+
+// The page's body reaches the page's ids. Qt 6.4 cannot load a bound component from another
+// file, so this file and the pages that fill it stay unbound and tell qmllint so.
+// qmllint disable unqualified
 
 // The scaffold of a details screen: the title bar with the back arrow, the page's own buttons
 // and a menu; then, by the phase of `details` (a RecordScreenState), the busy indicator, the
@@ -28,7 +30,6 @@ Page {
     required property RecordScreenState details
     // What the body shows: the state's one snapshot of the record.
     readonly property var record: details.record
-    property string title: ""
     property Component body
     // The scroller's objectName (tests and the keyboard find it) and its space under the body.
     property string bodyName: "detailsBody"

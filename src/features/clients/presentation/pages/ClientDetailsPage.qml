@@ -1,10 +1,11 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
+
+// The body is loaded by DetailsScreen and reaches this page's ids (unbound, see there).
+// qmllint disable unqualified
 
 // One client ("/client-details/:id"): the header with the initial, the call button, contact,
 // financial summary and notes. A failed load shows what failed and a retry.

@@ -1,10 +1,11 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
+
+// The body is loaded by DetailsScreen and reaches this page's ids (unbound, see there).
+// qmllint disable unqualified
 
 // One invoice in full: status banner, summary, customer, lines, totals and notes; mark as paid
 // and send at the bottom; print, share, save as PDF and delete in the menu. A failed load shows

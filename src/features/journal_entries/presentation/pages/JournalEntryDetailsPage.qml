@@ -1,9 +1,10 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tallyvane
+
+// The body is loaded by DetailsScreen and reaches this page's ids (unbound, see there).
+// qmllint disable unqualified
 
 // One journal entry ("/journal-entries/:id"): whether it balances, its number, status, date,
 // description and reference, its lines, totals and notes; edit and delete from the title bar.

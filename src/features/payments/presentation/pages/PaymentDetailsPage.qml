@@ -1,9 +1,10 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tallyvane
+
+// The body is loaded by DetailsScreen and reaches this page's ids (unbound, see there).
+// qmllint disable unqualified
 
 // One payment: direction banner, number and amount, date, the details and the notes. The menu
 // deletes it after a confirmation; a failed load shows the failure and a retry.
