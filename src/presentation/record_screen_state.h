@@ -52,7 +52,8 @@ public:
     // Runs `request`, a change of record `id` of `table` that the back end answers with the
     // record as it now holds it; once accepted, the record's queue entry is settled with that
     // answer in the same step. Runs to its end whether or not the screen is still there.
-    static QCoro::Task<Captured<QJsonObject>> change(QCoro::Task<QJsonObject> request, QString table, QString id);
+    static QCoro::Task<Captured<QJsonObject>> change(QCoro::Task<QJsonObject> request, QString table,
+                                                     QString id);
 
 signals:
     void recordIdChanged();
@@ -66,10 +67,10 @@ signals:
 protected:
     // What a deletion needs, taken before the request (the screen may be gone at its answer).
     struct Removal {
-        QString table;            // the queue's table of the record
-        QString id;               // the loaded record's id
-        QCoro::Task<> request;    // the DELETE
-        QString doneKey;          // the success message's key
+        QString table;                  // the queue's table of the record
+        QString id;                     // the loaded record's id
+        QCoro::Task<> request;          // the DELETE
+        QString doneKey;                // the success message's key
         std::function<void()> accepted; // tells the list; called even when the screen has gone
     };
     // The deletion of the loaded record; none for a screen that cannot delete or has no record.

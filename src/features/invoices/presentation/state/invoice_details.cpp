@@ -209,7 +209,8 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
     TransientMessenger::instance()->progress(text("sending_invoice"), kProgressMessageMs);
     // A client of its own, kept in this frame until the answer (the screen may go meanwhile).
     const std::unique_ptr<ApiService> api = privateApiService();
-    QCoro::Task<QJsonObject> request = api->sendInvoice(invoice.id, invoice.customerEmail, invoice.customerPhone);
+    QCoro::Task<QJsonObject> request =
+        api->sendInvoice(invoice.id, invoice.customerEmail, invoice.customerPhone);
     co_await applyChange(std::move(request), QStringLiteral("invoice_sent_successfully"),
                          QStringLiteral("error_sending_invoice"));
 }
@@ -246,7 +247,8 @@ QCoro::Task<QString> InvoiceDetails::writeDocument(PreferenceStore *preferences,
                                                    QString folder, bool privately) {
     // Unreadable preferences fail the document rather than drop its tax QR code unnoticed.
     const SellerProfile seller = co_await SellerProfile::read(preferences);
-    const InvoiceDocument::Write write = privately ? InvoiceDocument::Write::Private : InvoiceDocument::Write::Replace;
+    const InvoiceDocument::Write write =
+        privately ? InvoiceDocument::Write::Private : InvoiceDocument::Write::Replace;
     const QString path =
         co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder, seller, write);
     co_return path;
@@ -269,7 +271,8 @@ QCoro::Task<> InvoiceDetails::handleDownload() {
     if (!self)
         co_return;
     if (!written) {
-        TransientMessenger::instance()->failure(documentFailure(QStringLiteral("download_failed"), written.error()));
+        TransientMessenger::instance()->failure(
+            documentFailure(QStringLiteral("download_failed"), written.error()));
         co_return;
     }
     m_lastWrittenFile = written.value();
@@ -288,7 +291,8 @@ QCoro::Task<> InvoiceDetails::handleShare() {
     if (!self)
         co_return;
     if (!written) {
-        TransientMessenger::instance()->failure(documentFailure(QStringLiteral("share_failed"), written.error()));
+        TransientMessenger::instance()->failure(
+            documentFailure(QStringLiteral("share_failed"), written.error()));
         co_return;
     }
     const QString path = written.value();
@@ -312,7 +316,8 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
     if (!self)
         co_return;
     if (!printed) {
-        TransientMessenger::instance()->failure(documentFailure(QStringLiteral("print_failed"), printed.error()));
+        TransientMessenger::instance()->failure(
+            documentFailure(QStringLiteral("print_failed"), printed.error()));
         co_return;
     }
     // A cancelled print needs no word.

@@ -100,8 +100,8 @@ private:
     // Renders `invoice` with the seller from the preferences (the tax QR code when it is
     // complete) and writes it into `folder`: `privately` as a new file of the user's only
     // (sharing), else replacing (saving). The file's path.
-    static QCoro::Task<QString> writeDocument(PreferenceStore *preferences, InvoiceModel invoice, QString folder,
-                                              bool privately);
+    static QCoro::Task<QString> writeDocument(PreferenceStore *preferences, InvoiceModel invoice,
+                                              QString folder, bool privately);
     static QCoro::Task<bool> printWithSeller(PreferenceStore *preferences, InvoiceModel invoice);
     // The action's failure message (`key` with "{error}") around the reason.
     static QString documentFailure(const QString &key, const std::exception_ptr &error);

@@ -85,6 +85,9 @@ std::optional<RecordScreenState::Removal> JournalEntryDetailsState::removal() {
         return std::nullopt;
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
     const QString id = m_entry->id;
-    return Removal{QStringLiteral("journal_entries"), id, api->deleteJournalEntry(id),
-                   QStringLiteral("journal_entry_deleted"), {}};
+    return Removal{QStringLiteral("journal_entries"),
+                   id,
+                   api->deleteJournalEntry(id),
+                   QStringLiteral("journal_entry_deleted"),
+                   {}};
 }
