@@ -17,9 +17,9 @@
 // whether one is loaded.
 //
 // Deleting: the page confirms and calls `removeRecord()`. While the request runs `deleting` is
-// true. When the back end accepts it, the record's queue entry is settled,
-// the subclass's list is told, a success message shows and `deleted()` asks the page to leave;
-// when it refuses, "An error occurred" shows, `deleteFailed()` is emitted and the screen stays.
+// true. When the back end accepts it, the record's queue entry is settled, the subclass's list
+// is told, a success message shows and `deleted()` asks the page to leave; when it refuses,
+// "An error occurred" shows, `deleteFailed()` is emitted and the screen stays.
 // A screen closed meanwhile shows nothing, but the queue and the list still learn of the change.
 //
 // The queue-alignment rule lives here: after the back end accepted a change (`change()`) or a
