@@ -3,7 +3,7 @@
 // system's fonts for a fallback: a fontconfig search and another font file held in memory, for a
 // glyph nobody sees.
 #include "core/utils/formatters.h"
-#include "features/mobile_point/presentation/state/bidi_text.h"
+#include "presentation/bidi_text.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Finding, typing into and checking the items of a window under test.
-#include "features/mobile_point/presentation/state/bidi_text.h"
+#include "presentation/bidi_text.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>

@@ -4,6 +4,7 @@
 #include "core/errors/transport_exception.h"
 #include "core/localization/app_localizations.h"
 
+#include <QJsonObject>
 #include <array>
 
 QString errorText(const std::exception_ptr &error) {
@@ -68,4 +69,27 @@ QString savedButNotKeptText(const std::exception_ptr &error) {
     return AppLocalizations::instance()
         ->translate(QStringLiteral("saved_not_kept_locally"))
         .replace(QLatin1String("{error}"), reason);
+}
+
+QString actionFailureText(const std::exception_ptr &error, const QString &fallbackKey) {
+    AppLocalizations *texts = AppLocalizations::instance();
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportException &transport) {
+        const TransportErrorKind kind = transport.kind();
+        if (kind == TransportErrorKind::connectionTimeout || kind == TransportErrorKind::receiveTimeout ||
+            kind == TransportErrorKind::connectionError)
+            return texts->translate(QStringLiteral("connection_error"));
+        const QJsonValue body = transport.body();
+        if (body.isObject()) {
+            const QJsonObject object = body.toObject();
+            for (const char *key : {"message", "error"}) {
+                const QJsonValue value = object.value(QLatin1String(key));
+                if (value.isString() && !value.toString().isEmpty())
+                    return value.toString();
+            }
+        }
+    } catch (...) {
+    }
+    return texts->translate(fallbackKey);
 }

@@ -16,3 +16,8 @@ bool isConnectionError(const std::exception_ptr &error);
 // it (a full disk, a read-only or damaged store): the localized `saved_not_kept_locally` text
 // with the error's own message (without "Exception: ") in place of "{error}".
 QString savedButNotKeptText(const std::exception_ptr &error);
+
+// The message of a failed action: the connection text for an unreachable back end (a refused
+// connection or a time-out), the back end's own "message" or "error" from its answer, else the
+// text of `fallbackKey`.
+QString actionFailureText(const std::exception_ptr &error, const QString &fallbackKey);

@@ -99,5 +99,7 @@ QString Formatters::amountError(const QString &text) const {
 }
 
 QString DateFormatter::numericDay(const QDate &day) {
+    if (!day.isValid())
+        return QString();
     return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }

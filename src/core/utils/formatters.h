@@ -16,7 +16,7 @@ public:
     static QString formatDate(const QDateTime &date);
     static QString formatDate(const QDate &date);
     // The day in plain numbers, day/month/year without leading zeros: "5/1/2026" (the editors'
-    // date fields and the details' date rows).
+    // date fields and the details' date rows); empty for no day.
     static QString numericDay(const QDate &day);
     // Builds the format ahead of the first date shown: that takes ICU several milliseconds
     // (its locale data and pattern generator, once per process). Safe from any thread; the

@@ -207,15 +207,15 @@ private slots:
         QTest::newRow("invoice") << "invoice"
                                  << "/invoices"
                                  << "InvoiceDetails"
-                                 << "deleteInvoice";
+                                 << "removeRecord";
         QTest::newRow("payment") << "payment"
                                  << "/payments"
                                  << "PaymentDetails"
-                                 << "deletePayment";
+                                 << "removeRecord";
         QTest::newRow("journal entry") << "journal"
                                        << "/clients"
                                        << "JournalEntryDetailsState"
-                                       << "deleteEntry";
+                                       << "removeRecord";
     }
     void slowDeleteClosesOnlyTheDetails() {
         QFETCH(QString, kind);
@@ -288,12 +288,12 @@ private slots:
                                       << "sent";
         QTest::newRow("invoice deleted") << "invoice"
                                          << "draft"
-                                         << "deleteInvoice"
+                                         << "removeRecord"
                                          << "invoice_deleted"
                                          << "";
         QTest::newRow("payment deleted") << "payment"
                                          << ""
-                                         << "deletePayment"
+                                         << "removeRecord"
                                          << "payment_deleted"
                                          << "";
     }

@@ -213,18 +213,20 @@ private slots:
             (table == QLatin1String("invoices") && change == QLatin1String("deleted here"))) {
             InvoiceDetails details;
             details.setAutoLoad(false);
-            details.setInvoiceId(id);
+            details.setRecordId(id);
             finish(details.reloadAndWait(), 20000);
             QCOMPARE(details.phase(), ScreenState::Ready);
-            finish(change == QLatin1String("paid here")   ? details.handleMarkAsPaid()
-                   : change == QLatin1String("sent here") ? details.handleSendInvoice()
-                                                          : details.handleDelete(),
-                   20000);
+            if (change == QLatin1String("paid here"))
+                finish(details.handleMarkAsPaid(), 20000);
+            else if (change == QLatin1String("sent here"))
+                finish(details.handleSendInvoice(), 20000);
+            else
+                finish(details.removeRecordAndWait(), 20000);
         } else if (table == QLatin1String("payments") && change == QLatin1String("deleted here")) {
             PaymentDetails details;
-            details.setPaymentId(id);
+            details.setRecordId(id);
             finish(details.reloadAndWait());
-            QVERIFY(finish(details.deletePaymentAndWait()));
+            QVERIFY(finish(details.removeRecordAndWait()));
         } else if (change == QLatin1String("edited here")) {
             JournalEntryEditor editor;
             editor.setEntryId(id);
@@ -234,9 +236,9 @@ private slots:
             finish(editor.saveAndWait(), 20000);
         } else if (change == QLatin1String("deleted here")) {
             JournalEntryDetailsState details;
-            details.setEntryId(id);
+            details.setRecordId(id);
             finish(details.reloadAndWait());
-            finish(details.deleteEntryAndWait());
+            finish(details.removeRecordAndWait());
         } else if (change == QLatin1String("paid by another")) {
             finish(other.api->updateInvoice(id, QJsonObject{{"status", "paid"}}));
         } else if (change == QLatin1String("edited by another")) {

@@ -200,10 +200,10 @@ private slots:
                                                       {"notes", "<b>bold</b>"},
                                                       {"status", "completed"}}));
         PaymentDetails details;
-        details.setPaymentId(created.value("id").toString());
+        details.setRecordId(created.value("id").toString());
         TestSupport::finish(details.reloadAndWait());
         QCOMPARE(details.phase(), ScreenState::Ready);
-        const QVariantMap shown = details.paymentMap();
+        const QVariantMap shown = details.record();
         QCOMPARE(shown.value("amountText").toString(), QStringLiteral("12.50"));
         QCOMPARE(shown.value("received").toBool(), false);
         QCOMPARE(shown.value("checkNumber").toString(), QStringLiteral("CHK-9"));
@@ -231,11 +231,11 @@ private slots:
         if (!fault.isEmpty())
             QVERIFY(m_server.setFault(fault));
         PaymentDetails details;
-        details.setPaymentId(id);
+        details.setRecordId(id);
         TestSupport::finish(details.reloadAndWait());
         QCOMPARE(details.phase(), ScreenState::Error);
-        QVERIFY(!details.hasPayment());
-        QVERIFY(details.paymentMap().isEmpty());
+        QVERIFY(!details.hasRecord());
+        QVERIFY(details.record().isEmpty());
         QVERIFY2(details.errorMessage().contains(text), qPrintable(details.errorMessage()));
 
         QVERIFY(m_server.clearFaults());
@@ -263,10 +263,10 @@ private slots:
         QVERIFY(ids().contains(id));
 
         PaymentDetails details;
-        details.setPaymentId(id);
+        details.setRecordId(id);
         TestSupport::finish(details.reloadAndWait());
         QSignalSpy deleted(&details, &PaymentDetails::deleted);
-        QVERIFY(TestSupport::finish(details.deletePaymentAndWait()));
+        QVERIFY(TestSupport::finish(details.removeRecordAndWait()));
         QCOMPARE(deleted.count(), 1);
         QCOMPARE(list->phase(), ScreenState::Loading);
         QTRY_COMPARE(list->phase(), ScreenState::Ready);
@@ -275,17 +275,17 @@ private slots:
 
     void deletingWhileUnreachable() {
         PaymentDetails details;
-        details.setPaymentId("pay-1002");
+        details.setRecordId("pay-1002");
         TestSupport::finish(details.reloadAndWait());
         QCOMPARE(details.phase(), ScreenState::Ready);
         auto list = loadedList();
         QVERIFY(m_server.setFault({{"path", "/v1/payments/pay-1002"}, {"method", "DELETE"}, {"drop", true}}));
         QSignalSpy failed(&details, &PaymentDetails::deleteFailed);
-        QVERIFY(!TestSupport::finish(details.deletePaymentAndWait(), 30000));
+        QVERIFY(!TestSupport::finish(details.removeRecordAndWait(), 30000));
         QCOMPARE(failed.count(), 1);
         // The screen and the payment stay; the list is not touched.
         QCOMPARE(details.phase(), ScreenState::Ready);
-        QVERIFY(details.hasPayment());
+        QVERIFY(details.hasRecord());
         QCOMPARE(list->phase(), ScreenState::Ready);
     }
 

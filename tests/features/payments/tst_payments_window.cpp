@@ -201,7 +201,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((details = stateIn<PaymentDetails>(r.window()->contentItem())) &&
                                      details->phase() == ScreenState::Ready,
                                  10000);
-        QCOMPARE(details->paymentMap().value("amountText").toString(), QStringLiteral("321.75"));
+        QCOMPARE(details->record().value("amountText").toString(), QStringLiteral("321.75"));
         r.waitForTransitions();
         QVERIFY(TestSupport::waitUntilAtRest(findVisibleItem(r.window()->contentItem(), "menuButton")));
         r.clickCentre(findVisibleItem(r.window()->contentItem(), "menuButton"));
@@ -270,7 +270,7 @@ private slots:
                                      details->phase() == ScreenState::Error,
                                  10000);
         r.waitForTransitions();
-        QQuickItem *text = findVisibleItem(r.window()->contentItem(), "notFoundText");
+        QQuickItem *text = findVisibleItem(r.window()->contentItem(), "notFoundError");
         QVERIFY(text);
         QVERIFY(text->property("text").toString().contains("Failed to fetch payment"));
         QVERIFY(findVisibleItem(r.window()->contentItem(), "retryButton"));

@@ -2,6 +2,7 @@
 // status's glyph, colour and button, the actions' requests and messages, and a failed load as an
 // error with a retry. Runs with TZ=Asia/Riyadh: dates show the local calendar day.
 #include "core/localization/app_localizations.h"
+#include "core/theme/app_theme.h"
 #include "data/services/api_service.h"
 #include "devserver_process.h"
 #include "features/invoices/presentation/state/invoice_details.h"
@@ -60,7 +61,7 @@ class TestInvoiceDetailsState : public QObject {
     std::unique_ptr<InvoiceDetails> loaded(const QString &id) {
         auto state = std::make_unique<InvoiceDetails>();
         state->setAutoLoad(false);
-        state->setInvoiceId(id);
+        state->setRecordId(id);
         TestSupport::finish(state->reloadAndWait(), 20000);
         return state;
     }
@@ -94,7 +95,7 @@ private slots:
                                    {"notes", ""}});
         const auto state = loaded(id);
         QCOMPARE(state->phase(), ScreenState::Ready);
-        QVERIFY(state->hasInvoice());
+        QVERIFY(state->hasRecord());
         QCOMPARE(state->invoiceNumber(), QStringLiteral("INV-77"));
         QCOMPARE(state->customerName(), QStringLiteral("شركة التقنية"));
         QCOMPARE(state->customerPhone(), QString());
@@ -117,16 +118,17 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QColor>("color");
+        const AppTheme *theme = AppTheme::instance();
         QTest::newRow("paid") << "paid"
-                              << "check_circle" << QColor(0x4C, 0xAF, 0x50);
+                              << "check_circle" << theme->fixedGreen();
         QTest::newRow("sent") << "sent"
-                              << "send" << QColor(0x21, 0x96, 0xF3);
+                              << "send" << theme->fixedBlue();
         QTest::newRow("overdue") << "overdue"
-                                 << "warning" << QColor(0xF4, 0x43, 0x36);
+                                 << "warning" << theme->fixedRed();
         QTest::newRow("draft") << "draft"
-                               << "edit" << QColor(0x9E, 0x9E, 0x9E);
+                               << "edit" << theme->fixedGrey();
         QTest::newRow("cancelled") << "cancelled"
-                                   << "cancel" << QColor(0xFF, 0x98, 0x00);
+                                   << "cancel" << theme->fixedOrange();
     }
     void statusesHaveTheirGlyphColourAndButton() {
         QFETCH(QString, status);
@@ -141,7 +143,7 @@ private slots:
 
     void anUnknownStatusIsGreyInfo() {
         QCOMPARE(InvoiceDetails::statusIconFor("archived"), QStringLiteral("info"));
-        QCOMPARE(InvoiceDetails::statusColorFor("archived"), QColor(0x9E, 0x9E, 0x9E));
+        QCOMPARE(InvoiceDetails::statusColorFor("archived"), AppTheme::instance()->fixedGrey());
     }
 
     void markAsPaidReloadsTheInvoice() {
@@ -227,13 +229,13 @@ private slots:
         fault["path"] = "/v1/invoices/" + id;
         QVERIFY(m_server.setFault(fault));
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
-        QSignalSpy deleted(state.get(), &InvoiceDetails::deleted);
+        QSignalSpy deleted(state.get(), &RecordScreenState::deleted);
         if (action == "send")
             TestSupport::finish(state->handleSendInvoice(), 40000);
         else if (action == "markPaid")
             TestSupport::finish(state->handleMarkAsPaid(), 40000);
         else
-            TestSupport::finish(state->handleDelete(), 40000);
+            TestSupport::finish(state->removeRecordAndWait(), 40000);
         QCOMPARE(lastMessage(shown).first, message);
         QCOMPARE(lastMessage(shown).second, kFailure);
         // Nothing else changes.
@@ -246,8 +248,8 @@ private slots:
         const QString id = create({});
         const auto state = loaded(id);
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
-        QSignalSpy deleted(state.get(), &InvoiceDetails::deleted);
-        TestSupport::finish(state->handleDelete(), 20000);
+        QSignalSpy deleted(state.get(), &RecordScreenState::deleted);
+        TestSupport::finish(state->removeRecordAndWait(), 20000);
         QCOMPARE(lastMessage(shown).first, l10n("invoice_deleted"));
         QCOMPARE(lastMessage(shown).second, kSuccess);
         QCOMPARE(deleted.count(), 1);
@@ -276,12 +278,12 @@ private slots:
         QCOMPARE(state->phase(), ScreenState::Error);
         QVERIFY(!state->errorMessage().isEmpty());
         // No stand-in invoice: nothing to show or act on.
-        QVERIFY(!state->hasInvoice());
+        QVERIFY(!state->hasRecord());
         QCOMPARE(state->invoiceNumber(), QString());
         QVERIFY(m_server.clearRequests());
         TestSupport::finish(state->handleSendInvoice());
         TestSupport::finish(state->handleMarkAsPaid());
-        TestSupport::finish(state->handleDelete());
+        TestSupport::finish(state->removeRecordAndWait());
         QVERIFY(m_server.requests().isEmpty());
         QCOMPARE(shown.count(), 0);
         if (fault.isEmpty())
@@ -291,7 +293,7 @@ private slots:
         TestSupport::finish(state->reloadAndWait(), 20000);
         QCOMPARE(state->phase(), ScreenState::Ready);
         QVERIFY(!state->invoiceNumber().isEmpty());
-        QVERIFY(state->hasInvoice());
+        QVERIFY(state->hasRecord());
     }
 
     void resultsAfterTheScreenHasGoneAreDropped() {

@@ -228,7 +228,7 @@ private slots:
         InvoiceDetails state;
         state.setAutoLoad(false);
         state.setDownloadFolderForTesting(downloads.path());
-        state.setInvoiceId(id);
+        state.setRecordId(id);
         TestSupport::finish(state.reloadAndWait(), 20000);
         QVERIFY(state.invoice());
         TestSupport::finish(state.handleDownload(), 30000);

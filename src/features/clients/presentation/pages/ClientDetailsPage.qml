@@ -1,120 +1,46 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
+// The body is loaded by DetailsScreen and reaches this page's ids (unbound, see there).
+// qmllint disable unqualified
+
 // One client ("/client-details/:id"): the header with the initial, the call button, contact,
 // financial summary and notes. A failed load shows what failed and a retry.
-Page {
+DetailsScreen {
     id: page
     objectName: "clientDetailsPage"
-    property var routeParams: ({})
+    title: qsTr("client_details")
+    details: screenState
+    bodyBottomPadding: 0
+    notFoundTitle: qsTr("client_not_found")
+    failureName: "clientNotFound"
 
-    readonly property color greyText: AppTheme.fixedGrey
     readonly property color blueAmount: AppTheme.fixedBlue
     readonly property color orangeAmount: AppTheme.fixedOrange
     // The looks have no primary container: the primary colour stands in.
     readonly property color containerColor: AppTheme.primary
-    readonly property var client: screenState.client
-
-    background: Rectangle { color: AppTheme.background }
+    readonly property var client: page.record
 
     ClientDetailsState {
         id: screenState
-        clientId: page.routeParams && page.routeParams.id !== undefined ? String(page.routeParams.id) : ""
-    }
-
-    header: AppTitleBar {
-        title: qsTr("client_details")
-        scrolledUnder: !page.scroller.atYBeginning
-        leading: BackButton {}
-    }
-
-    BusyIndicator {
-        objectName: "clientLoading"
-        anchors.centerIn: parent
-        visible: screenState.phase === ScreenState.Loading
-        running: visible
-    }
-
-    NotFoundView {
-        objectName: "clientNotFound"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 32, 480)
-        visible: screenState.phase === ScreenState.Error
-        title: qsTr("client_not_found")
-        errorText: screenState.errorMessage
-        onRetry: screenState.reload()
+        recordId: page.routeId
     }
 
     // A contact row: glyph, label over value.
-    component InfoRow: RowLayout {
-        id: row
-        property string glyph: ""
-        property string label: ""
-        property string value: ""
-        property bool leftToRight: false
-        Layout.fillWidth: true
-        spacing: 16
-        AppIcon { name: row.glyph; size: 20; color: AppTheme.primary; Layout.alignment: Qt.AlignVCenter }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 2
-            Label {
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                text: row.label
-                font: AppTheme.bodySmall
-                color: page.greyText
-            }
-            Label {
-                objectName: "value"
-                Layout.fillWidth: true
-                Accessible.name: BidiText.plain(text)
-                text: row.leftToRight ? BidiText.ltr(row.value) : row.value
-                textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: AppTheme.bodyMedium.pixelSize
-                font.weight: Font.DemiBold
-                color: AppTheme.textPrimary
-                horizontalAlignment: Text.AlignLeft
-                wrapMode: Text.Wrap
-            }
-        }
+    component ContactRow: InfoRow {
+        stacked: true
     }
 
     // A financial row: the label at the start, the value at the end.
-    component SummaryRow: RowLayout {
-        id: srow
-        property string label: ""
-        property string value: ""
-        property color valueColor: AppTheme.textPrimary
-        property int valueWeight: Font.Bold
-        Layout.fillWidth: true
-        spacing: 12
-        Label {
-            textFormat: Text.PlainText
-            Layout.fillWidth: true
-            text: srow.label
-            font: AppTheme.bodyMedium
-            color: page.greyText
-            elide: Text.ElideRight
-        }
-        Label {
-            objectName: "value"
-            text: srow.value
-            textFormat: Text.PlainText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: AppTheme.bodyMedium.pixelSize
-            font.weight: srow.valueWeight
-            color: srow.valueColor
-        }
+    component SummaryRow: InfoRow {
+        valueWeight: Font.Bold
     }
 
     component CardHeading: Label {
+        textFormat: Text.PlainText
         font.family: AppTheme.fontFamily
         font.pixelSize: AppTheme.titleMedium.pixelSize
         font.bold: true
@@ -131,220 +57,210 @@ Page {
 
     function amountText(value) { return Formatters.formatCurrency(value) + " " + qsTr("currency") }
 
-    ScrollView {
-        id: scrollView
-        anchors.fill: parent
-        visible: screenState.phase === ScreenState.Ready
-        contentWidth: availableWidth
-        readonly property Flickable scroller: contentItem as Flickable
+    body: ColumnLayout {
+        spacing: 0
+
+        // Header: primary to the container colour, top left to bottom right.
+        Rectangle {
+            objectName: "clientHeader"
+            Layout.fillWidth: true
+            implicitHeight: headerColumn.implicitHeight + 48
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: AppTheme.primary }
+                GradientStop { position: 1; color: page.containerColor }
+            }
+            ColumnLayout {
+                id: headerColumn
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 8
+                Rectangle {
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: 100
+                    implicitHeight: 100
+                    radius: 50
+                    color: AppTheme.onPrimary
+                    Label {
+                        objectName: "clientInitial"
+                        anchors.centerIn: parent
+                        text: screenState.initial
+                        textFormat: Text.PlainText
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 48
+                        font.bold: true
+                        color: AppTheme.primary
+                    }
+                }
+                Label {
+                    objectName: "clientName"
+                    Layout.fillWidth: true
+                    text: page.client.name !== undefined ? page.client.name : ""
+                    textFormat: Text.PlainText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 24
+                    font.bold: true
+                    color: AppTheme.onPrimary
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    objectName: "clientCompany"
+                    Layout.fillWidth: true
+                    visible: page.client.company !== undefined
+                    text: visible ? page.client.company : ""
+                    textFormat: Text.PlainText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    color: Qt.rgba(AppTheme.onPrimary.r, AppTheme.onPrimary.g, AppTheme.onPrimary.b, 0.7)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
 
         ColumnLayout {
-            width: scrollView.availableWidth
-            spacing: 0
+            Layout.fillWidth: true
+            Layout.margins: 16
+            spacing: 16
 
-            // Header: primary to the container colour, top left to bottom right.
-            Rectangle {
-                objectName: "clientHeader"
+            Button {
+                id: callButton
+                objectName: "callButton"
                 Layout.fillWidth: true
-                implicitHeight: headerColumn.implicitHeight + 48
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: AppTheme.primary }
-                    GradientStop { position: 1; color: page.containerColor }
-                }
-                ColumnLayout {
-                    id: headerColumn
-                    anchors.centerIn: parent
-                    width: parent.width - 48
+                text: qsTr("call_client")
+                enabled: !screenState.calling
+                Accessible.name: text
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 18
+                topPadding: 14
+                bottomPadding: 14
+                Material.elevation: 2
+                contentItem: RowLayout {
                     spacing: 8
-                    Rectangle {
-                        Layout.alignment: Qt.AlignHCenter
-                        implicitWidth: 100
-                        implicitHeight: 100
-                        radius: 50
-                        color: "white"
-                        Label {
-                            objectName: "clientInitial"
-                            anchors.centerIn: parent
-                            text: screenState.initial
-                            textFormat: Text.PlainText
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 48
-                            font.bold: true
-                            color: AppTheme.primary
-                        }
-                    }
+                    Item { Layout.fillWidth: true }
+                    AppIcon { name: "phone"; size: 22; color: AppTheme.buttonForeground }
                     Label {
-                        objectName: "clientName"
-                        Layout.fillWidth: true
-                        text: page.client.name !== undefined ? page.client.name : ""
                         textFormat: Text.PlainText
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 24
-                        font.bold: true
-                        color: "white"
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
+                        text: callButton.text
+                        font: callButton.font
+                        color: AppTheme.buttonForeground
                     }
-                    Label {
-                        objectName: "clientCompany"
-                        Layout.fillWidth: true
-                        visible: page.client.company !== undefined
-                        text: visible ? page.client.company : ""
-                        textFormat: Text.PlainText
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
-                        color: Qt.rgba(AppTheme.onPrimary.r, AppTheme.onPrimary.g, AppTheme.onPrimary.b, 0.7)
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
+                    Item { Layout.fillWidth: true }
+                }
+                background: Rectangle {
+                    implicitHeight: 52
+                    radius: 12
+                    color: callButton.down ? AppTheme.buttonPressed : AppTheme.buttonBackground
+                    opacity: callButton.enabled ? 1 : 0.6
+                }
+                onClicked: screenState.makePhoneCall(page.client.phoneNumber)
+            }
+
+            AppCard {
+                objectName: "contactCard"
+                Layout.fillWidth: true
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 8
+                    CardHeading { text: qsTr("contact_info") }
+                    ContactRow {
+                        objectName: "phoneRow"
+                        glyph: "phone"
+                        label: qsTr("phone")
+                        value: page.client.phoneNumber !== undefined ? page.client.phoneNumber : ""
+                        leftToRight: true
+                    }
+                    CardDivider { visible: emailRow.visible }
+                    ContactRow {
+                        id: emailRow
+                        objectName: "emailRow"
+                        visible: page.client.email !== undefined
+                        glyph: "email"
+                        label: qsTr("email")
+                        value: visible ? page.client.email : ""
+                        leftToRight: true
+                    }
+                    CardDivider { visible: addressRow.visible }
+                    ContactRow {
+                        id: addressRow
+                        objectName: "addressRow"
+                        visible: page.client.address !== undefined
+                        glyph: "location_on"
+                        label: qsTr("address")
+                        value: visible ? page.client.address : ""
+                    }
+                    CardDivider { visible: cityRow.visible }
+                    ContactRow {
+                        id: cityRow
+                        objectName: "cityRow"
+                        visible: page.client.city !== undefined
+                        glyph: "location_city"
+                        label: qsTr("city")
+                        value: visible ? page.client.city : ""
                     }
                 }
             }
 
-            ColumnLayout {
+            AppCard {
+                objectName: "financialCard"
                 Layout.fillWidth: true
-                Layout.margins: 16
-                spacing: 16
-
-                Button {
-                    id: callButton
-                    objectName: "callButton"
-                    Layout.fillWidth: true
-                    text: qsTr("call_client")
-                    enabled: !screenState.calling
-                    Accessible.name: text
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 18
-                    topPadding: 14
-                    bottomPadding: 14
-                    Material.elevation: 2
-                    contentItem: RowLayout {
-                        spacing: 8
-                        Item { Layout.fillWidth: true }
-                        AppIcon { name: "phone"; size: 22; color: AppTheme.buttonForeground }
-                        Label {
-                            textFormat: Text.PlainText
-                            text: callButton.text
-                            font: callButton.font
-                            color: AppTheme.buttonForeground
-                        }
-                        Item { Layout.fillWidth: true }
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 8
+                    CardHeading { text: qsTr("financial_summary") }
+                    SummaryRow {
+                        id: purchasesRow
+                        objectName: "totalPurchasesRow"
+                        visible: page.client.totalPurchases !== undefined
+                        label: qsTr("total_purchases")
+                        value: visible ? page.amountText(page.client.totalPurchases) : ""
+                        valueColor: page.blueAmount
                     }
-                    background: Rectangle {
-                        implicitHeight: 52
-                        radius: 12
-                        color: callButton.down ? Qt.darker(AppTheme.buttonBackground, 1.15) : AppTheme.buttonBackground
-                        opacity: callButton.enabled ? 1 : 0.6
+                    CardDivider { visible: purchasesRow.visible && (balanceRow.visible || lastRow.visible) }
+                    SummaryRow {
+                        id: balanceRow
+                        objectName: "outstandingBalanceRow"
+                        visible: page.client.outstandingBalance !== undefined
+                        label: qsTr("outstanding_balance")
+                        value: visible ? page.amountText(page.client.outstandingBalance) : ""
+                        valueColor: page.orangeAmount
                     }
-                    onClicked: screenState.makePhoneCall(page.client.phoneNumber)
-                }
-
-                AppCard {
-                    objectName: "contactCard"
-                    Layout.fillWidth: true
-                    ColumnLayout {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        spacing: 8
-                        CardHeading { text: qsTr("contact_info") }
-                        InfoRow {
-                            objectName: "phoneRow"
-                            glyph: "phone"
-                            label: qsTr("phone")
-                            value: page.client.phoneNumber !== undefined ? page.client.phoneNumber : ""
-                            leftToRight: true
-                        }
-                        CardDivider { visible: emailRow.visible }
-                        InfoRow {
-                            id: emailRow
-                            objectName: "emailRow"
-                            visible: page.client.email !== undefined
-                            glyph: "email"
-                            label: qsTr("email")
-                            value: visible ? page.client.email : ""
-                            leftToRight: true
-                        }
-                        CardDivider { visible: addressRow.visible }
-                        InfoRow {
-                            id: addressRow
-                            objectName: "addressRow"
-                            visible: page.client.address !== undefined
-                            glyph: "location_on"
-                            label: qsTr("address")
-                            value: visible ? page.client.address : ""
-                        }
-                        CardDivider { visible: cityRow.visible }
-                        InfoRow {
-                            id: cityRow
-                            objectName: "cityRow"
-                            visible: page.client.city !== undefined
-                            glyph: "location_city"
-                            label: qsTr("city")
-                            value: visible ? page.client.city : ""
-                        }
+                    CardDivider { visible: balanceRow.visible && lastRow.visible }
+                    SummaryRow {
+                        id: lastRow
+                        objectName: "lastPurchaseRow"
+                        visible: page.client.lastPurchaseText !== undefined
+                        label: qsTr("last_purchase")
+                        value: visible ? page.client.lastPurchaseText : ""
+                        valueWeight: Font.DemiBold
                     }
                 }
+            }
 
-                AppCard {
-                    objectName: "financialCard"
-                    Layout.fillWidth: true
-                    ColumnLayout {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        spacing: 8
-                        CardHeading { text: qsTr("financial_summary") }
-                        SummaryRow {
-                            id: purchasesRow
-                            objectName: "totalPurchasesRow"
-                            visible: page.client.totalPurchases !== undefined
-                            label: qsTr("total_purchases")
-                            value: visible ? page.amountText(page.client.totalPurchases) : ""
-                            valueColor: page.blueAmount
-                        }
-                        CardDivider { visible: purchasesRow.visible && (balanceRow.visible || lastRow.visible) }
-                        SummaryRow {
-                            id: balanceRow
-                            objectName: "outstandingBalanceRow"
-                            visible: page.client.outstandingBalance !== undefined
-                            label: qsTr("outstanding_balance")
-                            value: visible ? page.amountText(page.client.outstandingBalance) : ""
-                            valueColor: page.orangeAmount
-                        }
-                        CardDivider { visible: balanceRow.visible && lastRow.visible }
-                        SummaryRow {
-                            id: lastRow
-                            objectName: "lastPurchaseRow"
-                            visible: page.client.lastPurchaseText !== undefined
-                            label: qsTr("last_purchase")
-                            value: visible ? page.client.lastPurchaseText : ""
-                            valueWeight: Font.DemiBold
-                        }
-                    }
-                }
-
-                AppCard {
-                    objectName: "notesCard"
-                    Layout.fillWidth: true
-                    visible: page.client.notes !== undefined
-                    ColumnLayout {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        spacing: 8
-                        CardHeading { text: qsTr("notes") }
-                        Label {
-                            objectName: "notesText"
-                            Layout.fillWidth: true
-                            text: page.client.notes !== undefined ? page.client.notes : ""
-                            textFormat: Text.PlainText
-                            font: AppTheme.bodyMedium
-                            color: AppTheme.textPrimary
-                            horizontalAlignment: Text.AlignLeft
-                            wrapMode: Text.Wrap
-                        }
+            AppCard {
+                objectName: "notesCard"
+                Layout.fillWidth: true
+                visible: page.client.notes !== undefined
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 8
+                    CardHeading { text: qsTr("notes") }
+                    Label {
+                        objectName: "notesText"
+                        Layout.fillWidth: true
+                        text: page.client.notes !== undefined ? page.client.notes : ""
+                        textFormat: Text.PlainText
+                        font: AppTheme.bodyMedium
+                        color: AppTheme.textPrimary
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
                     }
                 }
             }
         }
     }
-    readonly property Flickable scroller: scrollView.scroller
 }

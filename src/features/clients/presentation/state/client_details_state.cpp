@@ -8,21 +8,30 @@
 #include "features/clients/data/clients_providers.h"
 #include "presentation/transient_messenger.h"
 
-#include <QColor>
+namespace {
+
+QCoro::Task<ClientModel> fetch(ApiService *api, QString id) {
+    const QJsonObject json = co_await api->getClient(id);
+    co_return ClientModel::fromJson(json);
+}
+
+// Whether the desktop took the call: none to take it, or it refused the link, is no call.
+QCoro::Task<bool> dial(UrlLauncher *launcher, QUrl url) {
+    const bool handler = co_await launcher->canLaunch(url);
+    if (!handler)
+        co_return false;
+    const bool launched = co_await launcher->launch(url);
+    co_return launched;
+}
+
+} // namespace
 
 ClientDetailsState::ClientDetailsState(QObject *parent)
-    : ScreenState(parent) {
+    : RecordScreenState(parent) {
     DateFormatter::prepareInBackground(); // the last purchase's date
 }
 
-void ClientDetailsState::setClientId(const QString &id) {
-    if (m_clientId == id)
-        return;
-    m_clientId = id;
-    emit clientIdChanged();
-}
-
-QVariantMap ClientDetailsState::client() const {
+QVariantMap ClientDetailsState::record() const {
     QVariantMap map;
     if (!m_client)
         return map;
@@ -72,27 +81,16 @@ QCoro::Task<> ClientDetailsState::load() {
     QPointer<ScreenState> self = guard();
     if (phase() != Ready)
         setLoading();
-    const QString id = m_clientId;
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
-    std::optional<ClientModel> loaded;
-    std::exception_ptr error;
-    try {
-        const QJsonObject json = co_await api->getClient(id);
-        if (self)
-            loaded = ClientModel::fromJson(json);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    Captured<ClientModel> answer = co_await capture(fetch(api, recordId()));
     if (!self)
         co_return;
-    if (error) {
-        m_client.reset();
-        emit clientChanged();
-        setError(errorText(error));
+    if (!answer) {
+        failLoad(answer.error());
         co_return;
     }
-    m_client = std::move(loaded);
-    emit clientChanged();
+    m_client = answer.takeValue();
+    emit recordChanged();
     setPhase(Ready);
 }
 
@@ -108,27 +106,15 @@ QCoro::Task<> ClientDetailsState::makePhoneCallAndWait(QString phoneNumber) {
     UrlLauncher *launcher = ProviderRegistry::current().read(urlLauncherProvider);
     m_calling = true;
     emit callingChanged();
-    bool failed = false;
-    bool handled = false;
-    try {
-        if (co_await launcher->canLaunch(url)) {
-            // A handler that refuses the link (the desktop said no) is no call either.
-            const bool launched = co_await launcher->launch(url);
-            handled = launched;
-        }
-    } catch (...) {
-        failed = true;
-    }
+    const Captured<bool> handled = co_await capture(dial(launcher, url));
     if (!self)
         co_return;
     m_calling = false;
     emit callingChanged();
-    if (failed)
-        TransientMessenger::instance()->show(
-            AppLocalizations::instance()->translate(QStringLiteral("error_occurred")),
-            TransientMessenger::Failure);
-    else if (!handled)
-        TransientMessenger::instance()->show(
-            AppLocalizations::instance()->translate(QStringLiteral("cannot_make_call")),
-            TransientMessenger::Failure);
+    AppLocalizations *texts = AppLocalizations::instance();
+    if (!handled)
+        TransientMessenger::instance()->failure(texts->translate(QStringLiteral("error_occurred")), "call",
+                                                handled.error());
+    else if (!handled.value())
+        TransientMessenger::instance()->failure(texts->translate(QStringLiteral("cannot_make_call")));
 }

@@ -1,32 +1,30 @@
 #pragma once
 
 #include "data/models/client_model.h"
-#include "presentation/screen_state.h"
+#include "presentation/record_screen_state.h"
 
 #include <QVariantMap>
 #include <optional>
 
 // State of the client details screen ("/client-details/:id"): loads the client and dials it.
-// A failed load shows the error with a retry; no stand-in client is ever shown.
-class ClientDetailsState : public ScreenState {
+// A failed load shows the error with a retry; no stand-in client is ever shown. A client is not
+// deleted here.
+class ClientDetailsState : public RecordScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)
-    // The client's fields by JSON-free names (id, name, phoneNumber, email, address, city,
-    // company, totalPurchases, outstandingBalance, lastPurchaseText, notes); absent ones are
-    // left out. Empty before the first successful load.
-    Q_PROPERTY(QVariantMap client READ client NOTIFY clientChanged)
     // The letter of the header's disc: the name's first unit in upper case, "?" when empty.
-    Q_PROPERTY(QString initial READ initial NOTIFY clientChanged)
+    Q_PROPERTY(QString initial READ initial NOTIFY recordChanged)
     // True while a call is being handed to the desktop.
     Q_PROPERTY(bool calling READ calling NOTIFY callingChanged)
 
 public:
     explicit ClientDetailsState(QObject *parent = nullptr);
 
-    QString clientId() const { return m_clientId; }
-    void setClientId(const QString &id);
-    QVariantMap client() const;
+    // The client's fields by JSON-free names (id, name, phoneNumber, email, address, city,
+    // company, totalPurchases, outstandingBalance, lastPurchaseText, notes); absent ones are
+    // left out. Empty before the first successful load.
+    QVariantMap record() const override;
+    bool hasRecord() const override { return m_client.has_value(); }
     QString initial() const;
     bool calling() const { return m_calling; }
     const std::optional<ClientModel> &model() const { return m_client; }
@@ -40,15 +38,13 @@ public:
     static QString initialOf(const QString &name);
 
 signals:
-    void clientIdChanged();
-    void clientChanged();
     void callingChanged();
 
 protected:
     QCoro::Task<> load() override;
+    void clearRecord() override { m_client.reset(); }
 
 private:
-    QString m_clientId;
     std::optional<ClientModel> m_client;
     bool m_calling = false;
 };

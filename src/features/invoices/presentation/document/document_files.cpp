@@ -181,4 +181,18 @@ QString reasonKey(int error) {
     }
 }
 
+QString reasonText(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure &e) {
+        return AppLocalizations::instance()->translate(e.key());
+    } catch (const AppException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
 } // namespace DocumentFiles

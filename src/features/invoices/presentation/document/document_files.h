@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <exception>
 
 // Where the invoice's document is written: file names from a safe set of characters, whatever the
 // invoice number holds, and writes that report why they failed.
@@ -46,5 +47,9 @@ QString writePrivate(const QString &folder, const QString &fileName, const QByte
 
 // The localization key that words an operating-system error (errno) of writing a file.
 QString reasonKey(int error);
+
+// Why a document action failed, worded for the user: a Failure's reason in the interface's
+// language, else the error's own message.
+QString reasonText(const std::exception_ptr &error);
 
 } // namespace DocumentFiles

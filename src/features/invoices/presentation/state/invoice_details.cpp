@@ -1,16 +1,15 @@
 #include "invoice_details.h"
 
-#include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
-#include "core/errors/transport_exception.h"
 #include "core/localization/app_localizations.h"
 #include "core/registry/provider_registry.h"
 #include "core/share/share_folder.h"
 #include "core/share/share_request.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "data/models/json_fields.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
-#include "data/services/sync_service.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/document/document_files.h"
 #include "features/invoices/presentation/document/invoice_document.h"
@@ -23,11 +22,6 @@
 
 namespace {
 
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kRed(0xF4, 0x43, 0x36);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
-const QColor kOrange(0xFF, 0x98, 0x00);
 constexpr int kProgressMessageMs = 2000;
 
 QString text(const QString &key) {
@@ -44,25 +38,65 @@ InvoicesListWatch *listWatch() {
     return ProviderRegistry::current().read(invoicesListProvider);
 }
 
+// The client is kept until the answer: the screen may be gone by then.
+QCoro::Task<> deleteWith(std::shared_ptr<ApiService> api, QString id) {
+    co_await api->deleteInvoice(id);
+}
+
+QCoro::Task<InvoiceModel> fetch(ApiService *api, QString id) {
+    const QJsonObject answer = co_await api->getInvoice(id);
+    co_return InvoiceModel::fromJson(answer);
+}
+
+// The local calendar day of the instant: a day picked in the editor travels as local midnight
+// in UTC.
+QString dayOf(const QDateTime &dateTime) {
+    return DateFormatter::numericDay(dateTime.toLocalTime().date());
+}
+
 } // namespace
 
 InvoiceDetails::InvoiceDetails(QObject *parent)
-    : ScreenState(parent)
+    : RecordScreenState(parent)
     , m_api(privateApiService())
     , m_preferences(ProviderRegistry::current().read(preferenceStoreProvider)) {}
 
 InvoiceDetails::~InvoiceDetails() = default;
 
-void InvoiceDetails::setInvoiceId(const QString &id) {
-    if (id == m_invoiceId)
-        return;
-    m_invoiceId = id;
-    emit invoiceIdChanged();
+QString InvoiceDetails::dateText() const {
+    return m_invoice ? dayOf(m_invoice->date) : QString();
 }
 
-void InvoiceDetails::setInvoice(std::optional<InvoiceModel> invoice) {
-    m_invoice = std::move(invoice);
-    emit invoiceChanged();
+QString InvoiceDetails::dueDateText() const {
+    return m_invoice ? dayOf(m_invoice->dueDate) : QString();
+}
+
+QVariantMap InvoiceDetails::record() const {
+    if (!m_invoice)
+        return {};
+    const InvoiceModel &i = *m_invoice;
+    QVariantMap map{
+        {QStringLiteral("id"), i.id},
+        {QStringLiteral("invoiceNumber"), i.invoiceNumber},
+        {QStringLiteral("customerName"), i.customerName},
+        {QStringLiteral("customerPhone"), customerPhone()},
+        {QStringLiteral("customerEmail"), customerEmail()},
+        {QStringLiteral("dateText"), dateText()},
+        {QStringLiteral("dueDateText"), dueDateText()},
+        {QStringLiteral("items"), items()},
+        {QStringLiteral("subtotal"), i.subtotal},
+        {QStringLiteral("taxRateText"), taxRateText()},
+        {QStringLiteral("taxAmount"), i.taxAmount},
+        {QStringLiteral("discount"), i.discount},
+        {QStringLiteral("total"), i.total},
+        {QStringLiteral("status"), i.status},
+        {QStringLiteral("isPaid"), isPaid()},
+        {QStringLiteral("statusIcon"), statusIcon()},
+        {QStringLiteral("statusColor"), statusColor()},
+    };
+    if (i.notes)
+        map.insert(QStringLiteral("notes"), *i.notes);
+    return map;
 }
 
 QVariantList InvoiceDetails::items() const {
@@ -96,50 +130,20 @@ QString InvoiceDetails::statusIconFor(const QString &status) {
 }
 
 QColor InvoiceDetails::statusColorFor(const QString &status) {
+    const AppTheme *theme = AppTheme::instance();
     if (status == QLatin1String("paid"))
-        return kGreen;
+        return theme->fixedGreen();
     if (status == QLatin1String("sent"))
-        return kBlue;
+        return theme->fixedBlue();
     if (status == QLatin1String("overdue"))
-        return kRed;
+        return theme->fixedRed();
     if (status == QLatin1String("cancelled"))
-        return kOrange;
-    return kGrey;
-}
-
-QString InvoiceDetails::dayMonthYear(const QDateTime &dateTime) {
-    // The day the user lives in: a day picked in the editor travels as local midnight in UTC.
-    const QDate day = dateTime.toLocalTime().date();
-    if (!day.isValid())
-        return QString();
-    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+        return theme->fixedOrange();
+    return theme->fixedGrey();
 }
 
 QString InvoiceDetails::amount(double value) {
     return QString::number(value, 'f', 2);
-}
-
-QString InvoiceDetails::userFriendlyErrorMessage(const std::exception_ptr &error,
-                                                 const QString &fallbackKey) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const TransportException &transport) {
-        const TransportErrorKind kind = transport.kind();
-        if (kind == TransportErrorKind::connectionTimeout || kind == TransportErrorKind::receiveTimeout ||
-            kind == TransportErrorKind::connectionError)
-            return text("connection_error");
-        const QJsonValue body = transport.body();
-        if (body.isObject()) {
-            const QJsonObject object = body.toObject();
-            for (const char *key : {"message", "error"}) {
-                const QJsonValue value = object.value(QLatin1String(key));
-                if (value.isString() && !value.toString().isEmpty())
-                    return value.toString();
-            }
-        }
-    } catch (...) {
-    }
-    return AppLocalizations::instance()->translate(fallbackKey);
 }
 
 QString InvoiceDetails::downloadFolder() const {
@@ -154,139 +158,93 @@ QString InvoiceDetails::temporaryFolder() const {
 QCoro::Task<> InvoiceDetails::load() {
     QPointer<InvoiceDetails> self(this);
     setLoading();
-    ApiService *api = m_api.get();
-    const QString id = m_invoiceId;
-    std::optional<InvoiceModel> invoice;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject answer = co_await api->getInvoice(id);
-        invoice = InvoiceModel::fromJson(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Captured<InvoiceModel> answer = co_await capture(fetch(m_api.get(), recordId()));
     if (!self)
         co_return;
-    if (failure) {
+    if (!answer) {
         // A failure stays a failure: no stand-in invoice that the actions would then act on.
-        setInvoice(std::nullopt);
-        setError(errorText(failure));
+        failLoad(answer.error());
         co_return;
     }
-    setInvoice(std::move(invoice));
+    m_invoice = answer.takeValue();
+    emit recordChanged();
     setPhase(Ready);
+}
+
+QCoro::Task<bool> InvoiceDetails::applyChange(QCoro::Task<QJsonObject> request, QString doneKey,
+                                              QString failedKey) {
+    QPointer<InvoiceDetails> self(this);
+    InvoicesListWatch *const watch = listWatch();
+    const Captured<QJsonObject> answer =
+        co_await change(std::move(request), QStringLiteral("invoices"), m_invoice->id);
+    if (answer)
+        watch->markStale();
+    if (!self)
+        co_return false;
+    if (!answer) {
+        TransientMessenger::instance()->failure(actionFailureText(answer.error(), failedKey));
+        co_return false;
+    }
+    TransientMessenger::instance()->success(text(doneKey));
+    co_return true;
 }
 
 QCoro::Task<> InvoiceDetails::handleSendInvoice() {
     if (!m_invoice)
         co_return;
-    QPointer<InvoiceDetails> self(this);
     const InvoiceModel invoice = *m_invoice;
     TransientMessenger::instance()->progress(text("sending_invoice"), kProgressMessageMs);
-    std::unique_ptr<ApiService> api = privateApiService();
-    InvoicesListWatch *const watch = listWatch();
-    SyncService *const sync = ProviderRegistry::current().read(syncServiceProvider);
-    std::exception_ptr failure;
-    try {
-        const QJsonObject held =
-            co_await api->sendInvoice(invoice.id, invoice.customerEmail, invoice.customerPhone);
-        QCoro::Task<> settled = sync->settle(QStringLiteral("invoices"), invoice.id, held);
-        co_await settled;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        watch->markStale();
-    if (!self)
-        co_return;
-    if (failure)
-        TransientMessenger::instance()->failure(
-            userFriendlyErrorMessage(failure, QStringLiteral("error_sending_invoice")));
-    else
-        TransientMessenger::instance()->success(text("invoice_sent_successfully"));
+    // A client of its own, kept in this frame until the answer (the screen may go meanwhile).
+    const std::unique_ptr<ApiService> api = privateApiService();
+    QCoro::Task<QJsonObject> request =
+        api->sendInvoice(invoice.id, invoice.customerEmail, invoice.customerPhone);
+    co_await applyChange(std::move(request), QStringLiteral("invoice_sent_successfully"),
+                         QStringLiteral("error_sending_invoice"));
 }
 
 QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
     if (!m_invoice || isPaid())
         co_return;
     QPointer<InvoiceDetails> self(this);
-    const QString id = m_invoice->id;
-    std::unique_ptr<ApiService> api = privateApiService();
-    InvoicesListWatch *const watch = listWatch();
-    SyncService *const sync = ProviderRegistry::current().read(syncServiceProvider);
-    std::exception_ptr failure;
-    try {
-        const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
-        const QJsonObject held = co_await api->updateInvoice(id, changes);
-        QCoro::Task<> settled = sync->settle(QStringLiteral("invoices"), id, held);
-        co_await settled;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        watch->markStale();
-    if (!self)
+    const std::unique_ptr<ApiService> api = privateApiService();
+    const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
+    QCoro::Task<QJsonObject> request = api->updateInvoice(m_invoice->id, changes);
+    const bool accepted = co_await applyChange(std::move(request), QStringLiteral("invoice_marked_paid"),
+                                               QStringLiteral("error_marking_paid"));
+    if (!self || !accepted)
         co_return;
-    if (failure) {
-        TransientMessenger::instance()->failure(
-            userFriendlyErrorMessage(failure, QStringLiteral("error_marking_paid")));
-        co_return;
-    }
-    TransientMessenger::instance()->success(text("invoice_marked_paid"));
     co_await reloadAndWait();
 }
 
-QCoro::Task<> InvoiceDetails::handleDelete() {
+std::optional<RecordScreenState::Removal> InvoiceDetails::removal() {
     if (!m_invoice)
-        co_return;
-    QPointer<InvoiceDetails> self(this);
-    const QString id = m_invoice->id;
-    std::unique_ptr<ApiService> api = privateApiService();
+        return std::nullopt;
+    std::shared_ptr<ApiService> api = privateApiService();
     InvoicesListWatch *const watch = listWatch();
-    SyncService *const sync = ProviderRegistry::current().read(syncServiceProvider);
-    bool failed = false;
-    try {
-        co_await api->deleteInvoice(id);
-        QCoro::Task<> settled = sync->settle(QStringLiteral("invoices"), id, std::nullopt);
-        co_await settled;
-    } catch (...) {
-        failed = true;
-    }
-    if (!failed)
-        watch->markStale();
-    if (!self)
-        co_return;
-    if (failed) {
-        TransientMessenger::instance()->failure(text("error_occurred"));
-        co_return;
-    }
-    TransientMessenger::instance()->success(text("invoice_deleted"));
-    emit deleted();
+    const QString id = m_invoice->id;
+    return Removal{QStringLiteral("invoices"), id, deleteWith(api, id), QStringLiteral("invoice_deleted"),
+                   [watch] { watch->markStale(); }};
 }
 
-QString InvoiceDetails::documentFailure(const QString &key, const QString &reason) {
-    return text(key).replace(QStringLiteral("{error}"), reason);
+QString InvoiceDetails::documentFailure(const QString &key, const std::exception_ptr &error) {
+    return text(key).replace(QStringLiteral("{error}"), DocumentFiles::reasonText(error));
 }
 
-QCoro::Task<InvoiceDetails::Written> InvoiceDetails::writeDocument(PreferenceStore *preferences,
-                                                                   InvoiceModel invoice, QString folder,
-                                                                   bool privately) {
-    Written result;
-    try {
-        // Unreadable preferences fail the document rather than drop its tax QR code unnoticed.
-        const SellerProfile seller = co_await SellerProfile::read(preferences);
-        const InvoiceDocument::Write write =
-            privately ? InvoiceDocument::Write::Private : InvoiceDocument::Write::Replace;
-        result.path = co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder,
-                                                              seller, write);
-    } catch (const DocumentFiles::Failure &e) {
-        // Worded for the user, in the interface's language.
-        result.error = text(e.key());
-    } catch (const AppException &e) {
-        result.error = e.message();
-    } catch (const std::exception &e) {
-        result.error = QString::fromUtf8(e.what());
-    }
-    co_return result;
+QCoro::Task<QString> InvoiceDetails::writeDocument(PreferenceStore *preferences, InvoiceModel invoice,
+                                                   QString folder, bool privately) {
+    // Unreadable preferences fail the document rather than drop its tax QR code unnoticed.
+    const SellerProfile seller = co_await SellerProfile::read(preferences);
+    const InvoiceDocument::Write write =
+        privately ? InvoiceDocument::Write::Private : InvoiceDocument::Write::Replace;
+    const QString path =
+        co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder, seller, write);
+    co_return path;
+}
+
+QCoro::Task<bool> InvoiceDetails::printWithSeller(PreferenceStore *preferences, InvoiceModel invoice) {
+    const SellerProfile seller = co_await SellerProfile::read(preferences);
+    const bool printed = co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller);
+    co_return printed;
 }
 
 QCoro::Task<> InvoiceDetails::handleDownload() {
@@ -296,16 +254,15 @@ QCoro::Task<> InvoiceDetails::handleDownload() {
     const InvoiceModel invoice = *m_invoice;
     const QString folder = downloadFolder();
     TransientMessenger::instance()->progress(text("downloading"), kProgressMessageMs);
-    const Written result = co_await writeDocument(m_preferences, invoice, folder, false);
+    const Captured<QString> written = co_await capture(writeDocument(m_preferences, invoice, folder, false));
     if (!self)
         co_return;
-    if (!result.error.isEmpty()) {
+    if (!written) {
         TransientMessenger::instance()->failure(
-            documentFailure(QStringLiteral("download_failed"), result.error));
+            documentFailure(QStringLiteral("download_failed"), written.error()));
         co_return;
     }
-    const QString written = result.path;
-    m_lastWrittenFile = written;
+    m_lastWrittenFile = written.value();
     // "downloaded" has no text of its own: the key shows.
     TransientMessenger::instance()->success(text("downloaded"));
 }
@@ -317,18 +274,18 @@ QCoro::Task<> InvoiceDetails::handleShare() {
     const InvoiceModel invoice = *m_invoice;
     const QString folder = temporaryFolder();
     TransientMessenger::instance()->progress(text("sharing"), kProgressMessageMs);
-    const Written result = co_await writeDocument(m_preferences, invoice, folder, true);
+    const Captured<QString> written = co_await capture(writeDocument(m_preferences, invoice, folder, true));
     if (!self)
         co_return;
-    if (!result.error.isEmpty()) {
+    if (!written) {
         TransientMessenger::instance()->failure(
-            documentFailure(QStringLiteral("share_failed"), result.error));
+            documentFailure(QStringLiteral("share_failed"), written.error()));
         co_return;
     }
-    const QString written = result.path;
-    m_lastWrittenFile = written;
+    const QString path = written.value();
+    m_lastWrittenFile = path;
     // The request lives in this frame until the dialog closes it (or the page goes with it).
-    ShareRequest request(written, QStringLiteral("Invoice ") + invoice.invoiceNumber);
+    ShareRequest request(path, QStringLiteral("Invoice ") + invoice.invoiceNumber);
     emit shareRequested(&request);
     co_await request.closed();
     if (!self)
@@ -342,26 +299,15 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
     QPointer<InvoiceDetails> self(this);
     const InvoiceModel invoice = *m_invoice;
     TransientMessenger::instance()->progress(text("printing"), kProgressMessageMs);
-    QString error;
-    bool printed = false;
-    PreferenceStore *preferences = m_preferences;
-    try {
-        const SellerProfile seller = co_await SellerProfile::read(preferences);
-        printed = co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller);
-    } catch (const DocumentFiles::Failure &e) {
-        error = text(e.key());
-    } catch (const AppException &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
+    const Captured<bool> printed = co_await capture(printWithSeller(m_preferences, invoice));
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        TransientMessenger::instance()->failure(documentFailure(QStringLiteral("print_failed"), error));
+    if (!printed) {
+        TransientMessenger::instance()->failure(
+            documentFailure(QStringLiteral("print_failed"), printed.error()));
         co_return;
     }
     // A cancelled print needs no word.
-    if (printed)
+    if (printed.value())
         TransientMessenger::instance()->success(text("print_ready"));
 }

@@ -1,134 +1,93 @@
 #include "journal_entry_details_state.h"
 
-#include "core/errors/error_text.h"
-#include "core/localization/app_localizations.h"
+#include "core/registry/provider_registry.h"
+#include "core/utils/formatters.h"
 #include "core/utils/number_text.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
-#include "data/services/sync_service.h"
-#include "presentation/transient_messenger.h"
 
-#include <QColor>
 #include <QVariantMap>
 #include <cmath>
 
+namespace {
+
+QCoro::Task<JournalEntryModel> fetch(ApiService *api, QString id) {
+    const QJsonObject json = co_await api->getJournalEntry(id);
+    co_return JournalEntryModel::fromJson(json);
+}
+
+QString money(double value) {
+    return NumberText::fixed(value, 2);
+}
+
+} // namespace
+
 JournalEntryDetailsState::JournalEntryDetailsState(QObject *parent)
-    : ScreenState(parent) {}
+    : RecordScreenState(parent) {}
 
-void JournalEntryDetailsState::setEntryId(const QString &id) {
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    emit entryIdChanged();
-}
-
-QString JournalEntryDetailsState::dayText(const QDateTime &date) {
-    if (!date.isValid())
-        return QString();
-    const QDate day = date.toLocalTime().date();
-    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
-}
-
-QString JournalEntryDetailsState::dateText() const {
-    return m_entry ? dayText(m_entry->date) : QString();
-}
-
-QVariantList JournalEntryDetailsState::lines() const {
-    QVariantList out;
+QVariantMap JournalEntryDetailsState::record() const {
     if (!m_entry)
-        return out;
-    for (const JournalEntryLine &line : m_entry->lines) {
-        out.append(QVariantMap{
+        return {};
+    const JournalEntryModel &e = *m_entry;
+    QVariantList lines;
+    for (const JournalEntryLine &line : e.lines) {
+        lines.append(QVariantMap{
             {QStringLiteral("accountCode"), line.accountCode},
             {QStringLiteral("accountName"), line.accountName},
             {QStringLiteral("debit"), line.debit},
             {QStringLiteral("credit"), line.credit},
-            {QStringLiteral("debitText"), NumberText::fixed(line.debit, 2)},
-            {QStringLiteral("creditText"), NumberText::fixed(line.credit, 2)},
+            {QStringLiteral("debitText"), money(line.debit)},
+            {QStringLiteral("creditText"), money(line.credit)},
         });
     }
-    return out;
-}
-
-QString JournalEntryDetailsState::totalDebitText() const {
-    return m_entry ? NumberText::fixed(m_entry->totalDebit, 2) : QString();
-}
-
-QString JournalEntryDetailsState::totalCreditText() const {
-    return m_entry ? NumberText::fixed(m_entry->totalCredit, 2) : QString();
-}
-
-QString JournalEntryDetailsState::differenceText() const {
-    return m_entry ? NumberText::fixed(std::fabs(m_entry->totalDebit - m_entry->totalCredit), 2) : QString();
+    QVariantMap map{
+        {QStringLiteral("id"), e.id},
+        {QStringLiteral("entryNumber"), e.entryNumber},
+        {QStringLiteral("status"), e.status},
+        {QStringLiteral("dateText"), DateFormatter::numericDay(e.date.toLocalTime().date())},
+        {QStringLiteral("description"), e.description},
+        {QStringLiteral("lines"), lines},
+        {QStringLiteral("totalDebitText"), money(e.totalDebit)},
+        {QStringLiteral("totalCreditText"), money(e.totalCredit)},
+        {QStringLiteral("differenceText"), money(std::fabs(e.totalDebit - e.totalCredit))},
+        {QStringLiteral("balanced"), balanced()},
+    };
+    if (e.reference)
+        map.insert(QStringLiteral("reference"), *e.reference);
+    if (e.notes)
+        map.insert(QStringLiteral("notes"), *e.notes);
+    return map;
 }
 
 bool JournalEntryDetailsState::isBalanced(double totalDebit, double totalCredit) {
     return JournalMoney::sameAmount(totalDebit, totalCredit);
 }
 
-bool JournalEntryDetailsState::balanced() const {
-    return m_entry && isBalanced(m_entry->totalDebit, m_entry->totalCredit);
-}
-
 QCoro::Task<> JournalEntryDetailsState::load() {
     QPointer<ScreenState> self = guard();
     if (phase() != Ready)
         setLoading();
-    const QString id = m_entryId;
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
-    std::optional<JournalEntryModel> loaded;
-    std::exception_ptr error;
-    try {
-        const QJsonObject json = co_await api->getJournalEntry(id);
-        loaded = JournalEntryModel::fromJson(json);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    Captured<JournalEntryModel> answer = co_await capture(fetch(api, recordId()));
     if (!self)
         co_return;
-    if (error) {
-        m_entry.reset();
-        emit entryChanged();
-        setError(errorText(error));
+    if (!answer) {
+        failLoad(answer.error());
         co_return;
     }
-    m_entry = std::move(loaded);
-    emit entryChanged();
+    m_entry = answer.takeValue();
+    emit recordChanged();
     setPhase(Ready);
 }
 
-void JournalEntryDetailsState::deleteEntry() {
-    deleteEntryAndWait();
-}
-
-QCoro::Task<> JournalEntryDetailsState::deleteEntryAndWait() {
-    if (!m_entry || m_deleting)
-        co_return;
-    QPointer<JournalEntryDetailsState> self(this);
-    const QString id = m_entry->id;
+std::optional<RecordScreenState::Removal> JournalEntryDetailsState::removal() {
+    if (!m_entry)
+        return std::nullopt;
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
-    SyncService *sync = ProviderRegistry::current().read(syncServiceProvider);
-    m_deleting = true;
-    emit deletingChanged();
-    bool failed = false;
-    try {
-        co_await api->deleteJournalEntry(id);
-        QCoro::Task<> settled = sync->settle(QStringLiteral("journal_entries"), id, std::nullopt);
-        co_await settled;
-    } catch (...) {
-        failed = true;
-    }
-    if (!self)
-        co_return;
-    m_deleting = false;
-    emit deletingChanged();
-    AppLocalizations *texts = AppLocalizations::instance();
-    if (failed) {
-        TransientMessenger::instance()->show(texts->translate(QStringLiteral("error_occurred")),
-                                             TransientMessenger::Failure);
-        co_return;
-    }
-    TransientMessenger::instance()->show(texts->translate(QStringLiteral("journal_entry_deleted")),
-                                         TransientMessenger::Success);
-    emit deleted();
+    const QString id = m_entry->id;
+    return Removal{QStringLiteral("journal_entries"),
+                   id,
+                   api->deleteJournalEntry(id),
+                   QStringLiteral("journal_entry_deleted"),
+                   {}};
 }
