@@ -143,8 +143,8 @@ private slots:
                                            QLatin1String(scenario) == QLatin1String("closed mid-delete");
                 if (QLatin1String(name) == QLatin1String("client") && refusedOrLeft)
                     continue;
-                QTest::addRow("%s %s", name, scenario)
-                    << QString::fromLatin1(name) << QString::fromLatin1(scenario);
+                const QByteArray tag = QByteArray(name) + ' ' + QByteArray(scenario);
+                QTest::newRow(tag.constData()) << QString::fromLatin1(name) << QString::fromLatin1(scenario);
             }
         }
     }
