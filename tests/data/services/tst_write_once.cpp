@@ -210,7 +210,7 @@ private slots:
             QSignalSpy finished(&e, &InvoiceEditor::finished);
             TestSupport::finish(e._saveInvoice(QStringLiteral("draft")), 20000);
             QCOMPARE(finished.size(), 1);
-            QCOMPARE(finished.first().first().value<QVariant>(), QVariant(true));
+            QCOMPARE(finished.first().first().value<EditorState::Result>(), EditorState::ClosedWithWarning);
             QVERIFY(!e.saving());
             QCOMPARE(messages.size(), 1);
             shown = messages.first().first().toString();
