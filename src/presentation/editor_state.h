@@ -54,6 +54,7 @@ public:
 //    save is repeatable). Saving again could make a second record, so the list is stale and the
 //    screen closes: `finished(ClosedWithWarning)`.
 // A screen closed mid-save hears nothing (no message, no signal); the save still ends and queues.
+// Its list is then marked stale only for a record the back end may hold without a queue entry.
 class EditorState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
