@@ -21,3 +21,5 @@ tallyvane_add_test(tst_paged_list SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_paged_li
 # The details screens' states over their one base: load, failed load, delete and its queue entry.
 tallyvane_add_test(tst_record_screen_states SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_record_screen_states.cpp
                    LABELS ui DEVSERVER LIBS tallyvane_devserver_testsupport)
+tallyvane_add_test(tst_editor_states SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_editor_states.cpp
+                   LABELS ui DEVSERVER LIBS tallyvane_devserver_testsupport)

@@ -444,6 +444,7 @@ private slots:
         const QString notes = QString::fromLatin1(QTest::currentDataTag());
         std::vector<std::unique_ptr<InvoiceEditor>> editors;
         int finished = 0;
+        QList<EditorState::Result> results;
         for (int i = 0; i < count; ++i) {
             auto editor = std::make_unique<InvoiceEditor>();
             editor->setAutoLoad(false);
@@ -455,8 +456,8 @@ private slots:
             editor->chooseCatalogItem(0, 0);
             editor->setQuantityText(0, QStringLiteral("3"));
             editor->setNotes(notes);
-            connect(editor.get(), &InvoiceEditor::finished, this, [&finished](const QVariant &result) {
-                QCOMPARE(result, QVariant(true));
+            connect(editor.get(), &InvoiceEditor::finished, this, [&](EditorState::Result result) {
+                results.append(result);
                 ++finished;
             });
             editors.push_back(std::move(editor));
@@ -500,6 +501,7 @@ private slots:
             break;
         case Outcome::createdNotKept: {
             QCOMPARE(finished, 1);
+            QCOMPARE(results, QList<EditorState::Result>{EditorState::ClosedWithWarning});
             // The back end holds it: saving again would have made a second invoice.
             const QJsonArray invoices = TestSupport::finish(api->getInvoices());
             const auto held = std::count_if(invoices.begin(), invoices.end(), [&](const QJsonValue &invoice) {
@@ -510,10 +512,12 @@ private slots:
         }
         case Outcome::closedUnconfirmed:
             QCOMPARE(finished, 1);
+            QCOMPARE(results, QList<EditorState::Result>{EditorState::ClosedWithWarning});
             QCOMPARE(seen().count(QStringLiteral("POST /v1/invoices")), 1);
             break;
         case Outcome::saved:
             QCOMPARE(finished, count);
+            QCOMPARE(results, QList<EditorState::Result>(count, EditorState::Saved));
             break;
         case Outcome::statementError:
             break;

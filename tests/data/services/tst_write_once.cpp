@@ -210,20 +210,20 @@ private slots:
             QSignalSpy finished(&e, &InvoiceEditor::finished);
             TestSupport::finish(e._saveInvoice(QStringLiteral("draft")), 20000);
             QCOMPARE(finished.size(), 1);
-            QCOMPARE(finished.first().first().value<QVariant>(), QVariant(true));
+            QCOMPARE(finished.first().first().value<EditorState::Result>(), EditorState::ClosedWithWarning);
             QVERIFY(!e.saving());
             QCOMPARE(messages.size(), 1);
             shown = messages.first().first().toString();
         } else if (editor == QLatin1String("payment")) {
             PaymentEditor e;
             e.setProperty("amountText", "5");
-            QSignalSpy closed(&e, &PaymentEditor::closedWithWarning);
-            QSignalSpy saved(&e, &PaymentEditor::saved);
+            QSignalSpy finished(&e, &PaymentEditor::finished);
             QVERIFY(!TestSupport::finish(e.saveAndWait(), 20000));
-            QCOMPARE(saved.size(), 0);
-            QCOMPARE(closed.size(), 1);
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().value<EditorState::Result>(), EditorState::ClosedWithWarning);
             QVERIFY(!e.saving());
-            shown = closed.first().first().toString();
+            QCOMPARE(messages.size(), 1);
+            shown = messages.first().first().toString();
         } else {
             JournalEntryEditor e;
             TestSupport::finish(e.reloadAndWait()); // two empty lines

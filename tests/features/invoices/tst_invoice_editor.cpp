@@ -268,7 +268,7 @@ private slots:
 
         // Success: the message, the result true, the queue entry of the created invoice.
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().first().value<QVariant>(), QVariant(true));
+        QCOMPARE(finished.first().first().value<EditorState::Result>(), EditorState::Saved);
         QCOMPARE(messages.last().first().toString(), text("invoice_created"));
         QVERIFY(!e.editor.saving());
         const QList<SyncQueueEntry> queue = b.queue();
@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(v.id, QStringLiteral("inv-9"));
         QCOMPARE(v.invoiceNumber, QStringLiteral("INV-0009"));
         QCOMPARE(v.status, QStringLiteral("sent"));
-        QCOMPARE(InvoiceEditor::queueRecordId(wrapped, v), QStringLiteral("inv-9"));
+        QCOMPARE(EditorState::recordId(wrapped, InvoiceEditor::kRecordIdKeys, v.id), QStringLiteral("inv-9"));
         QCOMPARE(v.items.size(), 2); // no list in the answer: the editor's own lines
         QCOMPARE(v.items.at(1).total, 50.0);
         QCOMPARE(v.notes, std::optional<QString>(QStringLiteral("thanks")));
@@ -312,7 +312,7 @@ private slots:
         QVERIFY(v.id.toLongLong() >= before);
         QVERIFY(v.invoiceNumber.startsWith(QStringLiteral("INV-")));
         QVERIFY(v.invoiceNumber.mid(4).toLongLong() >= before);
-        QCOMPARE(InvoiceEditor::queueRecordId(QJsonObject(), v), v.id);
+        QCOMPARE(EditorState::recordId(QJsonObject(), InvoiceEditor::kRecordIdKeys, v.id), v.id);
         QCOMPARE(v.status, QStringLiteral("draft"));
 
         // Fewer lines than the editor, one without unit price: only the answer's lines, the
@@ -347,7 +347,8 @@ private slots:
         QCOMPARE(v.total, 99.5);
         QCOMPARE(v.taxRate, 15.0);
         QCOMPARE(v.invoiceNumber, QStringLiteral("N-1"));
-        QCOMPARE(InvoiceEditor::queueRecordId(parse(R"({"number": "N-1"})"), v), QStringLiteral("N-1"));
+        QCOMPARE(EditorState::recordId(parse(R"({"number": "N-1"})"), InvoiceEditor::kRecordIdKeys, v.id),
+                 QStringLiteral("N-1"));
     }
 
     void value_readers() {

@@ -295,7 +295,8 @@ private slots:
     void queueIds() {
         QFETCH(QJsonObject, answer);
         QFETCH(QString, id);
-        QCOMPARE(PaymentEditor::recordId(answer, 1700000000123), id);
+        QCOMPARE(EditorState::recordId(answer, PaymentEditor::kRecordIdKeys, QStringLiteral("1700000000123")),
+                 id);
     }
 
     void editorRules() {

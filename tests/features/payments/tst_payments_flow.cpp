@@ -9,6 +9,7 @@
 #include "features/payments/presentation/state/payment_details.h"
 #include "features/payments/presentation/state/payment_editor.h"
 #include "features/payments/presentation/state/payments_list.h"
+#include "presentation/transient_messenger.h"
 #include "signed_in_registry.h"
 
 #include <QJsonArray>
@@ -347,9 +348,10 @@ private slots:
             editor.setProperty("paymentType", "received"); // switched after typing: still sent
         if (chooseCustomer)
             editor.selectCustomer(1);
-        QSignalSpy saved(&editor, &PaymentEditor::saved);
+        QSignalSpy finished(&editor, &PaymentEditor::finished);
         QVERIFY(TestSupport::finish(editor.saveAndWait()));
-        QCOMPARE(saved.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().value<EditorState::Result>(), EditorState::Saved);
         QVERIFY(!editor.saving());
         // The list was marked stale: back to loading, then fetched again.
         QCOMPARE(list->phase(), ScreenState::Loading);
@@ -404,7 +406,7 @@ private slots:
         PaymentEditor editor;
         editor.setProperty("amountText", amount);
         editor.setProperty("notes", "kept");
-        QSignalSpy failed(&editor, &PaymentEditor::saveFailed);
+        QSignalSpy failed(TransientMessenger::instance(), &TransientMessenger::showRequested);
         QVERIFY(!TestSupport::finish(editor.saveAndWait()));
         QCOMPARE(editor.amountMissing(), missing);
         const bool notFinite = !missing && message.isEmpty();
@@ -421,9 +423,10 @@ private slots:
         const qsizetype queuedBefore = queue().size();
         PaymentEditor editor;
         editor.setProperty("amountText", "0"); // the back end wants more than zero
-        QSignalSpy failed(&editor, &PaymentEditor::saveFailed);
+        QSignalSpy failed(TransientMessenger::instance(), &TransientMessenger::showRequested);
         QVERIFY(!TestSupport::finish(editor.saveAndWait()));
         QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(1).toInt(), int(TransientMessenger::Failure));
         QVERIFY2(failed.first().first().toString().startsWith("Error: "),
                  qPrintable(failed.first().first().toString()));
         QCOMPARE(queue().size(), queuedBefore);
@@ -436,9 +439,10 @@ private slots:
         const qsizetype queuedBefore = queue().size();
         PaymentEditor editor;
         editor.setProperty("amountText", "5");
-        QSignalSpy failed(&editor, &PaymentEditor::saveFailed);
+        QSignalSpy failed(TransientMessenger::instance(), &TransientMessenger::showRequested);
         QVERIFY(!TestSupport::finish(editor.saveAndWait(), 30000));
         QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(1).toInt(), int(TransientMessenger::Failure));
         QCOMPARE(failed.first().first().toString(),
                  QStringLiteral("Error: ") + AppLocalizations::lookup("en", "connection_error").value());
         QCOMPARE(queue().size(), queuedBefore);

@@ -11,64 +11,12 @@ import Tallyvane
 // The invoice editor ("/add-invoice"): customer, dates, lines from the catalogue, tax rate,
 // discount and notes, with the sums following every change; saved as a draft or as sent. Back and
 // close leave at once without a result; a save closes it with the result true.
-Page {
+EditorScreen {
     id: page
     objectName: "addInvoicePage"
-    property var routeParams: ({})
-
-    background: Rectangle { color: AppTheme.background }
-
-    InvoiceEditor {
-        id: screenState
-        onFinished: (result) => page.close(result)
-    }
-
-    // After the save: this screen's own visit, even when another screen was opened meanwhile.
-    function close(result) {
-        App.router.close(page, result)
-    }
-    function leave() {
-        App.router.pop()
-    }
-
-    header: AppTitleBar {
-        title: qsTr("add_invoice")
-        scrolledUnder: !form.atYBeginning
-        leading: ToolButton {
-            objectName: "backButton"
-            Accessible.name: qsTr("back")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("back")
-            contentItem: AppIcon {
-                name: page.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
-                color: AppTheme.appBarForeground
-            }
-            onClicked: page.leave()
-        }
-        actions: ToolButton {
-            objectName: "closeButton"
-            Accessible.name: qsTr("close")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("close")
-            contentItem: AppIcon { name: "close"; color: AppTheme.appBarForeground }
-            onClicked: page.leave()
-        }
-    }
-
-    DatePickerDialog {
-        id: invoiceDatePicker
-        objectName: "invoiceDatePicker"
-        from: new Date(2020, 0, 1)
-        to: new Date(2030, 0, 1)
-        onPicked: (day) => screenState.invoiceDate = day
-    }
-    DatePickerDialog {
-        id: dueDatePicker
-        objectName: "dueDatePicker"
-        from: screenState.invoiceDate
-        to: new Date(2030, 0, 1)
-        onPicked: (day) => screenState.dueDate = day
-    }
+    title: qsTr("add_invoice")
+    editor: InvoiceEditor { id: screenState }
+    flickable: form
 
     component Heading: Label {
         Layout.fillWidth: true
@@ -80,17 +28,13 @@ Page {
         horizontalAlignment: Text.AlignLeft
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
-
+    body: [
         // One list: the customer and dates above the lines, the summary and notes below them, so
         // only the line cards in view exist and a change lays out only those.
         ListView {
             id: form
             objectName: "invoiceForm"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
@@ -243,74 +187,59 @@ Page {
                         }
                 }
             }
+        },
+        DatePickerDialog {
+            id: invoiceDatePicker
+            objectName: "invoiceDatePicker"
+            from: new Date(2020, 0, 1)
+            to: new Date(2030, 0, 1)
+            onPicked: (day) => screenState.invoiceDate = day
+        },
+        DatePickerDialog {
+            id: dueDatePicker
+            objectName: "dueDatePicker"
+            from: screenState.invoiceDate
+            to: new Date(2030, 0, 1)
+            onPicked: (day) => screenState.dueDate = day
         }
+    ]
 
-
-        // The save buttons stay at the bottom, under the scrolling form.
-        Pane {
+    buttons: [
+        AppButton {
+            id: draftButton
+            objectName: "saveDraftButton"
             Layout.fillWidth: true
-            Material.background: AppTheme.surface
-            padding: 12
-            // Raised above the form by a drawn shadow, not the style's offscreen layer.
+            Layout.preferredWidth: 1
+            text: qsTr("save_draft")
+            Accessible.name: text
+            flat: true
+            Material.background: "transparent"
+            Material.foreground: AppTheme.primary
+            contentItem: Label {
+                text: draftButton.text
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font: AppTheme.titleMedium
+                color: AppTheme.primary
+            }
             background: Rectangle {
-                color: AppTheme.surface
-                BarShadow { edge: Qt.TopEdge }
+                implicitHeight: 48
+                radius: 12
+                color: "transparent"
+                border.width: 1
+                border.color: AppTheme.primary
+                opacity: draftButton.enabled ? 1 : 0.5
             }
-            RowLayout {
-                anchors.fill: parent
-                spacing: 12
-                AppButton {
-                    id: draftButton
-                    objectName: "saveDraftButton"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    text: qsTr("save_draft")
-                    Accessible.name: text
-                    enabled: !screenState.saving
-                    flat: true
-                    Material.background: "transparent"
-                    Material.foreground: AppTheme.primary
-                    contentItem: Item {
-                        implicitHeight: draftLabel.implicitHeight
-                        implicitWidth: draftLabel.implicitWidth
-                        Label {
-                            id: draftLabel
-                            anchors.centerIn: parent
-                            visible: !screenState.saving
-                            text: draftButton.text
-                            textFormat: Text.PlainText
-                            font: AppTheme.titleMedium
-                            color: AppTheme.primary
-                        }
-                        BusyIndicator {
-                            objectName: "savingIndicator"
-                            anchors.centerIn: parent
-                            width: 24
-                            height: 24
-                            visible: screenState.saving
-                            running: visible
-                        }
-                    }
-                    background: Rectangle {
-                        implicitHeight: 48
-                        radius: 12
-                        color: "transparent"
-                        border.width: 1
-                        border.color: AppTheme.primary
-                        opacity: draftButton.enabled ? 1 : 0.5
-                    }
-                    onClicked: screenState.saveInvoice("draft")
-                }
-                AppButton {
-                    objectName: "sendInvoiceButton"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    text: qsTr("send_invoice")
-                    Accessible.name: text
-                    enabled: !screenState.saving
-                    onClicked: screenState.saveInvoice("sent")
-                }
-            }
+            onClicked: screenState.saveInvoice("draft")
+        },
+        AppButton {
+            objectName: "sendInvoiceButton"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            text: qsTr("send_invoice")
+            Accessible.name: text
+            onClicked: screenState.saveInvoice("sent")
         }
-    }
+    ]
 }

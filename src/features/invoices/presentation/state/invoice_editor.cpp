@@ -1,16 +1,13 @@
 #include "invoice_editor.h"
 
-#include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
-#include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
-#include "core/theme/app_theme.h"
+#include "core/utils/capture.h"
+#include "core/utils/formatters.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
-#include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
-#include "data/services/sync_service.h"
 #include "presentation/transient_messenger.h"
 
 #include <QCborArray>
@@ -40,20 +37,43 @@ std::optional<QString> firstText(const QJsonObject &object, std::initializer_lis
     return std::nullopt;
 }
 
-QString nowMillisText() {
-    return QString::number(QDateTime::currentMSecsSinceEpoch());
+double subtotalOf(const QList<InvoiceLinesModel::Line> &lines) {
+    double sum = 0.0;
+    for (const InvoiceLinesModel::Line &line : lines)
+        sum += line.item.total;
+    return sum;
 }
+
+class InvoiceSave : public EditorSave {
+public:
+    InvoiceSave(InvoiceEditor::Form form, QString status)
+        : m_form(std::move(form))
+        , m_status(std::move(status)) {}
+
+    QCoro::Task<QJsonObject> send(ApiService *api) override {
+        const QCborMap payload = InvoiceEditor::creationPayload(m_form, m_status);
+        return api->createInvoiceInOrder(payload);
+    }
+    EditorQueueEntry queueEntry(const QJsonObject &answer) const override {
+        const InvoiceModel visible = InvoiceEditor::visibleInvoice(m_form, m_status, answer);
+        return EditorQueueEntry{
+            .operation = QStringLiteral("create"),
+            .table = QStringLiteral("invoices"),
+            .recordId = EditorState::recordId(answer, InvoiceEditor::kRecordIdKeys, visible.id),
+            .data = QString::fromUtf8(visible.toJsonText()),
+        };
+    }
+
+private:
+    const InvoiceEditor::Form m_form;
+    const QString m_status;
+};
 
 } // namespace
 
 InvoiceEditor::InvoiceEditor(QObject *parent)
-    : ScreenState(parent)
+    : EditorState(parent)
     , m_lines(this) {
-    if (ProviderRegistry::hasCurrent()) {
-        ProviderRegistry &registry = ProviderRegistry::current();
-        m_api = registry.read(apiServiceProvider);
-        m_sync = registry.read(syncServiceProvider);
-    }
     m_invoiceDate = QDateTime::currentDateTime();
     m_dueDate = m_invoiceDate.addSecs(kDueDays * 24 * 3600);
     connect(&m_lines, &InvoiceLinesModel::linesChanged, this, &InvoiceEditor::totalsChanged);
@@ -76,24 +96,13 @@ QCoro::Task<> InvoiceEditor::_loadCsvData() {
     // Both start at once and are awaited together.
     QCoro::Task<QList<CustomerModel>> customersTask = TestDataLoader::loadCustomers();
     QCoro::Task<QList<ItemModel>> itemsTask = TestDataLoader::loadItems();
-    QList<CustomerModel> customers;
-    QList<ItemModel> items;
-    bool failed = false;
-    try {
-        customers = co_await std::move(customersTask);
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    try {
-        items = co_await std::move(itemsTask);
-    } catch (const std::exception &) {
-        failed = true;
-    }
+    Captured<QList<CustomerModel>> customers = co_await capture(std::move(customersTask));
+    Captured<QList<ItemModel>> items = co_await capture(std::move(itemsTask));
     if (!self)
         co_return;
     // Either failing leaves both lists empty, without a message: saving then stops at the check.
-    if (!failed)
-        setChoices(std::move(customers), std::move(items));
+    if (customers && items)
+        setChoices(customers.takeValue(), items.takeValue());
     setPhase(Ready);
 }
 
@@ -141,8 +150,7 @@ void InvoiceEditor::setDueDate(const QDateTime &date) {
 
 QString InvoiceEditor::dayText(const QDateTime &date) {
     // The local calendar day, whatever zone the value carries.
-    const QDate day = date.toLocalTime().date();
-    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+    return DateFormatter::numericDay(date.toLocalTime().date());
 }
 
 QString InvoiceEditor::realText(double value) {
@@ -154,10 +162,7 @@ QString InvoiceEditor::realText(double value) {
 }
 
 double InvoiceEditor::_subtotal() const {
-    double sum = 0.0;
-    for (const InvoiceLinesModel::Line &line : m_lines.lines())
-        sum += line.item.total;
-    return sum;
+    return subtotalOf(m_lines.lines());
 }
 
 double InvoiceEditor::_taxAmount() const {
@@ -248,7 +253,7 @@ void InvoiceEditor::chooseCustomer(int index) {
     emit customerChanged();
 }
 
-bool InvoiceEditor::validate() {
+bool InvoiceEditor::checkCustomer() {
     const bool ok = m_customerIndex >= 0 || !m_customerName.isEmpty();
     const QString error = ok ? QString() : QStringLiteral("field_required");
     if (error != m_customerError) {
@@ -258,26 +263,59 @@ bool InvoiceEditor::validate() {
     return ok;
 }
 
-void InvoiceEditor::setSaving(bool saving) {
-    if (saving == m_saving)
-        return;
-    m_saving = saving;
-    emit savingChanged();
+bool InvoiceEditor::validate() {
+    const bool customerOk = checkCustomer();
+    if (!customerOk || m_lines.count() == 0) {
+        TransientMessenger::instance()->failure(translate("fill_required_fields"));
+        return false;
+    }
+    // The refused field shows its message.
+    return !amountsRefused();
 }
 
-void InvoiceEditor::showMessage(const QString &text, bool success) {
-    TransientMessenger::instance()->show(text,
-                                         success ? TransientMessenger::Success : TransientMessenger::Failure);
+InvoiceEditor::Form InvoiceEditor::form() const {
+    return Form{
+        .customerName = m_customerName,
+        .phone = m_phone,
+        .address = m_address,
+        .notes = m_notes,
+        .invoiceDate = m_invoiceDate,
+        .dueDate = m_dueDate,
+        .taxRate = m_taxRate,
+        .discount = m_discount,
+        .lines = m_lines.lines(),
+    };
+}
+
+std::unique_ptr<EditorSave> InvoiceEditor::prepareSave() const {
+    return std::make_unique<InvoiceSave>(form(), m_saveStatus);
+}
+
+QString InvoiceEditor::savedText() const {
+    return translate("invoice_created");
+}
+
+QString InvoiceEditor::failureText(const std::exception_ptr &error) const {
+    return ApiService::isConnectionError(error)
+               ? connectionErrorText()
+               : translate("error_creating_invoice") + QLatin1Char(' ') + ApiService::messageFromError(error);
 }
 
 void InvoiceEditor::saveInvoice(const QString &status) {
-    _saveInvoice(status);
+    m_saveStatus = status;
+    save();
 }
 
-QCborMap InvoiceEditor::creationPayload(const QString &status) const {
-    const double subtotal = _subtotal();
+QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
+    m_saveStatus = std::move(status);
+    co_await saveAndWait();
+}
+
+QCborMap InvoiceEditor::creationPayload(const Form &form, const QString &status) {
+    const double subtotal = subtotalOf(form.lines);
+    const double taxRate = form.taxRate;
     QCborArray items;
-    for (const InvoiceLinesModel::Line &line : m_lines.lines()) {
+    for (const InvoiceLinesModel::Line &line : form.lines) {
         QCborMap item;
         item.insert(QStringLiteral("description"), line.item.description);
         item.insert(QStringLiteral("quantity"), line.item.quantity);
@@ -286,118 +324,24 @@ QCborMap InvoiceEditor::creationPayload(const QString &status) const {
         items.append(item);
     }
     QCborMap payload;
-    payload.insert(QStringLiteral("customer_name"), m_customerName.trimmed());
-    payload.insert(QStringLiteral("date"), Iso8601::format(m_invoiceDate.toUTC()));
-    payload.insert(QStringLiteral("due_date"), Iso8601::format(m_dueDate.toUTC()));
+    payload.insert(QStringLiteral("customer_name"), form.customerName.trimmed());
+    payload.insert(QStringLiteral("date"), Iso8601::format(form.invoiceDate.toUTC()));
+    payload.insert(QStringLiteral("due_date"), Iso8601::format(form.dueDate.toUTC()));
     payload.insert(QStringLiteral("items"), items);
     payload.insert(QStringLiteral("subtotal"), subtotal);
-    payload.insert(QStringLiteral("tax_rate"), m_taxRate);
-    payload.insert(QStringLiteral("tax_amount"), subtotal * (m_taxRate / 100));
-    payload.insert(QStringLiteral("discount"), m_discount);
-    payload.insert(QStringLiteral("total"), subtotal + subtotal * (m_taxRate / 100) - m_discount);
+    payload.insert(QStringLiteral("tax_rate"), taxRate);
+    payload.insert(QStringLiteral("tax_amount"), subtotal * (taxRate / 100));
+    payload.insert(QStringLiteral("discount"), form.discount);
+    payload.insert(QStringLiteral("total"), subtotal + subtotal * (taxRate / 100) - form.discount);
     payload.insert(QStringLiteral("status"), status);
     payload.insert(QStringLiteral("payment_terms"), kPaymentTerms);
-    if (!m_phone.trimmed().isEmpty())
-        payload.insert(QStringLiteral("customer_phone"), m_phone.trimmed());
-    if (!m_address.trimmed().isEmpty())
-        payload.insert(QStringLiteral("customer_email"), m_address.trimmed());
-    if (!m_notes.trimmed().isEmpty())
-        payload.insert(QStringLiteral("notes"), m_notes.trimmed());
+    if (!form.phone.trimmed().isEmpty())
+        payload.insert(QStringLiteral("customer_phone"), form.phone.trimmed());
+    if (!form.address.trimmed().isEmpty())
+        payload.insert(QStringLiteral("customer_email"), form.address.trimmed());
+    if (!form.notes.trimmed().isEmpty())
+        payload.insert(QStringLiteral("notes"), form.notes.trimmed());
     return payload;
-}
-
-QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {
-    const bool formOk = validate();
-    if (!formOk || m_lines.count() == 0) {
-        showMessage(translate("fill_required_fields"), false);
-        co_return;
-    }
-    // The refused field shows its message.
-    if (amountsRefused())
-        co_return;
-    if (m_saving)
-        co_return;
-    setSaving(true);
-    QPointer<ScreenState> self = guard();
-    // The services live for the whole run; the form may not (the user can close the editor).
-    SyncService *const sync = m_sync;
-    const std::unique_ptr<InvoiceEditor> form = formCopy();
-    std::exception_ptr failure;
-    bool created = false;
-    try {
-        if (!m_api || !sync)
-            throw std::runtime_error("Exception: the back end is not set up");
-        const QCborMap payload = creationPayload(status);
-        const QJsonObject answer = co_await m_api->createInvoiceInOrder(payload);
-        // The invoice exists on the back end now: it is queued even when the screen has gone.
-        created = true;
-        const InvoiceModel visible = form->_buildVisibleInvoice(status, answer);
-        const QString recordId = queueRecordId(answer, visible);
-        const QString data = QString::fromUtf8(visible.toJsonText());
-        co_await sync->enqueue(QStringLiteral("create"), QStringLiteral("invoices"), recordId, data);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure && created) {
-        // The back end holds the invoice; only this computer's copy is missing. Saving again
-        // would create a second invoice, so the editor closes and the list shows the back end's.
-        qCWarning(lcUi) << "a created invoice could not be queued:" << errorText(failure);
-        showMessage(::savedButNotKeptText(failure), false);
-        emit finished(QVariant(true));
-        if (self)
-            setSaving(false);
-        co_return;
-    }
-    const ApiService::WriteOutcome outcome =
-        failure ? ApiService::writeOutcomeOf(failure) : ApiService::WriteOutcome::notApplied;
-    if (failure && outcome != ApiService::WriteOutcome::notApplied) {
-        // The back end holds the invoice, or may: saving again could make a second one. The
-        // editor closes and the list, reloaded, shows what the back end holds.
-        qCWarning(lcUi) << "a sent invoice has no usable answer:" << errorText(failure);
-        showMessage(outcome == ApiService::WriteOutcome::applied ? ::savedButNotKeptText(failure)
-                                                                 : translate("may_have_been_saved"),
-                    false);
-        emit finished(QVariant(true));
-        if (self)
-            setSaving(false);
-        co_return;
-    }
-    if (failure) {
-        // The form keeps everything typed; nothing was queued.
-        const QString text = ApiService::isConnectionError(failure)
-                                 ? translate("connection_error")
-                                 : translate("error_creating_invoice") + QLatin1Char(' ') +
-                                       ApiService::messageFromError(failure);
-        showMessage(text, false);
-        setSaving(false);
-        co_return;
-    }
-    showMessage(translate("invoice_created"), true);
-    emit finished(QVariant(true));
-    if (self)
-        setSaving(false);
-}
-
-std::unique_ptr<InvoiceEditor> InvoiceEditor::formCopy() const {
-    auto copy = std::make_unique<InvoiceEditor>();
-    copy->setAutoLoad(false);
-    copy->m_customerName = m_customerName;
-    copy->m_phone = m_phone;
-    copy->m_address = m_address;
-    copy->m_notes = m_notes;
-    copy->m_invoiceDate = m_invoiceDate;
-    copy->m_dueDate = m_dueDate;
-    copy->m_taxRate = m_taxRate;
-    copy->m_discount = m_discount;
-    while (copy->m_lines.count() > 0)
-        copy->m_lines.remove(0);
-    for (const InvoiceLinesModel::Line &line : m_lines.lines()) {
-        copy->m_lines.append(line.item);
-        copy->m_lines.replace(copy->m_lines.count() - 1, line.item, line.catalogIndex);
-    }
-    return copy;
 }
 
 QJsonObject InvoiceEditor::_extractInvoicePayload(const QJsonObject &answer) {
@@ -453,19 +397,19 @@ QJsonValue InvoiceEditor::_firstNonEmptyString(const QList<std::optional<QString
     return QJsonValue(QJsonValue::Null);
 }
 
-InvoiceItem InvoiceEditor::_itemFallbackAt(int index) const {
-    const QList<InvoiceLinesModel::Line> &lines = m_lines.lines();
+InvoiceItem InvoiceEditor::_itemFallbackAt(const QList<InvoiceLinesModel::Line> &lines, int index) {
     if (lines.isEmpty())
         return newLine();
     return index < lines.size() ? lines.at(index).item : lines.last().item;
 }
 
-QJsonArray InvoiceEditor::_resolveInvoiceItems(const QJsonValue &value) const {
+QJsonArray InvoiceEditor::_resolveInvoiceItems(const QJsonValue &value,
+                                               const QList<InvoiceLinesModel::Line> &lines) {
     QJsonArray out;
     if (value.isArray() && !value.toArray().isEmpty()) {
         const QJsonArray elements = value.toArray();
         for (qsizetype i = 0; i < elements.size(); ++i) {
-            const InvoiceItem fallback = _itemFallbackAt(int(i));
+            const InvoiceItem fallback = _itemFallbackAt(lines, int(i));
             if (!elements.at(i).isObject()) {
                 out.append(fallback.toJson());
                 continue;
@@ -487,15 +431,17 @@ QJsonArray InvoiceEditor::_resolveInvoiceItems(const QJsonValue &value) const {
         }
         return out;
     }
-    for (const InvoiceLinesModel::Line &line : m_lines.lines())
+    for (const InvoiceLinesModel::Line &line : lines)
         out.append(line.item.toJson());
     return out;
 }
 
-InvoiceModel InvoiceEditor::_buildVisibleInvoice(const QString &status, const QJsonObject &answer) const {
+InvoiceModel InvoiceEditor::visibleInvoice(const Form &form, const QString &status,
+                                           const QJsonObject &answer) {
     const QJsonObject payload = _extractInvoicePayload(answer);
     const QString now = nowMillisText();
-    const double subtotal = _subtotal();
+    const double subtotal = subtotalOf(form.lines);
+    const double taxRate = form.taxRate;
     const auto value = [&payload](const char *key) { return payload.value(QLatin1String(key)); };
     const std::optional<QString> notes =
         present(value("notes")) ? NumberText::jsonText(value("notes")) : std::nullopt;
@@ -508,27 +454,22 @@ InvoiceModel InvoiceEditor::_buildVisibleInvoice(const QString &status, const QJ
         QStringLiteral("invoice_number"),
         firstText(payload, {"invoice_number", "number"}).value_or(QStringLiteral("INV-") + nowMillisText()));
     json.insert(QStringLiteral("customer_name"),
-                _stringValue(value("customer_name"), m_customerName.trimmed()));
+                _stringValue(value("customer_name"), form.customerName.trimmed()));
     json.insert(QStringLiteral("customer_phone"),
-                _nullableStringValue(value("customer_phone"), m_phone.trimmed()));
+                _nullableStringValue(value("customer_phone"), form.phone.trimmed()));
     json.insert(QStringLiteral("customer_email"),
-                _nullableStringValue(value("customer_email"), m_address.trimmed()));
-    json.insert(QStringLiteral("date"), _resolveIsoDate(value("date"), m_invoiceDate));
-    json.insert(QStringLiteral("due_date"), _resolveIsoDate(value("due_date"), m_dueDate));
-    json.insert(QStringLiteral("items"), _resolveInvoiceItems(value("items")));
+                _nullableStringValue(value("customer_email"), form.address.trimmed()));
+    json.insert(QStringLiteral("date"), _resolveIsoDate(value("date"), form.invoiceDate));
+    json.insert(QStringLiteral("due_date"), _resolveIsoDate(value("due_date"), form.dueDate));
+    json.insert(QStringLiteral("items"), _resolveInvoiceItems(value("items"), form.lines));
     json.insert(QStringLiteral("subtotal"), _doubleValue(value("subtotal"), subtotal));
-    json.insert(QStringLiteral("tax_rate"), _doubleValue(value("tax_rate"), m_taxRate));
-    json.insert(QStringLiteral("tax_amount"),
-                _doubleValue(value("tax_amount"), subtotal * (m_taxRate / 100)));
-    json.insert(QStringLiteral("discount"), _doubleValue(value("discount"), m_discount));
-    json.insert(QStringLiteral("total"), _doubleValue(value("total"), _total()));
+    json.insert(QStringLiteral("tax_rate"), _doubleValue(value("tax_rate"), taxRate));
+    json.insert(QStringLiteral("tax_amount"), _doubleValue(value("tax_amount"), subtotal * (taxRate / 100)));
+    json.insert(QStringLiteral("discount"), _doubleValue(value("discount"), form.discount));
+    json.insert(QStringLiteral("total"),
+                _doubleValue(value("total"), subtotal + subtotal * (taxRate / 100) - form.discount));
     json.insert(QStringLiteral("status"), _stringValue(value("status"), status));
-    json.insert(QStringLiteral("notes"), _firstNonEmptyString({notes, m_notes.trimmed()}));
+    json.insert(QStringLiteral("notes"), _firstNonEmptyString({notes, form.notes.trimmed()}));
     json.insert(QStringLiteral("payment_terms"), _firstNonEmptyString({terms, kPaymentTerms}));
     return InvoiceModel::fromJson(json);
-}
-
-QString InvoiceEditor::queueRecordId(const QJsonObject &answer, const InvoiceModel &visible) {
-    const std::optional<QString> id = firstText(answer, {"id", "invoice_id", "number"});
-    return id && !id->isEmpty() ? *id : visible.id;
 }

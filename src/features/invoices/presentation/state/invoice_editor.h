@@ -1,12 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include "data/models/customer_model.h"
 #include "data/models/invoice_model.h"
 #include "data/models/item_model.h"
 #include "invoice_lines_model.h"
-#include "presentation/screen_state.h"
+#include "presentation/editor_state.h"
 
 #include <QCborMap>
 #include <QCoroTask>
@@ -18,9 +16,6 @@
 #include <QVariantList>
 #include <optional>
 
-class ApiService;
-class SyncService;
-
 // The state of the invoice editor ("/add-invoice"): the customer, the two dates, the lines with
 // their catalogue choices, tax rate, discount and notes, the sums, and the save. It loads the
 // customers and the catalogue when the page has built it; the form is usable before they arrive.
@@ -28,9 +23,10 @@ class SyncService;
 // Sums are full reals, never rounded (only the page rounds for display): the tax is
 // subtotal × (rate ÷ 100), the total subtotal + that − discount.
 //
-// A successful save emits `finished(true)`; the page closes itself with that result, which the
-// invoices list awaits to reload.
-class InvoiceEditor : public ScreenState {
+// The save (an EditorState) creates the invoice with the status the button gave and queues the
+// invoice as the answer shows it (`_buildVisibleInvoice`). The page closes with true once the back
+// end holds it, which the invoices list awaits to reload.
+class InvoiceEditor : public EditorState {
     Q_OBJECT
     QML_ELEMENT
     // {name, id} per loaded customer, in the loaded order.
@@ -60,11 +56,27 @@ class InvoiceEditor : public ScreenState {
     Q_PROPERTY(double taxAmount READ taxAmount NOTIFY totalsChanged)
     Q_PROPERTY(double total READ total NOTIFY totalsChanged)
     Q_PROPERTY(InvoiceLinesModel *lines READ lines CONSTANT)
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
 public:
     static inline const QString kPaymentTerms = QStringLiteral("Net 30");
     static constexpr qint64 kDueDays = 30;
+    // Where the queue's record id is read from the top level of the back end's answer
+    // (EditorState::recordId); the visible invoice's id when none is there.
+    static inline const QList<QLatin1StringView> kRecordIdKeys{
+        QLatin1StringView("id"), QLatin1StringView("invoice_id"), QLatin1StringView("number")};
+
+    // What a save sends and keeps: the form's values, copied when the save starts.
+    struct Form {
+        QString customerName;
+        QString phone;
+        QString address;
+        QString notes;
+        QDateTime invoiceDate;
+        QDateTime dueDate;
+        double taxRate = 0.0;
+        double discount = 0.0;
+        QList<InvoiceLinesModel::Line> lines;
+    };
 
     explicit InvoiceEditor(QObject *parent = nullptr);
     ~InvoiceEditor() override;
@@ -90,7 +102,7 @@ public:
     bool amountsRefused() const { return m_taxRateRefused || m_discountRefused; }
     QString initialDiscountText() const { return realText(0.0); }
     InvoiceLinesModel *lines() { return &m_lines; }
-    bool saving() const { return m_saving; }
+    Form form() const;
 
     // The computed values, from the current state.
     double subtotal() const { return _subtotal(); }
@@ -109,7 +121,7 @@ public:
     Q_INVOKABLE void chooseCatalogItem(int index, int catalogIndex);
     Q_INVOKABLE void setTaxRateText(const QString &text);
     Q_INVOKABLE void setDiscountText(const QString &text);
-    // Runs _saveInvoice without waiting ("draft" or "sent").
+    // Saves with that status ("draft" or "sent") without waiting.
     Q_INVOKABLE void saveInvoice(const QString &status);
 
     void _updateItem(int index, const InvoiceItem &line);
@@ -117,15 +129,18 @@ public:
     // The save; ends when it is done (tests await it).
     QCoro::Task<> _saveInvoice(QString status);
 
-    // What a save sends and keeps, from the current state (public for tests).
-    QCborMap creationPayload(const QString &status) const;
-    InvoiceModel _buildVisibleInvoice(const QString &status, const QJsonObject &answer) const;
-    // The queue's record id: the answer's top-level id, invoice_id or number, else the visible one's.
-    static QString queueRecordId(const QJsonObject &answer, const InvoiceModel &visible);
+    // What a save sends and keeps: of a form, and of the current state (public for tests).
+    static QCborMap creationPayload(const Form &form, const QString &status);
+    static InvoiceModel visibleInvoice(const Form &form, const QString &status, const QJsonObject &answer);
+    QCborMap creationPayload(const QString &status) const { return creationPayload(form(), status); }
+    InvoiceModel _buildVisibleInvoice(const QString &status, const QJsonObject &answer) const {
+        return visibleInvoice(form(), status, answer);
+    }
 
     static QJsonObject _extractInvoicePayload(const QJsonObject &answer);
-    QJsonArray _resolveInvoiceItems(const QJsonValue &value) const;
-    InvoiceItem _itemFallbackAt(int index) const;
+    static QJsonArray _resolveInvoiceItems(const QJsonValue &value,
+                                           const QList<InvoiceLinesModel::Line> &lines);
+    static InvoiceItem _itemFallbackAt(const QList<InvoiceLinesModel::Line> &lines, int index);
     static QString _stringValue(const QJsonValue &value, const QString &fallback);
     static QJsonValue _nullableStringValue(const QJsonValue &value, const QString &fallback);
     static QString _resolveIsoDate(const QJsonValue &value, const QDateTime &date);
@@ -147,24 +162,21 @@ signals:
     void notesChanged();
     void datesChanged();
     void totalsChanged();
-    void savingChanged();
-    // The editor is done; the page closes with `result` (true after a save).
-    void finished(const QVariant &result);
 
 protected:
     QCoro::Task<> load() override;
+    // A customer and at least one line ("fill_required_fields" otherwise), amounts that read.
+    bool validate() override;
+    std::unique_ptr<EditorSave> prepareSave() const override;
+    QString savedText() const override;
+    // The connection wording, or "error_creating_invoice" and the back end's sentence.
+    QString failureText(const std::exception_ptr &error) const override;
 
 private:
     QCoro::Task<> _loadCsvData();
-    void setSaving(bool saving);
-    bool validate();
-    void showMessage(const QString &text, bool success);
-    // A detached copy of the form (no screen, no load): a save that outlives its screen
-    // finishes on it, so an invoice the back end created is still queued.
-    std::unique_ptr<InvoiceEditor> formCopy() const;
+    // The customer is chosen or named; `customerError` says so.
+    bool checkCustomer();
 
-    ApiService *m_api = nullptr;
-    SyncService *m_sync = nullptr;
     QList<CustomerModel> m_customers;
     QList<ItemModel> m_catalogue;
     int m_customerIndex = -1;
@@ -180,5 +192,6 @@ private:
     double m_taxRate = 15.0;
     double m_discount = 0.0;
     InvoiceLinesModel m_lines;
-    bool m_saving = false;
+    // The status the next save sends.
+    QString m_saveStatus = QStringLiteral("draft");
 };

@@ -2,30 +2,80 @@
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
-#include "core/logging/log_categories.h"
+#include "core/registry/provider_registry.h"
+#include "core/utils/capture.h"
+#include "core/utils/formatters.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/models/json_fields.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
-#include "data/services/sync_service.h"
 #include "presentation/transient_messenger.h"
 
 #include <QCborArray>
-#include <QColor>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
 
 namespace {
 
-QString nowMilliseconds() {
-    return QString::number(QDateTime::currentMSecsSinceEpoch());
-}
-
 QString translate(const char *key) {
     return AppLocalizations::instance()->translate(QLatin1String(key));
 }
+
+double debitOf(const QList<JournalEntryLine> &lines) {
+    double sum = 0.0;
+    for (const JournalEntryLine &line : lines)
+        sum += line.debit;
+    return sum;
+}
+
+double creditOf(const QList<JournalEntryLine> &lines) {
+    double sum = 0.0;
+    for (const JournalEntryLine &line : lines)
+        sum += line.credit;
+    return sum;
+}
+
+QCoro::Task<JournalEntryModel> readEntry(ApiService *api, QString id) {
+    const QJsonObject json = co_await api->getJournalEntry(id);
+    co_return JournalEntryModel::fromJson(json);
+}
+
+class JournalEntrySave : public EditorSave {
+public:
+    explicit JournalEntrySave(JournalEntryEditor::Form form)
+        : m_form(std::move(form)) {}
+
+    QCoro::Task<QJsonObject> send(ApiService *api) override {
+        const QCborMap body = JournalEntryEditor::payloadOf(m_form);
+        return editing() ? api->updateJournalEntry(m_form.entryId, body) : api->createJournalEntry(body);
+    }
+    EditorQueueEntry queueEntry(const QJsonObject &answer) const override {
+        const QString table = QStringLiteral("journal_entries");
+        const QString data = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        // An edit the back end accepted is held there already: its entry is settled, not queued.
+        if (editing())
+            return EditorQueueEntry{.operation = QStringLiteral("update"),
+                                    .table = table,
+                                    .recordId = m_form.entryId,
+                                    .data = data,
+                                    .settled = true};
+        return EditorQueueEntry{
+            .operation = QStringLiteral("create"),
+            .table = table,
+            .recordId = EditorState::recordId(answer, JournalEntryEditor::kRecordIdKeys,
+                                              EditorState::nowMillisText()),
+            .data = data,
+        };
+    }
+    bool repeatable() const override { return editing(); }
+
+private:
+    bool editing() const { return !m_form.entryId.isEmpty(); }
+
+    const JournalEntryEditor::Form m_form;
+};
 
 } // namespace
 
@@ -91,7 +141,7 @@ void JournalEntryLinesModel::reset(QList<Row> rows) {
 // --- editor ---
 
 JournalEntryEditor::JournalEntryEditor(QObject *parent)
-    : ScreenState(parent) {
+    : EditorState(parent) {
     connect(&m_lines, &QAbstractItemModel::rowsInserted, this, &JournalEntryEditor::totalsChanged);
     connect(&m_lines, &QAbstractItemModel::rowsRemoved, this, &JournalEntryEditor::totalsChanged);
     connect(&m_lines, &QAbstractItemModel::dataChanged, this, &JournalEntryEditor::totalsChanged);
@@ -127,8 +177,7 @@ void JournalEntryEditor::setNotes(const QString &text) {
 }
 
 QString JournalEntryEditor::dateText() const {
-    const QDate d = day();
-    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+    return DateFormatter::numericDay(day());
 }
 
 void JournalEntryEditor::pickDay(const QDate &day) {
@@ -190,7 +239,7 @@ QString JournalEntryEditor::fieldText(double amount) {
 
 void JournalEntryEditor::addLine() {
     JournalEntryLinesModel::Row row;
-    row.line.id = nowMilliseconds();
+    row.line.id = nowMillisText();
     m_lines.append(std::move(row));
 }
 
@@ -253,29 +302,23 @@ QCoro::Task<> JournalEntryEditor::load() {
     setLoading();
     const QString id = m_entryId;
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
-    std::optional<JournalEntryModel> loaded;
-    std::exception_ptr error;
-    try {
-        const QJsonObject json = co_await api->getJournalEntry(id);
-        loaded = JournalEntryModel::fromJson(json);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Captured<JournalEntryModel> loaded = co_await capture(readEntry(api, id));
     if (!self)
         co_return;
     if (loaded) {
-        m_description = loaded->description;
-        m_reference = loaded->reference.value_or(QString());
-        m_notes = loaded->notes.value_or(QString());
-        m_date = loaded->date;
+        const JournalEntryModel &entry = loaded.value();
+        m_description = entry.description;
+        m_reference = entry.reference.value_or(QString());
+        m_notes = entry.notes.value_or(QString());
+        m_date = entry.date;
         QList<JournalEntryLinesModel::Row> rows;
-        for (const JournalEntryLine &line : loaded->lines)
+        for (const JournalEntryLine &line : entry.lines)
             rows.append({line, fieldText(line.debit), fieldText(line.credit)});
         m_lines.reset(std::move(rows));
         emit formChanged();
     } else {
-        TransientMessenger::instance()->show(
-            QStringLiteral("Failed to load journal entry: ") + errorText(error), TransientMessenger::Failure);
+        TransientMessenger::instance()->failure(QStringLiteral("Failed to load journal entry: ") +
+                                                errorText(loaded.error()));
         if (m_lines.rows().isEmpty()) {
             addLine();
             addLine();
@@ -285,129 +328,70 @@ QCoro::Task<> JournalEntryEditor::load() {
     setPhase(Ready);
 }
 
-QCborMap JournalEntryEditor::payload() const {
+JournalEntryEditor::Form JournalEntryEditor::form() const {
+    QList<JournalEntryLine> lines;
+    lines.reserve(m_lines.rows().size());
+    for (const auto &row : m_lines.rows())
+        lines.append(row.line);
+    return Form{
+        .entryId = m_entryId,
+        .description = m_description,
+        .reference = m_reference,
+        .notes = m_notes,
+        .date = m_date,
+        .lines = std::move(lines),
+    };
+}
+
+QCborMap JournalEntryEditor::payloadOf(const Form &form) {
     QCborArray lineArray;
-    for (const auto &row : m_lines.rows()) {
-        lineArray.append(QCborMap{{QStringLiteral("account_code"), row.line.accountCode},
-                                  {QStringLiteral("account_name"), row.line.accountName},
-                                  {QStringLiteral("debit"), row.line.debit},
-                                  {QStringLiteral("credit"), row.line.credit}});
+    for (const JournalEntryLine &line : form.lines) {
+        lineArray.append(QCborMap{{QStringLiteral("account_code"), line.accountCode},
+                                  {QStringLiteral("account_name"), line.accountName},
+                                  {QStringLiteral("debit"), line.debit},
+                                  {QStringLiteral("credit"), line.credit}});
     }
     const auto textOrNull = [](const QString &text) {
         return text.isEmpty() ? QCborValue(nullptr) : QCborValue(text);
     };
     QCborMap body{
-        {QStringLiteral("description"), m_description},
-        {QStringLiteral("reference"), textOrNull(m_reference)},
-        {QStringLiteral("notes"), textOrNull(m_notes)},
-        {QStringLiteral("date"), Iso8601::format(m_date)},
-        {QStringLiteral("total_debit"), totalDebit()},
-        {QStringLiteral("total_credit"), totalCredit()},
+        {QStringLiteral("description"), form.description},
+        {QStringLiteral("reference"), textOrNull(form.reference)},
+        {QStringLiteral("notes"), textOrNull(form.notes)},
+        {QStringLiteral("date"), Iso8601::format(form.date)},
+        {QStringLiteral("total_debit"), debitOf(form.lines)},
+        {QStringLiteral("total_credit"), creditOf(form.lines)},
         {QStringLiteral("lines"), lineArray},
     };
-    if (!editMode())
-        body.insert(QStringLiteral("entry_number"), QStringLiteral("JE-") + nowMilliseconds());
+    if (form.entryId.isEmpty())
+        body.insert(QStringLiteral("entry_number"), QStringLiteral("JE-") + nowMillisText());
     return body;
 }
 
-void JournalEntryEditor::setSaving(bool saving) {
-    if (m_saving == saving)
-        return;
-    m_saving = saving;
-    emit savingChanged();
-}
-
-void JournalEntryEditor::save() {
-    saveAndWait();
-}
-
-QCoro::Task<> JournalEntryEditor::saveAndWait() {
-    if (m_saving || phase() == Loading)
-        co_return;
+bool JournalEntryEditor::validate() {
+    if (phase() == Loading)
+        return false;
     const QString required = m_description.isEmpty() ? translate("field_required") : QString();
     if (required != m_descriptionError) {
         m_descriptionError = required;
         emit formChanged();
     }
     if (!required.isEmpty())
-        co_return;
+        return false;
     // The refused amount's field says why.
     if (amountsRefused())
-        co_return;
+        return false;
     if (!isBalanced()) {
-        TransientMessenger::instance()->show(translate("entry_not_balanced"), TransientMessenger::Failure);
-        co_return;
+        TransientMessenger::instance()->failure(translate("entry_not_balanced"));
+        return false;
     }
-    QPointer<JournalEntryEditor> self(this);
-    setSaving(true);
-    // Everything the save needs is copied: leaving the screen does not stop it.
-    const bool editing = editMode();
-    const QString id = m_entryId;
-    const QCborMap body = payload();
-    ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
-    SyncService *sync = ProviderRegistry::current().read(syncServiceProvider);
-    std::exception_ptr error;
-    bool accepted = false;
-    try {
-        QJsonObject answer;
-        QString recordId = id;
-        if (editing) {
-            answer = co_await api->updateJournalEntry(id, body);
-        } else {
-            answer = co_await api->createJournalEntry(body);
-            recordId.clear();
-            for (const char *key : {"id", "entry_id", "entry_number"}) {
-                const std::optional<QString> text = NumberText::jsonText(answer.value(QLatin1String(key)));
-                if (text) {
-                    recordId = *text;
-                    break;
-                }
-            }
-            if (recordId.isEmpty())
-                recordId = nowMilliseconds();
-        }
-        accepted = true;
-        const QString data = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
-        const QString operation = editing ? QStringLiteral("update") : QStringLiteral("create");
-        const QString table = QStringLiteral("journal_entries");
-        // An edit the back end accepted is held there already: its entry is settled, not queued.
-        QCoro::Task<> kept =
-            editing ? sync->settle(table, recordId, answer) : sync->enqueue(operation, table, recordId, data);
-        co_await kept;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (error && accepted) {
-        // The back end holds the entry; saving again would create a second one.
-        qCWarning(lcUi) << "a saved journal entry could not be queued:" << errorText(error);
-        TransientMessenger::instance()->show(savedButNotKeptText(error), TransientMessenger::Failure);
-        emit finished();
-        co_return;
-    }
-    const ApiService::WriteOutcome outcome =
-        error ? ApiService::writeOutcomeOf(error) : ApiService::WriteOutcome::notApplied;
-    if (error && (outcome == ApiService::WriteOutcome::applied ||
-                  (outcome == ApiService::WriteOutcome::unknown && !editing))) {
-        // The back end holds the entry, or may: saving again could make a second one.
-        qCWarning(lcUi) << "a sent journal entry has no usable answer:" << errorText(error);
-        TransientMessenger::instance()->show(outcome == ApiService::WriteOutcome::applied
-                                                 ? savedButNotKeptText(error)
-                                                 : translate("may_have_been_saved"),
-                                             TransientMessenger::Failure);
-        emit finished();
-        co_return;
-    }
-    if (error) {
-        const QString text = ApiService::isConnectionError(error)
-                                 ? translate("connection_error")
-                                 : QStringLiteral("Error: ") + errorText(error);
-        TransientMessenger::instance()->show(text, TransientMessenger::Failure);
-        co_return;
-    }
-    TransientMessenger::instance()->show(translate(editing ? "entry_updated" : "entry_created"),
-                                         TransientMessenger::Success);
-    emit finished();
+    return true;
+}
+
+std::unique_ptr<EditorSave> JournalEntryEditor::prepareSave() const {
+    return std::make_unique<JournalEntrySave>(form());
+}
+
+QString JournalEntryEditor::savedText() const {
+    return translate(editMode() ? "entry_updated" : "entry_created");
 }

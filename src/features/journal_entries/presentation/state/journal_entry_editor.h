@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/journal_entry_model.h"
-#include "presentation/screen_state.h"
+#include "presentation/editor_state.h"
 
 #include <QAbstractListModel>
 #include <QCborMap>
@@ -39,16 +39,16 @@ private:
     QList<Row> m_rows;
 };
 
-// State of the journal entry editor: add mode ("/journal-entries/add", two empty lines) or edit
-// mode ("/journal-entries/edit/:id", loaded from the back end). Saving refuses an entry whose
-// totals differ (in cents) or are zero, sends it, queues the back end's answer for the
-// synchroniser and asks the page to leave (`finished()`).
-class JournalEntryEditor : public ScreenState {
+// State of the journal entry editor (an EditorState): add mode ("/journal-entries/add", two empty
+// lines) or edit mode ("/journal-entries/edit/:id", loaded from the back end). Saving refuses an
+// entry whose totals differ (in cents) or are zero. A new entry is created and its answer queued;
+// an edit is sent as an update and the record's pending entry settled with the answer (an update
+// whose answer was lost can be sent again, so it keeps the form).
+class JournalEntryEditor : public EditorState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(bool editMode READ editMode NOTIFY entryIdChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY formChanged)
     Q_PROPERTY(QString reference READ reference WRITE setReference NOTIFY formChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
@@ -63,12 +63,25 @@ class JournalEntryEditor : public ScreenState {
     Q_PROPERTY(bool balanced READ isBalanced NOTIFY totalsChanged)
 
 public:
+    // Where a new entry's queue record id is read from the back end's answer (EditorState::recordId).
+    static inline const QList<QLatin1StringView> kRecordIdKeys{
+        QLatin1StringView("id"), QLatin1StringView("entry_id"), QLatin1StringView("entry_number")};
+
+    // What a save sends: the form's values, copied when the save starts.
+    struct Form {
+        QString entryId; // empty for a new entry
+        QString description;
+        QString reference;
+        QString notes;
+        QDateTime date;
+        QList<JournalEntryLine> lines;
+    };
+
     explicit JournalEntryEditor(QObject *parent = nullptr);
 
     QString entryId() const { return m_entryId; }
     void setEntryId(const QString &id);
     bool editMode() const { return !m_entryId.isEmpty(); }
-    bool saving() const { return m_saving; }
     QString description() const { return m_description; }
     void setDescription(const QString &text);
     QString reference() const { return m_reference; }
@@ -104,10 +117,11 @@ public:
     void pickDay(const QDate &day);
     Q_INVOKABLE void pickDate(int year, int month, int day) { pickDay(QDate(year, month, day)); }
 
-    Q_INVOKABLE void save();
-    QCoro::Task<> saveAndWait();
-    // The body sent to the back end ("entry_number" only in add mode).
-    QCborMap payload() const;
+    Form form() const;
+    // The body sent to the back end ("entry_number" only in add mode), of a form and of the
+    // current state.
+    static QCborMap payloadOf(const Form &form);
+    QCborMap payload() const { return payloadOf(form()); }
 
     // A typed amount: empty or unreadable text counts as 0.
     static double amountOf(const QString &text);
@@ -117,22 +131,22 @@ public:
 
 signals:
     void entryIdChanged();
-    void savingChanged();
     void formChanged();
     void totalsChanged();
-    // The page leaves: the entry was saved.
-    void finished();
 
 protected:
     QCoro::Task<> load() override;
+    // Not while the entry loads; a description, amounts that read, balanced totals
+    // ("entry_not_balanced" otherwise).
+    bool validate() override;
+    std::unique_ptr<EditorSave> prepareSave() const override;
+    QString savedText() const override;
 
 private:
     void setLine(int index, JournalEntryLine line, std::optional<QString> debitText,
                  std::optional<QString> creditText);
-    void setSaving(bool saving);
 
     QString m_entryId;
-    bool m_saving = false;
     QString m_description;
     QString m_reference;
     QString m_notes;

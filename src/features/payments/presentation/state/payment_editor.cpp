@@ -2,15 +2,14 @@
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
-#include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
+#include "core/utils/capture.h"
+#include "core/utils/formatters.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
 #include "data/models/json_fields.h"
-#include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
-#include "data/services/sync_service.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/presentation/state/payments_list.h"
 
@@ -18,31 +17,60 @@
 #include <QPointer>
 #include <algorithm>
 
-PaymentEditor::PaymentEditor(QObject *parent)
-    : QObject(parent) {}
+namespace {
 
-void PaymentEditor::componentComplete() {
-    loadCustomers();
-}
+class PaymentSave : public EditorSave {
+public:
+    PaymentSave(PaymentEditor::Form form, PaymentsListWatch *watch)
+        : m_form(std::move(form))
+        , m_watch(watch) {}
 
-QCoro::Task<> PaymentEditor::loadCustomers() {
-    QPointer<PaymentEditor> self(this);
-    QList<CustomerModel> customers;
-    try {
-        customers = co_await TestDataLoader::loadCustomers();
-    } catch (...) {
-        // No customers to offer; the form works without them.
-        co_return;
+    QCoro::Task<QJsonObject> send(ApiService *api) override {
+        // An amount that does not read throws here, before anything is sent.
+        const QCborMap body = PaymentEditor::payload(m_form);
+        return api->createPayment(body);
     }
+    EditorQueueEntry queueEntry(const QJsonObject &answer) const override {
+        return EditorQueueEntry{
+            .operation = QStringLiteral("create"),
+            .table = QStringLiteral("payments"),
+            .recordId =
+                EditorState::recordId(answer, PaymentEditor::kRecordIdKeys, EditorState::nowMillisText()),
+            .data = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)),
+        };
+    }
+    void markListStale() const override {
+        if (m_watch)
+            m_watch->markStale();
+    }
+
+private:
+    const PaymentEditor::Form m_form;
+    PaymentsListWatch *const m_watch;
+};
+
+} // namespace
+
+PaymentEditor::PaymentEditor(QObject *parent)
+    : EditorState(parent) {}
+
+PaymentEditor::~PaymentEditor() = default;
+
+QCoro::Task<> PaymentEditor::load() {
+    QPointer<ScreenState> self = guard();
+    Captured<QList<CustomerModel>> customers = co_await capture(TestDataLoader::loadCustomers());
     if (!self)
         co_return;
-    m_customers = std::move(customers);
-    emit customersChanged();
+    // Without customers to offer the form still works.
+    if (customers) {
+        m_customers = customers.takeValue();
+        emit customersChanged();
+    }
+    setPhase(Ready);
 }
 
 QString PaymentEditor::dateText() const {
-    const QDate d = m_date.toLocalTime().date();
-    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+    return DateFormatter::numericDay(m_date.toLocalTime().date());
 }
 
 QStringList PaymentEditor::customerLabels() const {
@@ -121,92 +149,27 @@ QCborMap PaymentEditor::payload(const Form &form) {
     return body;
 }
 
-QString PaymentEditor::recordId(const QJsonObject &answer, qint64 nowMs) {
-    for (const char *key : {"id", "payment_id", "number"}) {
-        const QJsonValue value = answer.value(QLatin1StringView(key));
-        if (value.isUndefined() || value.isNull())
-            continue;
-        const QString text = NumberText::jsonText(value).value_or(QString());
-        if (!text.isEmpty())
-            return text;
-        break;
-    }
-    return QString::number(nowMs);
-}
-
 bool PaymentEditor::amountNotFinite() const {
     return NumberText::notFinite(m_amountText);
 }
 
-void PaymentEditor::save() {
-    saveAndWait();
-}
-
-QCoro::Task<bool> PaymentEditor::saveAndWait() {
-    if (m_saving)
-        co_return false;
+bool PaymentEditor::validate() {
     m_amountMissing = m_amountText.isEmpty();
     emit changed();
-    if (m_amountMissing || amountNotFinite())
-        co_return false;
-    QPointer<PaymentEditor> self(this);
-    m_saving = true;
-    emit savingChanged();
+    return !m_amountMissing && !amountNotFinite();
+}
 
-    // Everything the save needs after the screen may have gone is taken now.
-    ProviderRegistry &registry = ProviderRegistry::current();
-    ApiService *api = registry.read(apiServiceProvider);
-    SyncService *sync = registry.read(syncServiceProvider);
-    PaymentsListWatch *watch = registry.read(paymentsListProvider);
-    const Form typed = form();
+std::unique_ptr<EditorSave> PaymentEditor::prepareSave() const {
+    PaymentsListWatch *watch =
+        ProviderRegistry::hasCurrent() ? ProviderRegistry::current().read(paymentsListProvider) : nullptr;
+    return std::make_unique<PaymentSave>(form(), watch);
+}
 
-    std::exception_ptr error;
-    bool accepted = false;
-    try {
-        const QCborMap body = payload(typed);
-        QCoro::Task<QJsonObject> created = api->createPayment(body);
-        const QJsonObject answer = co_await created;
-        accepted = true;
-        const QString id = recordId(answer, QDateTime::currentMSecsSinceEpoch());
-        const QString data = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
-        const QString operation = QStringLiteral("create");
-        const QString table = QStringLiteral("payments");
-        QCoro::Task<> queued = sync->enqueue(operation, table, id, data);
-        co_await queued;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    const ApiService::WriteOutcome outcome =
-        accepted ? ApiService::WriteOutcome::applied
-                 : (error ? ApiService::writeOutcomeOf(error) : ApiService::WriteOutcome::notApplied);
-    if (error && outcome != ApiService::WriteOutcome::notApplied) {
-        // The back end holds the payment, or may: saving again could make a second one. The list
-        // reloads to show what the back end holds.
-        qCWarning(lcUi) << "a sent payment was not queued:" << errorText(error);
-        watch->markStale();
-        if (!self)
-            co_return false;
-        emit closedWithWarning(
-            outcome == ApiService::WriteOutcome::applied
-                ? savedButNotKeptText(error)
-                : AppLocalizations::instance()->translate(QStringLiteral("may_have_been_saved")));
-        m_saving = false;
-        emit savingChanged();
-        co_return false;
-    }
-    if (!self)
-        co_return !error;
-    if (error) {
-        const QString reason =
-            ApiService::isConnectionError(error)
-                ? AppLocalizations::instance()->translate(QStringLiteral("connection_error"))
-                : errorText(error);
-        emit saveFailed(QStringLiteral("Error: ") + reason);
-    } else {
-        watch->markStale();
-        emit saved();
-    }
-    m_saving = false;
-    emit savingChanged();
-    co_return !error;
+QString PaymentEditor::savedText() const {
+    return AppLocalizations::instance()->translate(QStringLiteral("payment_created"));
+}
+
+QString PaymentEditor::failureText(const std::exception_ptr &error) const {
+    return QStringLiteral("Error: ") +
+           (ApiService::isConnectionError(error) ? connectionErrorText() : errorText(error));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/customer_model.h"
+#include "presentation/editor_state.h"
 
 #include <QCborMap>
 #include <QCoroTask>
@@ -8,22 +9,18 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// The form of a new payment. The page binds its fields to the texts here; hidden fields (the
-// supplier of a received payment, the bank account of a cash payment) keep their texts and are
-// sent. `save()` sends the payment, queues the back end's answer for the synchroniser and marks
-// the payments list stale; leaving the screen meanwhile does not stop it, but nothing then
-// reaches the screen. The customers offered are every page of the back end's list; none is
-// chosen until the user picks one.
-class PaymentEditor : public QObject, public QQmlParserStatus {
+// The form of a new payment (an EditorState). The page binds its fields to the texts here; hidden
+// fields (the supplier of a received payment, the bank account of a cash payment) keep their
+// texts and are sent. A save creates the payment, queues the back end's answer and marks the
+// payments list stale. The customers offered are every page of the back end's list, loaded when
+// the page has built the editor; none is chosen until the user picks one.
+class PaymentEditor : public EditorState {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString paymentType MEMBER m_paymentType NOTIFY changed)
     Q_PROPERTY(QString paymentMethod MEMBER m_paymentMethod NOTIFY changed)
@@ -50,16 +47,17 @@ class PaymentEditor : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool amountMissing READ amountMissing NOTIFY changed)
     // The amount spells a value that is not finite ("1e400", "inf"): refused with the field's message.
     Q_PROPERTY(bool amountNotFinite READ amountNotFinite NOTIFY changed)
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
 public:
-    explicit PaymentEditor(QObject *parent = nullptr);
+    // Where the queue's record id is read from the back end's answer (EditorState::recordId).
+    static inline const QList<QLatin1StringView> kRecordIdKeys{
+        QLatin1StringView("id"), QLatin1StringView("payment_id"), QLatin1StringView("number")};
 
-    void classBegin() override {}
-    // Loads the customers once the page has built the editor.
-    void componentComplete() override;
+    explicit PaymentEditor(QObject *parent = nullptr);
+    ~PaymentEditor() override;
+
     // Tests built outside QML load the customers themselves.
-    QCoro::Task<> loadCustomers();
+    QCoro::Task<> loadCustomers() { return reloadAndWait(); }
 
     QDateTime date() const { return m_date; }
     QDate day() const { return m_date.date(); }
@@ -71,7 +69,6 @@ public:
     int selectedCustomer() const { return m_selectedCustomer; }
     bool amountMissing() const { return m_amountMissing; }
     bool amountNotFinite() const;
-    bool saving() const { return m_saving; }
 
     // A picked day: its local midnight replaces the held date. Days outside the picker's range
     // or invalid ones (31 February) are ignored.
@@ -85,9 +82,6 @@ public:
     // The customer at `index` of the loaded list fills the customer name and replaces the
     // reference with its balance; -1 clears the choice only.
     Q_INVOKABLE void selectCustomer(int index);
-    Q_INVOKABLE void save();
-    // The same as a task; true when the payment was created and queued.
-    QCoro::Task<bool> saveAndWait();
 
     struct Form {
         QString type;
@@ -104,22 +98,18 @@ public:
     // The request body: type, amount, date (UTC), payment_method, status "completed", then each
     // non-empty text exactly as typed. An amount that is not a decimal number raises.
     static QCborMap payload(const Form &form);
-    // The queue's record id: the answer's "id", else "payment_id", else "number" (the first
-    // that is present and not null), as text; the time now in ms since the epoch when that is
-    // missing or empty.
-    static QString recordId(const QJsonObject &answer, qint64 nowMs);
 
 signals:
     void changed();
     void customersChanged();
-    void savingChanged();
-    // A payment was created and queued (the screen shows the message and leaves).
-    void saved();
-    // "Error: " and the reason, for the transient message; the form keeps everything.
-    void saveFailed(const QString &message);
-    // The payment reached the back end, or may have, without being queued here: the screen
-    // shows `message` and leaves (saving again could make a second payment).
-    void closedWithWarning(const QString &message);
+
+protected:
+    QCoro::Task<> load() override;
+    bool validate() override;
+    std::unique_ptr<EditorSave> prepareSave() const override;
+    QString savedText() const override;
+    // "Error: " and the reason, the connection wording included.
+    QString failureText(const std::exception_ptr &error) const override;
 
 private:
     Form form() const;
@@ -137,5 +127,4 @@ private:
     QList<CustomerModel> m_customers;
     int m_selectedCustomer = -1;
     bool m_amountMissing = false;
-    bool m_saving = false;
 };
