@@ -7,16 +7,17 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// The one shape of a screen's state. A page declares its state holder as an object
-// (`PaymentsList { id: state }`); the holder starts its first load when the page has built it
-// (componentComplete) and is discarded with the page, so each visit starts afresh.
+// The base of every screen's state (lists, details screens and editors each have a base on it).
+// A page declares its state holder as an object (`PaymentsList { id: payments }`); the holder
+// starts its first load when the page has built it (componentComplete) and is discarded with the
+// page, so each visit starts afresh.
 //
 // `phase` is what the screen shows: Loading (nothing to show yet), Error (`errorMessage` with a
 // retry), Empty (nothing loaded), NoResults (nothing matches the search) or Ready. A reload that
 // starts while content is shown keeps it and raises `refreshing` instead of going back to Loading.
 //
-// Subclasses implement `load()`; it runs one load to its end and reports through `setReady()`,
-// `setEmpty()` or `setError()`. Between awaits it checks the guard it gets from `guard()`: the
+// Subclasses implement `load()`; it runs one load to its end and reports through `setPhase()`,
+// `setError()` or `setLoading()`. Between awaits it checks the guard it gets from `guard()`: the
 // holder may be gone when the back end answers.
 class ScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
