@@ -1,1 +1,3 @@
 tallyvane_add_test(tst_report_figures SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_report_figures.cpp LABELS reports)
+tallyvane_add_test(tst_report_documents SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_report_documents.cpp LABELS reports)
+set_property(TEST tst_report_documents APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
