@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -176,6 +177,37 @@ private slots:
             (state = stateIn(r.window()->contentItem())) && state->phase() == ScreenState::Ready, 20000);
         r.waitForTransitions();
 
+        // A range on the calendar: this year's first day is where the first picker opens; one day
+        // back from it, then one day on in the second picker (which opens on the first day).
+        QObject *firstPicker = r.window()->findChild<QObject *>(QStringLiteral("rangeFirstPicker"));
+        QObject *lastPicker = r.window()->findChild<QObject *>(QStringLiteral("rangeLastPicker"));
+        QVERIFY(firstPicker && lastPicker);
+        // A click on a chip or a button. The first click after a popup (the main menu, the date
+        // picker) has closed may be taken by its exit: click again while nothing changed.
+        const auto clickUntil = [&](const char *name, const std::function<bool()> &done) {
+            for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+                r.clickCentre(r.find(QString::fromLatin1(name)));
+                (void)QTest::qWaitFor(done, 1000);
+            }
+            return done();
+        };
+        QVERIFY(
+            clickUntil("period_this_year", [&] { return state->periodKind() == ReportsState::ThisYear; }));
+        QVERIFY(clickUntil("period_date_range", [&] { return firstPicker->property("opened").toBool(); }));
+        QTest::keyClick(r.window(), Qt::Key_Left);
+        QTest::keyClick(r.window(), Qt::Key_Return);
+        QTRY_VERIFY(lastPicker->property("opened").toBool());
+        QTest::keyClick(r.window(), Qt::Key_Right);
+        QTest::keyClick(r.window(), Qt::Key_Return);
+        QTRY_COMPARE(state->periodKind(), ReportsState::Range);
+        const QDate newYear(QDate::currentDate().year(), 1, 1);
+        QCOMPARE(state->period().first, newYear.addDays(-1));
+        QCOMPARE(state->period().last, newYear);
+        QTRY_COMPARE(r.find(QStringLiteral("chartBars"))->property("count").toInt(), 2);
+        QVERIFY(!r.find(QStringLiteral("cappedNote"))->isVisible());
+        QTRY_VERIFY(!firstPicker->property("visible").toBool() && !lastPicker->property("visible").toBool());
+        r.waitForTransitions();
+
         // The three files, where the save dialog would have put them, by the menu.
         QTemporaryDir folder;
         state->setSaveFolderForTesting(folder.path());
@@ -188,16 +220,21 @@ private slots:
             {"menu_export_csv", ReportDocument::fileName(ReportDocument::Kind::Csv, state->period()),
              "\xEF\xBB\xBF"},
             {"menu_export_pdf", ReportDocument::fileName(ReportDocument::Kind::Pdf, state->period()), "%PDF"},
-            {"menu_day_end", ReportDocument::fileName(ReportDocument::Kind::DayEnd, state->period()), "%PDF"},
+            // The day-end summary of a longer period is today's.
+            {"menu_day_end",
+             ReportDocument::fileName(ReportDocument::Kind::DayEnd,
+                                      ReportPeriod::of(ReportPeriod::Today, QDate::currentDate())),
+             "%PDF"},
         };
         for (const auto &e : exports) {
             messages.clear();
-            r.clickCentre(r.find(QStringLiteral("exportButton")));
             QQuickItem *item = nullptr;
-            QTRY_VERIFY((item = findVisibleItem(r.window()->contentItem(), QString::fromLatin1(e.item))));
-            QTRY_VERIFY(item->height() > 0);
-            r.clickCentre(item);
+            QVERIFY(clickUntil("exportButton", [&] {
+                item = findVisibleItem(r.window()->contentItem(), QString::fromLatin1(e.item));
+                return item && item->height() > 0;
+            }));
             const QString path = folder.filePath(e.file);
+            r.clickCentre(item);
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path) && !state->exporting(), 10000);
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));

@@ -171,6 +171,20 @@ Page {
                 Accessible.name: qsTr("date_range") + ": " + reports.periodText
             }
 
+            Label {
+                objectName: "cappedNote"
+                visible: reports.capped
+                Layout.fillWidth: true
+                Layout.leftMargin: AppTheme.cardMarginH
+                Layout.rightMargin: AppTheme.cardMarginH
+                text: qsTr("list_more_not_shown")
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
+                font: AppTheme.bodySmall
+                color: AppTheme.warning
+            }
+
             ReportBlock {
                 objectName: "chartBlock"
                 title: page.report.hourly ? qsTr("sales_per_hour") : qsTr("sales_per_day")

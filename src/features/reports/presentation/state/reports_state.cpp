@@ -193,6 +193,7 @@ QCoro::Task<> ReportsState::load() {
     m_invoiceRecords = std::move(invoices);
     m_paymentRecords = std::move(payments);
     m_haveRecords = true;
+    m_capped = invoiceWalk.capped() || paymentWalk.capped();
     const quint64 computation = ++m_generation;
     co_await computeAndShow(computation);
     if (!self || generation != m_loadGeneration)

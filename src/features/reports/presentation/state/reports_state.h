@@ -24,8 +24,12 @@ class ReportsState : public ScreenState {
     QML_ELEMENT
     Q_PROPERTY(PeriodKind periodKind READ periodKind NOTIFY periodChanged)
     Q_PROPERTY(QString periodText READ periodText NOTIFY periodChanged)
-    Q_PROPERTY(QDate rangeFirst READ rangeFirst NOTIFY periodChanged)
-    Q_PROPERTY(QDate rangeLast READ rangeLast NOTIFY periodChanged)
+    // The period's first and last days at local midnight (what the date picker takes).
+    Q_PROPERTY(QDateTime rangeFirst READ rangeFirst NOTIFY periodChanged)
+    Q_PROPERTY(QDateTime rangeLast READ rangeLast NOTIFY periodChanged)
+    // More records exist at the back end than a walk takes (PageWalk's caps): the figures leave
+    // some out, and the screen says so.
+    Q_PROPERTY(bool capped READ capped NOTIFY reportChanged)
     Q_PROPERTY(bool computing READ computing NOTIFY computingChanged)
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
     Q_PROPERTY(QVariantMap report READ report NOTIFY reportChanged)
@@ -50,8 +54,9 @@ public:
 
     PeriodKind periodKind() const { return PeriodKind(m_period.kind); }
     QString periodText() const { return m_period.text(); }
-    QDate rangeFirst() const { return m_period.first; }
-    QDate rangeLast() const { return m_period.last; }
+    QDateTime rangeFirst() const { return m_period.first.startOfDay(); }
+    QDateTime rangeLast() const { return m_period.last.startOfDay(); }
+    bool capped() const { return m_capped; }
     bool computing() const { return m_computing; }
     bool exporting() const { return m_exporting; }
     QVariantMap report() const { return m_report; }
@@ -109,6 +114,7 @@ private:
     QList<Invoice> m_invoiceRecords;
     QList<Payment> m_paymentRecords;
     bool m_haveRecords = false;
+    bool m_capped = false;
     ReportPeriod m_period;
     ReportFigures m_figures;
     QVariantMap m_report;
