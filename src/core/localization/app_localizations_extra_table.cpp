@@ -259,6 +259,9 @@ std::span<const Entry> extraEntries() {
          u"\u062e\u0637\u0623 \u0641\u064a \u0627\u0644\u062a\u0635\u062f\u064a\u0631: {error}"},
         {u"invoice_status", u"Invoice status",
          u"\u062d\u0627\u0644\u0629 \u0627\u0644\u0641\u0627\u062a\u0648\u0631\u0629"},
+        {u"print_day_end", u"Print the day-end summary",
+         u"\u0637\u0628\u0627\u0639\u0629 \u0645\u0644\u062e\u0635 \u0646\u0647\u0627\u064a\u0629 "
+         u"\u0627\u0644\u064a\u0648\u0645"},
     };
     return table;
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -284,6 +285,29 @@ private slots:
         const QString text = pdfText(bytes, QStringLiteral("report-day-end-%1.pdf").arg(language));
         for (const QString &word : words)
             QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral("\n") + text));
+    }
+
+    // What a print job gets: the summary painted on a printer set to its 80 mm paper (a PDF
+    // printer here), the same lines as the saved summary.
+    void printedOnItsPaper() {
+        const QDateTime printedAt(kDay, QTime(21, 5), QTimeZone::systemTimeZone());
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+        const QPageLayout layout = ReportDocument::dayEndLayout(figures(), QStringLiteral("en"), printedAt);
+        QCOMPARE(layout.pageSize().size(QPageSize::Millimeter).width(), 80.0);
+        printer.setPageLayout(layout);
+        QVERIFY(ReportDocument::paintDayEnd(&printer, figures(), QStringLiteral("en"), printedAt));
+        QFile file(dir.filePath(QStringLiteral("printed.pdf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(
+            pdfInfo(bytes).contains(QRegularExpression(QStringLiteral("Page size:\\s+22[67](\\.\\d+)? x"))),
+            qPrintable(pdfInfo(bytes)));
+        const QString text = pdfText(bytes, QStringLiteral("report-day-end-printed.pdf"));
+        for (const char *word : {"Day-end summary", "304.00", "Net", "107.50", "Printed at 2/3/2026 21:05"})
+            QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));
     }
 
     void savedOffTheUiThread() {

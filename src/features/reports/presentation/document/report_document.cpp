@@ -6,13 +6,19 @@
 #include "report_csv.h"
 #include "report_sections.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTextOption>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -39,8 +45,9 @@ class Sheet {
 public:
     Sheet(QPagedPaintDevice *device, bool rtl)
         : m_device(device)
-        , m_rtl(rtl) {
-        const QRect paint = device->pageLayout().paintRectPixels(kDpi);
+        , m_rtl(rtl)
+        , m_dpi(device->logicalDpiX()) {
+        const QRect paint = device->pageLayout().paintRectPixels(m_dpi);
         m_width = paint.width();
         m_height = paint.height();
     }
@@ -52,7 +59,8 @@ public:
     }
     bool end() { return m_painter.end(); }
 
-    static qreal mm(qreal millimetres) { return millimetres * kDpi / 25.4; }
+    // Lengths at the device's own resolution (a PDF writer's, or a printer's).
+    qreal mm(qreal millimetres) const { return millimetres * m_dpi / 25.4; }
     QPainter &painter() { return m_painter; }
     qreal width() const { return m_width; }
     qreal height() const { return m_height; }
@@ -92,6 +100,7 @@ private:
     QPagedPaintDevice *m_device;
     QPainter m_painter;
     bool m_rtl;
+    int m_dpi;
     qreal m_width = 0;
     qreal m_height = 0;
 };
@@ -117,20 +126,20 @@ void drawChart(Sheet &sheet, const ReportFigures &f, const QString &language, qr
     const qreal slot = n > 0 ? sheet.width() / n : sheet.width();
 
     // Legend: a bar swatch for the sales, a line for the payments received.
-    const qreal swatch = Sheet::mm(3);
+    const qreal swatch = sheet.mm(3);
     p.fillRect(QRectF(sheet.x(0, swatch), sheet.y + labelHeight * 0.2, swatch, swatch), Qt::darkGray);
     sheet.text(
         QRectF(sheet.x(swatch * 1.5, sheet.width() / 3), sheet.y, sheet.width() / 3, labelHeight * 1.2),
         ReportSections::label(language, QStringLiteral("sales")), small, Qt::AlignLeft);
     const qreal second = sheet.width() / 3;
-    p.setPen(QPen(Qt::black, Sheet::mm(0.5)));
+    p.setPen(QPen(Qt::black, sheet.mm(0.5)));
     const qreal lineY = sheet.y + labelHeight * 0.6;
     p.drawLine(QPointF(sheet.x(second, 0), lineY), QPointF(sheet.x(second + swatch, 0), lineY));
     sheet.text(QRectF(sheet.x(second + swatch * 1.5, sheet.width() / 3), sheet.y, sheet.width() / 3,
                       labelHeight * 1.2),
                ReportSections::label(language, QStringLiteral("payment_received")), small, Qt::AlignLeft);
 
-    p.setPen(QPen(Qt::gray, Sheet::mm(0.2)));
+    p.setPen(QPen(Qt::gray, sheet.mm(0.2)));
     p.drawLine(QPointF(0, plotBottom), QPointF(sheet.width(), plotBottom));
     if (top > 0) {
         sheet.text(QRectF(sheet.x(0, sheet.width()), plotTop - labelHeight, sheet.width(), labelHeight),
@@ -152,11 +161,11 @@ void drawChart(Sheet &sheet, const ReportFigures &f, const QString &language, qr
         else
             line.lineTo(point);
         if (i % labelEvery == 0)
-            sheet.text(QRectF(left + slot / 2 - Sheet::mm(8), plotBottom + labelHeight * 0.2, Sheet::mm(16),
+            sheet.text(QRectF(left + slot / 2 - sheet.mm(8), plotBottom + labelHeight * 0.2, sheet.mm(16),
                               labelHeight),
                        ReportSections::bucketLabel(b), small, Qt::AlignHCenter);
     }
-    p.setPen(QPen(Qt::black, Sheet::mm(0.5)));
+    p.setPen(QPen(Qt::black, sheet.mm(0.5)));
     p.setBrush(Qt::NoBrush);
     p.drawPath(line);
     sheet.y += height;
@@ -192,7 +201,7 @@ void drawSection(Sheet &sheet, const ReportSections::Section &section) {
     sheet.y += titleHeight;
     if (!section.header.isEmpty()) {
         drawRow(section.header, head);
-        sheet.painter().setPen(QPen(Qt::black, Sheet::mm(0.2)));
+        sheet.painter().setPen(QPen(Qt::black, sheet.mm(0.2)));
         sheet.painter().drawLine(QPointF(0, sheet.y), QPointF(sheet.width(), sheet.y));
     }
     for (const QStringList &row : section.rows) {
@@ -239,75 +248,85 @@ QByteArray renderA4(const ReportFigures &figures, const QString &language) {
         const qreal h = sheet.lineHeight(big) * 1.2;
         sheet.text(QRectF(0, 0, sheet.width(), h), title, big, Qt::AlignLeft);
         sheet.text(QRectF(0, 0, sheet.width(), h), figures.period.text(), font(11), Qt::AlignRight);
-        sheet.y = h + Sheet::mm(4);
+        sheet.y = h + sheet.mm(4);
         const QList<ReportSections::Section> sections = ReportSections::build(figures, language);
         sheet.text(QRectF(0, sheet.y, sheet.width(), sheet.lineHeight(font(11, true)) * 1.2),
                    sections.last().title, font(11, true), Qt::AlignLeft);
         sheet.y += sheet.lineHeight(font(11, true)) * 1.2;
-        drawChart(sheet, figures, language, Sheet::mm(60));
-        sheet.y += Sheet::mm(6);
+        drawChart(sheet, figures, language, sheet.mm(60));
+        sheet.y += sheet.mm(6);
         for (qsizetype i = 0; i + 1 < sections.size(); ++i) // the chart's own figures are in the CSV
             drawSection(sheet, sections.at(i));
         return sheet.end();
     });
 }
 
-QByteArray renderDayEnd(const ReportFigures &f, const QString &language, const QDateTime &printedAt) {
-    const auto L = [&](const char *key) { return ReportSections::label(language, QString::fromLatin1(key)); };
-    // The lines first: the paper is as long as they are.
-    struct Row {
-        QString label;
-        QString value;
-        bool bold = false;
-        bool centred = false;
-        bool rule = false;
-    };
-    std::vector<Row> rows;
-    rows.push_back({L("day_end"), {}, true, true});
-    rows.push_back({f.period.text(), {}, false, true});
-    rows.push_back({{}, {}, false, false, true});
-    rows.push_back({L("invoices"), QString::number(f.invoiceCount), true});
-    for (const ReportFigures::StatusLine &line : f.byStatus)
-        rows.push_back({ReportSections::statusLabel(language, line.status), QString::number(line.count)});
-    rows.push_back({{}, {}, false, false, true});
-    rows.push_back({L("subtotal"), ReportSections::amount(f.subtotal)});
-    rows.push_back({L("vat"), ReportSections::amount(f.vat)});
-    rows.push_back({L("discount"), ReportSections::amount(f.discount)});
-    rows.push_back({L("total"), ReportSections::amount(f.total), true});
-    rows.push_back({{}, {}, false, false, true});
-    rows.push_back({L("vat_summary"), {}, true});
-    for (const ReportFigures::VatLine &line : f.vatByRate)
-        rows.push_back(
-            {ReportSections::rate(line.rate) + QStringLiteral(" / ") + ReportSections::amount(line.taxable),
-             ReportSections::amount(line.vat)});
-    rows.push_back({{}, {}, false, false, true});
-    const auto methods = [&](const char *title, const QList<ReportFigures::MethodLine> &lines, double total) {
-        rows.push_back({L(title), ReportSections::amount(total), true});
-        for (const ReportFigures::MethodLine &line : lines)
-            rows.push_back({ReportSections::methodLabel(language, line.method) + QStringLiteral(" (") +
-                                QString::number(line.count) + QLatin1Char(')'),
-                            ReportSections::amount(line.amount)});
-    };
-    methods("payment_received", f.received, f.receivedTotal);
-    methods("payment_issued", f.issued, f.issuedTotal);
-    rows.push_back({L("net"), ReportSections::amount(f.net), true});
-    rows.push_back({{}, {}, false, false, true});
-    rows.push_back(
-        {L("printed_at").replace(QStringLiteral("{time}"), localTimeText(printedAt)), {}, false, true});
+namespace {
 
-    constexpr qreal kLineMm = 4.6;
-    constexpr qreal kMarginMm = 4;
-    const qreal length = kMarginMm * 2 + kLineMm * (rows.size() + 1);
-    const QPageLayout layout(QPageSize(QSizeF(80, length), QPageSize::Millimeter), QPageLayout::Portrait,
-                             QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
-    return pdf(layout, L("day_end") + QLatin1Char(' ') + f.period.text(), [&](QPagedPaintDevice *device) {
-        Sheet sheet(device, rightToLeft(language));
+// The day-end summary's lines; the paper is as long as they are.
+class DayEndSlip {
+public:
+    static constexpr qreal kLineMm = 4.6;
+    static constexpr qreal kMarginMm = 4;
+
+    DayEndSlip(const ReportFigures &f, const QString &language, const QDateTime &printedAt)
+        : m_rtl(rightToLeft(language)) {
+        const auto L = [&](const char *key) {
+            return ReportSections::label(language, QString::fromLatin1(key));
+        };
+        m_title = L("day_end") + QLatin1Char(' ') + f.period.text();
+        add({L("day_end"), {}, true, true});
+        add({f.period.text(), {}, false, true});
+        rule();
+        add({L("invoices"), QString::number(f.invoiceCount), true});
+        for (const ReportFigures::StatusLine &line : f.byStatus)
+            add({ReportSections::statusLabel(language, line.status), QString::number(line.count)});
+        rule();
+        add({L("subtotal"), ReportSections::amount(f.subtotal)});
+        add({L("vat"), ReportSections::amount(f.vat)});
+        add({L("discount"), ReportSections::amount(f.discount)});
+        add({L("total"), ReportSections::amount(f.total), true});
+        rule();
+        add({L("vat_summary"), {}, true});
+        for (const ReportFigures::VatLine &line : f.vatByRate)
+            add({ReportSections::rate(line.rate) + QStringLiteral(" / ") +
+                     ReportSections::amount(line.taxable),
+                 ReportSections::amount(line.vat)});
+        rule();
+        const auto methods = [&](const char *title, const QList<ReportFigures::MethodLine> &lines,
+                                 double total) {
+            add({L(title), ReportSections::amount(total), true});
+            for (const ReportFigures::MethodLine &line : lines)
+                add({ReportSections::methodLabel(language, line.method) + QStringLiteral(" (") +
+                         QString::number(line.count) + QLatin1Char(')'),
+                     ReportSections::amount(line.amount)});
+        };
+        methods("payment_received", f.received, f.receivedTotal);
+        methods("payment_issued", f.issued, f.issuedTotal);
+        add({L("net"), ReportSections::amount(f.net), true});
+        rule();
+        add({L("printed_at").replace(QStringLiteral("{time}"), localTimeText(printedAt)), {}, false, true});
+    }
+
+    const QString &title() const { return m_title; }
+
+    QPageLayout layout() const {
+        const qreal length = kMarginMm * 2 + kLineMm * (qreal(m_rows.size()) + 1);
+        return QPageLayout(QPageSize(QSizeF(80, length), QPageSize::Millimeter), QPageLayout::Portrait,
+                           QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+    }
+
+    // On the device's page as it is (a printer may have been given another paper in its dialog):
+    // the lines follow its width and continue on a further page where one ends.
+    bool paint(QPagedPaintDevice *device) const {
+        Sheet sheet(device, m_rtl);
         if (!sheet.begin())
             return false;
-        const qreal h = Sheet::mm(kLineMm);
-        for (const Row &row : rows) {
+        const qreal h = sheet.mm(kLineMm);
+        for (const Row &row : m_rows) {
+            sheet.ensure(h);
             if (row.rule) {
-                sheet.painter().setPen(QPen(Qt::black, Sheet::mm(0.2), Qt::DashLine));
+                sheet.painter().setPen(QPen(Qt::black, sheet.mm(0.2), Qt::DashLine));
                 sheet.painter().drawLine(QPointF(0, sheet.y + h / 2),
                                          QPointF(sheet.width(), sheet.y + h / 2));
             } else if (row.centred) {
@@ -321,7 +340,66 @@ QByteArray renderDayEnd(const ReportFigures &f, const QString &language, const Q
             sheet.y += h;
         }
         return sheet.end();
-    });
+    }
+
+private:
+    struct Row {
+        QString label;
+        QString value;
+        bool bold = false;
+        bool centred = false;
+        bool rule = false;
+    };
+    void add(Row row) { m_rows.push_back(std::move(row)); }
+    void rule() { m_rows.push_back({{}, {}, false, false, true}); }
+
+    bool m_rtl;
+    QString m_title;
+    std::vector<Row> m_rows;
+};
+
+} // namespace
+
+QPageLayout dayEndLayout(const ReportFigures &figures, const QString &language, const QDateTime &printedAt) {
+    return DayEndSlip(figures, language, printedAt).layout();
+}
+
+bool paintDayEnd(QPagedPaintDevice *device, const ReportFigures &figures, const QString &language,
+                 const QDateTime &printedAt) {
+    return DayEndSlip(figures, language, printedAt).paint(device);
+}
+
+QByteArray renderDayEnd(const ReportFigures &figures, const QString &language, const QDateTime &printedAt) {
+    const DayEndSlip slip(figures, language, printedAt);
+    return pdf(slip.layout(), slip.title(), [&](QPagedPaintDevice *device) { return slip.paint(device); });
+}
+
+QCoro::Task<bool> printDayEnd(ReportFigures figures, QString language, QDateTime printedAt, QString jobName) {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw AppException(QStringLiteral("Printing is not available"));
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    printer->setPageLayout(dayEndLayout(figures, language, printedAt));
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
+    dialog->setWindowTitle(jobName);
+    // As the invoice's print dialog: buttons without icons, whose texts are cut right to left.
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        button->setIcon(QIcon());
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return false;
+    // Painted off the UI thread, on the paper chosen in the dialog.
+    auto job = [printer, figures, language, printedAt] {
+        return paintDayEnd(printer.get(), figures, language, printedAt);
+    };
+    QFuture<bool> future = QtConcurrent::run(job);
+    const bool painted = co_await future;
+    if (!painted)
+        throw AppException(QStringLiteral("The printer could not be started"));
+    co_return true;
 }
 
 QByteArray render(Kind kind, const ReportFigures &figures, const QString &language,

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QPageLayout>
 #include <QString>
+
+class QPagedPaintDevice;
 
 // The report's files: the CSV (ReportCsv), the A4 PDF (the title and period, the chart as the
 // screen draws it, then every block but the chart's own figures, which the CSV carries) and the
@@ -19,6 +22,16 @@ enum class Kind { Csv, Pdf, DayEnd };
 QByteArray renderA4(const ReportFigures &figures, const QString &language);
 // `printedAt` is shown in local time ("5/1/2026 14:05").
 QByteArray renderDayEnd(const ReportFigures &figures, const QString &language, const QDateTime &printedAt);
+// The day-end summary's paper: 80 mm wide, as long as its lines.
+QPageLayout dayEndLayout(const ReportFigures &figures, const QString &language, const QDateTime &printedAt);
+// Paints the day-end summary on the device's page as it is set (a PDF writer or a printer); any
+// thread. False when the device cannot be painted on.
+bool paintDayEnd(QPagedPaintDevice *device, const ReportFigures &figures, const QString &language,
+                 const QDateTime &printedAt);
+// The system print dialog for the day-end summary, starting from its 80 mm paper; when the user
+// prints, the summary is painted on a worker for the paper chosen there. True when printed, false
+// when cancelled; throws AppException when printing is not possible.
+QCoro::Task<bool> printDayEnd(ReportFigures figures, QString language, QDateTime printedAt, QString jobName);
 // The bytes of `kind`, on the calling thread.
 QByteArray render(Kind kind, const ReportFigures &figures, const QString &language,
                   const QDateTime &printedAt);

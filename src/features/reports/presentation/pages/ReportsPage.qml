@@ -66,6 +66,12 @@ Page {
                         onTriggered: reports.exportFile(modelData.kind)
                     }
                 }
+                MenuItem {
+                    objectName: "menu_print_day_end"
+                    text: qsTr("print_day_end")
+                    Accessible.name: text
+                    onTriggered: reports.printDayEnd()
+                }
             }
         }
     }

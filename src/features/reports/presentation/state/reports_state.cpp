@@ -30,6 +30,19 @@ QString text(const QString &key) {
     return AppLocalizations::instance()->translate(key);
 }
 
+// Why a file could not be made or printed, in the interface's words where there are some.
+QString reasonOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DocumentFiles::Failure &e) {
+        return text(e.key());
+    } catch (const AppException &e) {
+        return e.message();
+    } catch (...) {
+    }
+    return errorText(error);
+}
+
 QVariantList methodRows(const QList<ReportFigures::MethodLine> &lines) {
     QVariantList rows;
     for (const ReportFigures::MethodLine &line : lines) {
@@ -277,14 +290,7 @@ QCoro::Task<QString> ReportsState::exportTo(FileKind kind, QString path) {
         co_return QString();
     setExporting(false);
     if (!saved) {
-        QString reason;
-        try {
-            saved.rethrow();
-        } catch (const DocumentFiles::Failure &e) {
-            reason = text(e.key());
-        } catch (...) {
-            reason = errorText(std::current_exception());
-        }
+        const QString reason = reasonOf(saved.error());
         TransientMessenger::instance()->failure(
             text(QStringLiteral("export_failed")).replace(QStringLiteral("{error}"), reason),
             "saving a report", saved.error());
@@ -294,6 +300,48 @@ QCoro::Task<QString> ReportsState::exportTo(FileKind kind, QString path) {
         text(QStringLiteral("report_saved"))
             .replace(QStringLiteral("{path}"), QDir::toNativeSeparators(saved.value())));
     co_return QString(saved.value());
+}
+
+void ReportsState::printDayEnd() {
+    if (phase() == Ready && !m_exporting)
+        printDayEndAndWait();
+}
+
+QCoro::Task<bool> ReportsState::printDayEndAndWait() {
+    QPointer<ReportsState> self(this);
+    setExporting(true);
+    const ReportPeriod period = periodFor(DayEnd);
+    ReportFigures figures = m_figures;
+    if (figures.period != period) {
+        const QList<Invoice> invoices = m_invoiceRecords;
+        const QList<Payment> payments = m_paymentRecords;
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        auto job = [invoices, payments, period, zone] {
+            return ReportFigures::compute(invoices, payments, period, zone);
+        };
+        QFuture<ReportFigures> future = QtConcurrent::run(job);
+        figures = co_await future;
+        if (!self)
+            co_return false;
+    }
+    const QString language = AppLocalizations::instance()->languageCode();
+    const QString jobName = text(QStringLiteral("day_end"));
+    const Captured<bool> printed = co_await capture(
+        ReportDocument::printDayEnd(figures, language, QDateTime::currentDateTime(), jobName));
+    if (!self)
+        co_return false;
+    setExporting(false);
+    if (!printed) {
+        TransientMessenger::instance()->failure(
+            text(QStringLiteral("print_failed"))
+                .replace(QStringLiteral("{error}"), reasonOf(printed.error())),
+            "printing the day-end summary", printed.error());
+        co_return false;
+    }
+    // A cancelled print needs no word.
+    if (printed.value())
+        TransientMessenger::instance()->success(text(QStringLiteral("print_ready")));
+    co_return printed.value();
 }
 
 void ReportsState::setComputing(bool computing) {

@@ -77,6 +77,10 @@ public:
     // of the period's day (of today when the period is longer). A transient message tells the
     // outcome; a cancelled dialog says nothing.
     Q_INVOKABLE void exportFile(int kind);
+    // The day-end summary through the system's print dialog, on its 80 mm paper. A transient
+    // message tells a failure or the job handed over; a cancelled dialog says nothing.
+    Q_INVOKABLE void printDayEnd();
+    QCoro::Task<bool> printDayEndAndWait();
     // The same without the dialog (tests): writes at `path` and answers the path written, or
     // an empty text after showing the failure.
     QCoro::Task<QString> exportTo(FileKind kind, QString path);
