@@ -285,7 +285,7 @@ public:
         add({L("subtotal"), ReportSections::amount(f.subtotal)});
         add({L("vat"), ReportSections::amount(f.vat)});
         add({L("discount"), ReportSections::amount(f.discount)});
-        add({L("total"), ReportSections::amount(f.total), true});
+        add({L("total_revenue"), ReportSections::amount(f.total), true});
         rule();
         add({L("vat_summary"), {}, true});
         for (const ReportFigures::VatLine &line : f.vatByRate)

@@ -74,7 +74,7 @@ QList<Section> build(const ReportFigures &f, const QString &lang) {
                       {label(lang, QStringLiteral("subtotal")), amount(f.subtotal)},
                       {label(lang, QStringLiteral("vat")), amount(f.vat)},
                       {label(lang, QStringLiteral("discount")), amount(f.discount)},
-                      {label(lang, QStringLiteral("total")), amount(f.total)}}});
+                      {label(lang, QStringLiteral("total_revenue")), amount(f.total)}}});
 
     Section status{label(lang, QStringLiteral("by_status")),
                    {label(lang, QStringLiteral("invoice_status")), label(lang, QStringLiteral("count")),

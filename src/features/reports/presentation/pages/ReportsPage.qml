@@ -219,7 +219,7 @@ Page {
                 ReportRow { objectName: "salesSubtotal"; Layout.fillWidth: true; label: qsTr("subtotal"); value: page.money(page.report.subtotal) }
                 ReportRow { objectName: "salesVat"; Layout.fillWidth: true; label: qsTr("vat"); value: page.money(page.report.vat) }
                 ReportRow { objectName: "salesDiscount"; Layout.fillWidth: true; label: qsTr("discount"); value: page.money(page.report.discount) }
-                ReportRow { objectName: "salesTotal"; Layout.fillWidth: true; label: qsTr("total"); value: page.money(page.report.total); strong: true }
+                ReportRow { objectName: "salesTotal"; Layout.fillWidth: true; label: qsTr("total_revenue"); value: page.money(page.report.total); strong: true }
             }
 
             ReportBlock {
