@@ -137,6 +137,15 @@ private slots:
         const QStringList unnamed = TestSupport::unnamedControls(r.window()->contentItem());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
+        // The lower blocks: money, VAT, the top items.
+        QQuickItem *content = r.find(QStringLiteral("reportContent"));
+        QVERIFY(content);
+        content->setProperty("contentY",
+                             std::max(0.0, content->property("contentHeight").toReal() - content->height()));
+        r.waitForTransitions();
+        TestSupport::saveScreenshot(r.window(), "reports-month-lower-" + look(language, dark));
+        content->setProperty("contentY", 0);
+
         // One day: 24 hours (the day of the newest sale, so the picture has bars).
         QDate newest;
         for (const Invoice &invoice : state->invoiceRecords())
