@@ -19,6 +19,7 @@ Item {
         { keys: "Ctrl+N", text: "shortcut_new" },
         { keys: "Ctrl+1 … Ctrl+5", text: "shortcut_switch_tab" },
         { keys: "Ctrl+J", text: "add_journal_entry" },
+        { keys: "Ctrl+D", text: "reports" },
         { keys: "Esc", text: "shortcut_back" },
         { keys: "Tab  /  Shift+Tab", text: "shortcut_move_focus" },
         { keys: "F1  /  Ctrl+/", text: "keyboard_shortcuts" }
@@ -100,6 +101,10 @@ Item {
         if (signedIn() && !stack.busy)
             App.router.push("/journal-entries/add")
     }
+    function openReports() {
+        if (signedIn() && !stack.busy)
+            App.router.push("/reports")
+    }
     function showHelp() {
         if (!help.opened)
             help.open()
@@ -110,6 +115,7 @@ Item {
     Shortcut { sequences: ["F5", "Ctrl+R"]; onActivated: shortcuts.reload() }
     Shortcut { sequence: "Ctrl+N"; onActivated: shortcuts.addNew() }
     Shortcut { sequence: "Ctrl+J"; onActivated: shortcuts.addJournalEntry() }
+    Shortcut { sequence: "Ctrl+D"; onActivated: shortcuts.openReports() }
     Shortcut { sequence: "Ctrl+1"; onActivated: shortcuts.switchTab(0) }
     Shortcut { sequence: "Ctrl+2"; onActivated: shortcuts.switchTab(1) }
     Shortcut { sequence: "Ctrl+3"; onActivated: shortcuts.switchTab(2) }

@@ -48,6 +48,24 @@ ToolButton {
                 }
                 onTriggered: App.router.push("/journal-entries/add")
             }
+            MenuItem {
+                id: reports
+                objectName: "menu_reports"
+                text: qsTr("reports")
+                Accessible.name: text
+                contentItem: RowLayout {
+                    spacing: 12
+                    AppIcon { name: "bar_chart"; size: 22; color: AppTheme.textSecondary }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: reports.text
+                        font: AppTheme.bodyLarge
+                        color: AppTheme.textPrimary
+                    }
+                }
+                onTriggered: App.router.push("/reports")
+            }
         }
     }
 }

@@ -222,6 +222,52 @@ std::span<const Entry> extraEntries() {
          u"\u0627\u0644\u0645\u0641\u0627\u062a\u064a\u062d "
          u"\u062b\u0645 \u0623\u0639\u062f "
          u"\u0627\u0644\u0645\u062d\u0627\u0648\u0644\u0629."},
+        // The reports screen, its exports and the day-end summary.
+        {u"yesterday", u"Yesterday", u"\u0623\u0645\u0633"},
+        {u"sales", u"Sales", u"\u0627\u0644\u0645\u0628\u064a\u0639\u0627\u062a"},
+        {u"by_status", u"By status", u"\u062d\u0633\u0628 \u0627\u0644\u062d\u0627\u0644\u0629"},
+        {u"count", u"Count", u"\u0627\u0644\u0639\u062f\u062f"},
+        {u"net", u"Net", u"\u0627\u0644\u0635\u0627\u0641\u064a"},
+        {u"vat_summary", u"VAT summary",
+         u"\u0645\u0644\u062e\u0635 \u0636\u0631\u064a\u0628\u0629 \u0627\u0644\u0642\u064a\u0645\u0629 "
+         u"\u0627\u0644\u0645\u0636\u0627\u0641\u0629"},
+        {u"taxable_amount", u"Taxable amount",
+         u"\u0627\u0644\u0645\u0628\u0644\u063a \u0627\u0644\u062e\u0627\u0636\u0639 "
+         u"\u0644\u0644\u0636\u0631\u064a\u0628\u0629"},
+        {u"vat", u"VAT",
+         u"\u0636\u0631\u064a\u0628\u0629 \u0627\u0644\u0642\u064a\u0645\u0629 "
+         u"\u0627\u0644\u0645\u0636\u0627\u0641\u0629"},
+        {u"top_items_by_amount", u"Top items by amount",
+         u"\u0627\u0644\u0623\u0635\u0646\u0627\u0641 \u0627\u0644\u0623\u0639\u0644\u0649 "
+         u"\u0645\u0628\u0644\u063a\u064b\u0627"},
+        {u"top_items_by_quantity", u"Top items by quantity",
+         u"\u0627\u0644\u0623\u0635\u0646\u0627\u0641 \u0627\u0644\u0623\u0639\u0644\u0649 "
+         u"\u0643\u0645\u064a\u0629"},
+        {u"sales_per_hour", u"Sales per hour",
+         u"\u0627\u0644\u0645\u0628\u064a\u0639\u0627\u062a \u0644\u0643\u0644 \u0633\u0627\u0639\u0629"},
+        {u"sales_per_day", u"Sales per day",
+         u"\u0627\u0644\u0645\u0628\u064a\u0639\u0627\u062a \u0644\u0643\u0644 \u064a\u0648\u0645"},
+        {u"hour", u"Hour", u"\u0627\u0644\u0633\u0627\u0639\u0629"},
+        {u"other_method", u"Other", u"\u0623\u062e\u0631\u0649"},
+        {u"day_end", u"Day-end summary",
+         u"\u0645\u0644\u062e\u0635 \u0646\u0647\u0627\u064a\u0629 \u0627\u0644\u064a\u0648\u0645"},
+        {u"printed_at", u"Printed at {time}", u"\u0637\u064f\u0628\u0639 \u0641\u064a {time}"},
+        {u"report_saved", u"Report saved: {path}",
+         u"\u062d\u064f\u0641\u0638 \u0627\u0644\u062a\u0642\u0631\u064a\u0631: {path}"},
+        {u"range_first_day", u"First day of the range",
+         u"\u0623\u0648\u0644 \u064a\u0648\u0645 \u0641\u064a \u0627\u0644\u0641\u062a\u0631\u0629"},
+        {u"range_last_day", u"Last day of the range",
+         u"\u0622\u062e\u0631 \u064a\u0648\u0645 \u0641\u064a \u0627\u0644\u0641\u062a\u0631\u0629"},
+        {u"nothing_sold", u"Nothing was sold in this period",
+         u"\u0644\u0645 \u064a\u064f\u0628\u0639 \u0634\u064a\u0621 \u0641\u064a \u0647\u0630\u0647 "
+         u"\u0627\u0644\u0641\u062a\u0631\u0629"},
+        {u"export_failed", u"Export error: {error}",
+         u"\u062e\u0637\u0623 \u0641\u064a \u0627\u0644\u062a\u0635\u062f\u064a\u0631: {error}"},
+        {u"invoice_status", u"Invoice status",
+         u"\u062d\u0627\u0644\u0629 \u0627\u0644\u0641\u0627\u062a\u0648\u0631\u0629"},
+        {u"print_day_end", u"Print the day-end summary",
+         u"\u0637\u0628\u0627\u0639\u0629 \u0645\u0644\u062e\u0635 \u0646\u0647\u0627\u064a\u0629 "
+         u"\u0627\u0644\u064a\u0648\u0645"},
     };
     return table;
 }

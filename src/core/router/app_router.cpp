@@ -132,6 +132,7 @@ const QList<RouteDefinition> &AppRouter::routes() {
          "features/journal_entries/presentation/pages/JournalEntryDetailsPage.qml"},
         {"/customer-statement/:id", "customer-statement",
          "features/mobile_point/presentation/pages/CustomerStatementPage.qml", false, true},
+        {"/reports", "reports", "features/reports/presentation/pages/ReportsPage.qml"},
         {"/clients", "clients", "features/mobile_point/presentation/pages/CustomersListPage.qml", true},
         {"/customers-list", "customers-list",
          "features/mobile_point/presentation/pages/CustomersListPage.qml", true},
