@@ -3,7 +3,7 @@
 // state's figures; the periods; the chart's bars named for assistive technology with their
 // values and mirrored right to left; the exports written where the dialog would put them; and
 // pictures in Arabic and English, light and dark. Runs with TZ=Asia/Riyadh.
-#include "../app_window_fixture.h"
+#include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
@@ -18,18 +18,12 @@
 #include <QTemporaryDir>
 #include <functional>
 
+using TestSupport::Running;
+
 namespace {
 
 ReportsState *stateIn(QQuickItem *root) {
-    for (QQuickItem *child : root->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (auto *state = child->findChild<ReportsState *>(QString(), Qt::FindDirectChildrenOnly))
-            return state;
-        if (auto *state = stateIn(child))
-            return state;
-    }
-    return nullptr;
+    return TestSupport::stateIn<ReportsState>(root);
 }
 
 QString accessibleName(QQuickItem *item) {
@@ -193,12 +187,13 @@ private slots:
         QVERIFY(firstPicker && lastPicker);
         // A click on a chip or a button. The first click after a popup (the main menu, the date
         // picker) has closed may be taken by its exit: click again while nothing changed.
+        // A click lands once the popup that closed before it has gone and the chip is at rest.
         const auto clickUntil = [&](const char *name, const std::function<bool()> &done) {
-            for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
-                r.clickCentre(r.find(QString::fromLatin1(name)));
-                (void)QTest::qWaitFor(done, 1000);
-            }
-            return done();
+            QQuickItem *target = r.find(QString::fromLatin1(name));
+            if (!TestSupport::waitUntilSettled(r.window()) || !TestSupport::waitUntilAtRest(target))
+                return false;
+            r.clickCentre(target);
+            return QTest::qWaitFor(done, 5000);
         };
         QVERIFY(
             clickUntil("period_this_year", [&] { return state->periodKind() == ReportsState::ThisYear; }));
