@@ -34,10 +34,12 @@ Page {
     // The scroller's objectName (tests and the keyboard find it) and its space under the body.
     property string bodyName: "detailsBody"
     property int bodyBottomPadding: 16
-    // A failed load: with a title, "what was not found" (NotFoundView) named `failureName`;
-    // without, "An error occurred" (ErrorView).
+    // A failed load: with a title, "what was not found" (NotFoundView) named `failureName`; with a
+    // fallback, the failure's text alone (the fallback when it has none); with neither, "An error
+    // occurred" (ErrorView).
     property string notFoundTitle: ""
-    property string failureName: notFoundTitle !== "" ? "notFoundView" : "errorView"
+    property string notFoundFallback: ""
+    property string failureName: notFoundTitle !== "" || notFoundFallback !== "" ? "notFoundView" : "errorView"
     // Buttons of the title bar before the menu, and the menu's entries (the menu button shows
     // only with entries); the menu button's name for assistive technology.
     property alias actions: extraActions.data
@@ -113,14 +115,15 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
         active: screen.details.phase === ScreenState.Error
-        sourceComponent: screen.notFoundTitle !== "" ? notFound : failed
+        sourceComponent: screen.notFoundTitle !== "" || screen.notFoundFallback !== "" ? notFound : failed
     }
     Component {
         id: notFound
         NotFoundView {
             objectName: screen.failureName
             title: screen.notFoundTitle
-            errorText: screen.details.errorMessage
+            errorText: screen.notFoundTitle === "" && screen.details.errorMessage === ""
+                       ? screen.notFoundFallback : screen.details.errorMessage
             onRetry: screen.details.reload()
         }
     }

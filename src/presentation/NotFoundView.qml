@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Tallyvane
 
 // A details screen whose record did not load: a red error glyph, what was not found, the
-// error's text (plain) and a retry button.
+// error's text (plain) and a retry button. Without a title the error's text stands alone, in the
+// title's size and the error colour.
 ColumnLayout {
     id: view
     property string title: ""
@@ -20,6 +21,7 @@ ColumnLayout {
     }
     Label {
         objectName: "notFoundTitle"
+        visible: view.title !== ""
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: 480
         text: view.title
@@ -36,8 +38,8 @@ ColumnLayout {
         visible: view.errorText !== ""
         text: view.errorText
         textFormat: Text.PlainText
-        font: AppTheme.bodySmall
-        color: AppTheme.textSecondary
+        font: view.title === "" ? AppTheme.bodyLarge : AppTheme.bodySmall
+        color: view.title === "" ? AppTheme.error : AppTheme.textSecondary
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         maximumLineCount: 4

@@ -8,12 +8,6 @@ std::span<const Entry> extraEntries() {
         {u"customer_not_found", u"Customer not found",
          u"\u0627\u0644\u0639\u0645\u064a\u0644 \u063a\u064a\u0631 \u0645\u0648\u062c\u0648\u062f"},
         {u"back", u"Back", u"\u0631\u062c\u0648\u0639"},
-        // The details screens whose record did not load.
-        {u"payment_not_found", u"Payment not found",
-         u"\u0627\u0644\u062f\u0641\u0639\u0629 \u063a\u064a\u0631 \u0645\u0648\u062c\u0648\u062f\u0629"},
-        {u"journal_entry_not_found", u"Journal Entry not found",
-         u"\u0642\u064a\u062f \u0627\u0644\u064a\u0648\u0645\u064a\u0629 \u063a\u064a\u0631 "
-         u"\u0645\u0648\u062c\u0648\u062f"},
         {u"previous_month", u"Previous month",
          u"\u0627\u0644\u0634\u0647\u0631 \u0627\u0644\u0633\u0627\u0628\u0642"},
         {u"next_month", u"Next month",

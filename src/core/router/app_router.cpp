@@ -223,8 +223,8 @@ QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location,
     const bool expired = token && !token->isEmpty() && expiry && now > *expiry;
     // An hour away is no reason to sign in again: the stored refresh token may renew the session.
     // The sign-in screen never renews; the splash screen renews on its own.
-    const bool renewalGone = m_renewalIsObject && !m_renewalObject;
-    if (expired && !entry && self && m_renewal && !renewalGone) {
+    // Members only once the router is known to be alive (the store may have answered after it went).
+    if (expired && !entry && self && m_renewal && !(m_renewalIsObject && !m_renewalObject)) {
         SessionRenewal *renewal = m_renewal;
         // A renewal that is a QObject may be destroyed while the store answers.
         const bool watched = m_renewalIsObject;

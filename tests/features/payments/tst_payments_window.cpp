@@ -90,8 +90,12 @@ private slots:
         verifyAccessibleNames(r);
         TestSupport::saveScreenshot(r.window(), "payment-details-" + look(language, dark));
 
-        // The editor, issued by bank transfer: the supplier and bank account fields show.
+        // The editor, issued by bank transfer: the supplier and bank account fields show. The list
+        // under it has loaded all its pages first (its cards are remade while it loads).
         r.app->router()->go("/payments");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return list(r) && list(r)->phase() == ScreenState::Ready && !list(r)->loadingMore(); },
+            15000));
         r.waitForTransitions();
         r.app->router()->push("/add-payment");
         r.waitForTransitions();
@@ -104,6 +108,7 @@ private slots:
         TestSupport::saveScreenshot(r.window(), "add-payment-" + look(language, dark));
 
         // The date field opens the calendar; a picked day is held at its local midnight.
+        QVERIFY(TestSupport::waitUntilAtRest(findVisibleItem(r.window()->contentItem(), "dateField")));
         r.clickCentre(findVisibleItem(r.window()->contentItem(), "dateField"));
         QObject *dialog = editor->parent()->findChild<QObject *>("datePickerDialog");
         QVERIFY(dialog);

@@ -14,7 +14,7 @@ DetailsScreen {
     title: qsTr("journal_entry_details")
     details: screenState
     bodyBottomPadding: 0
-    notFoundTitle: qsTr("journal_entry_not_found")
+    notFoundFallback: "Journal Entry not found"
     failureName: "entryNotFound"
     menuName: qsTr("delete")
     actions: ToolButton {

@@ -15,7 +15,7 @@ DetailsScreen {
     details: screenState
     bodyName: "detailsContent"
     bodyBottomPadding: 32
-    notFoundTitle: qsTr("payment_not_found")
+    notFoundFallback: "Payment not found"
     menuName: qsTr("delete")
     menuItems: [
         ActionMenuItem {
