@@ -306,7 +306,7 @@ private slots:
         shown.setAutoLoad(false);
         shown.setRecordId(paymentId);
         TestSupport::finish(shown.reloadAndWait(), 20000);
-        QCOMPARE(shown.record().value("invoiceId").toString(), id);
+        QCOMPARE(shown.record().value("paysInvoice").toString(), id);
     }
 };
 

@@ -180,12 +180,12 @@ DetailsScreen {
                 }
                 IconButton {
                     objectName: "viewInvoiceButton"
-                    visible: page.record.invoiceId !== undefined
+                    visible: page.record.paysInvoice !== undefined
                     Layout.alignment: Qt.AlignLeft
                     outlined: true
                     iconName: "receipt"
                     text: qsTr("view_invoice")
-                    onClicked: App.router.push("/invoice-details/" + encodeURIComponent(page.record.invoiceId))
+                    onClicked: App.router.push("/invoice-details/" + encodeURIComponent(page.record.paysInvoice))
                 }
             }
         }
