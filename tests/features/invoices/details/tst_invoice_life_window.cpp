@@ -105,6 +105,11 @@ private slots:
         QVERIFY(visible(r, "addPaymentButton"));
         QCOMPARE(visible(r, "addPaymentButton")->property("text").toString(), l10n(language, "add_payment"));
         QVERIFY(!visible(r, "editInvoiceButton"));
+        // The totals in view.
+        QQuickItem *body = visible(r, "detailsBody");
+        QVERIFY(body);
+        body->setProperty("contentY", body->property("contentHeight").toReal() - body->height());
+        r.waitForTransitions();
         TestSupport::saveScreenshot(r.window(), QStringLiteral("invoice-life-details-%1-%2")
                                                     .arg(language, dark ? "dark" : "light"));
 
