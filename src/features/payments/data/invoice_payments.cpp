@@ -2,6 +2,7 @@
 
 #include "core/utils/page_walk.h"
 #include "data/services/api_service.h"
+#include "features/payments/data/datasources/payments_remote_data_source.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,16 +28,11 @@ QCoro::Task<QList<PaymentModel>> InvoicePayments::loadAll(ApiService *api) {
     QList<PaymentModel> payments;
     while (walk.hasNext()) {
         const QJsonArray page = co_await api->getPayments(walk.nextPage());
-        QList<PaymentModel> records;
+        // One payment that does not read leaves the sum unknown: the whole walk fails.
+        const QList<PaymentModel> records = PaymentsRemoteDataSourceImpl::readList(page);
         QStringList ids;
-        for (const QJsonValue &element : page) {
-            try {
-                records.append(PaymentModel::fromJson(element.toObject()));
-                ids.append(records.last().id);
-            } catch (const std::exception &) {
-                // Not a payment this screen can count.
-            }
-        }
+        for (const PaymentModel &payment : records)
+            ids.append(payment.id);
         const QList<bool> fresh = walk.take(ids, page.size());
         payments.append(PageWalk::keep(records, fresh));
     }

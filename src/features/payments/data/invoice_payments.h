@@ -25,7 +25,7 @@ public:
     static Standing of(const InvoiceModel &invoice, const QList<PaymentModel> &payments);
     static bool cleared(double outstanding) { return outstanding <= kHalfCent; }
 
-    // Every payment the back end holds, page after page as the lists walk them; elements that do
-    // not read as payments are left out. A failed page fails all.
+    // Every payment the back end holds, page after page as the lists walk them. A failed page, or
+    // an element that does not read as a payment, fails all.
     static QCoro::Task<QList<PaymentModel>> loadAll(ApiService *api);
 };

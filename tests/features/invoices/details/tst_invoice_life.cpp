@@ -34,7 +34,8 @@ QStringList keysInOrder(const QCborMap &map) {
     return keys;
 }
 
-PaymentModel payment(const QString &invoiceId, double amount, const QString &type = QStringLiteral("received"),
+PaymentModel payment(const QString &invoiceId, double amount,
+                     const QString &type = QStringLiteral("received"),
                      const QString &status = QStringLiteral("completed")) {
     PaymentModel p;
     p.id = QStringLiteral("p");
@@ -104,8 +105,9 @@ class TestInvoiceLife : public QObject {
         e->setNotes(QStringLiteral("first notes"));
         QSignalSpy finished(e.get(), &InvoiceEditor::finished);
         TestSupport::finish(e->_saveInvoice(status), 20000);
-        return finished.size() == 1 ? TestSupport::finish(m_db->getPendingCachedTransactions()).last().recordId
-                                    : QString();
+        return finished.size() == 1
+                   ? TestSupport::finish(m_db->getPendingCachedTransactions()).last().recordId
+                   : QString();
     }
 
     std::unique_ptr<PaymentEditor> paymentFor(const QString &invoiceId) {
@@ -125,7 +127,37 @@ private slots:
         m_signedIn->registry->overrideWith(databaseServiceProvider, m_db);
         m_signedIn->signIn();
     }
+    void cleanup() { QVERIFY(m_server.clearFaults()); }
     void cleanupTestCase() { m_signedIn.reset(); }
+
+    // An invoice that does not load is never overwritten by the blank form.
+    void anEditWhoseInvoiceDidNotLoadIsNotSaved() {
+        QSignalSpy messages(TransientMessenger::instance(), &TransientMessenger::showRequested);
+        const auto e = editor(QStringLiteral("inv-missing"));
+        QCOMPARE(messages.last().first().toString(), text("error_loading_invoice"));
+        m_server.clearRequests();
+        QVERIFY(!TestSupport::finish(e->saveAndWait(), 20000));
+        QCOMPARE(messages.last().first().toString(), text("error_loading_invoice"));
+        QVERIFY(requestsTo("PUT", "/v1/invoices/inv-missing").isEmpty());
+    }
+
+    // Payments that do not load leave the amount to the user and the invoice's status alone.
+    void withoutThePaymentsNothingMarksTheInvoicePaid() {
+        const QString id = saved(QStringLiteral("sent"));
+        QVERIFY(!id.isEmpty());
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/payments"}, {"method", "GET"}, {"status", 500}}));
+        QSignalSpy messages(TransientMessenger::instance(), &TransientMessenger::showRequested);
+        const auto e = paymentFor(id);
+        QCOMPARE(messages.last().first().toString(), text("error_loading_invoice"));
+        QCOMPARE(e->property("amountText").toString(), QString());
+        QVERIFY(!e->outstanding().has_value());
+        QCOMPARE(e->property("reference").toString(), details(id)->invoiceNumber());
+        QVERIFY(details(id)->record().value("outstanding").isNull());
+        e->setProperty("amountText", QStringLiteral("100000"));
+        m_server.clearRequests();
+        QVERIFY(TestSupport::finish(e->saveAndWait(), 20000));
+        QVERIFY(requestsTo("PUT", "/v1/invoices/" + id).isEmpty());
+    }
 
     void editADraft() {
         const QString id = saved(QStringLiteral("draft"));
@@ -152,9 +184,9 @@ private slots:
         e->setNotes(QStringLiteral("corrected"));
         const QCborMap payload = e->creationPayload(QStringLiteral("draft"));
         QCOMPARE(keysInOrder(payload),
-                 QStringList({"customer_name", "date", "due_date", "items", "subtotal", "tax_rate", "tax_amount",
-                              "discount", "total", "status", "payment_terms", "customer_phone", "customer_email",
-                              "notes"}));
+                 QStringList({"customer_name", "date", "due_date", "items", "subtotal", "tax_rate",
+                              "tax_amount", "discount", "total", "status", "payment_terms", "customer_phone",
+                              "customer_email", "notes"}));
         QVERIFY(JsonText::encode(payload).contains(R"("discount":5.0)"));
         QSignalSpy messages(TransientMessenger::instance(), &TransientMessenger::showRequested);
         m_server.clearRequests();
@@ -202,7 +234,8 @@ private slots:
         const QJsonObject made = TestSupport::finish(api->createInvoice(
             {{"customer_name", "Acme Trading"},
              {"date", "2026-01-04T21:00:00.000Z"},
-             {"items", QJsonArray{QJsonObject{{"description", "X"}, {"quantity", 1}, {"unit_price", 10.0}, {"total", 10.0}}}},
+             {"items", QJsonArray{QJsonObject{
+                           {"description", "X"}, {"quantity", 1}, {"unit_price", 10.0}, {"total", 10.0}}}},
              {"status", status}}));
         const auto shown = details(made.value("id").toString());
         QCOMPARE(shown->record().value("editable").toBool(), editable);
@@ -238,14 +271,15 @@ private slots:
         QCOMPARE(copy.total, source.total);
         QCOMPARE(copy.notes, source.notes);
         // The source stays as it was.
-        QCOMPARE(InvoiceModel::fromJson(TestSupport::finish(api->getInvoice(id))).status, QStringLiteral("sent"));
+        QCOMPARE(InvoiceModel::fromJson(TestSupport::finish(api->getInvoice(id))).status,
+                 QStringLiteral("sent"));
     }
 
     // Counted: completed received payments naming the invoice; nothing else.
     void paidTowards() {
-        const QList<PaymentModel> payments{payment("inv-1", 30), payment("inv-1", 12.5),
-                                           payment("inv-2", 100), payment({}, 100),
-                                           payment("inv-1", 7, "issued"), payment("inv-1", 9, "received", "pending")};
+        const QList<PaymentModel> payments{
+            payment("inv-1", 30), payment("inv-1", 12.5),        payment("inv-2", 100),
+            payment({}, 100),     payment("inv-1", 7, "issued"), payment("inv-1", 9, "received", "pending")};
         QCOMPARE(InvoicePayments::paidTowards("inv-1", payments), 42.5);
         InvoiceModel invoice;
         invoice.id = QStringLiteral("inv-1");

@@ -58,8 +58,10 @@ private slots:
         QVERIFY2(m_server.start({"--single-session-policy", "replace"}), qPrintable(m_server.errorString()));
         Running r(m_server.baseUrl(), "demo");
         ApiService *api = r.api.get();
-        const QJsonArray items{QJsonObject{
-            {"description", QStringLiteral("خدمة استشارات مالية")}, {"quantity", 2}, {"unit_price", 50.0}, {"total", 100.0}}};
+        const QJsonArray items{QJsonObject{{"description", QStringLiteral("خدمة استشارات مالية")},
+                                           {"quantity", 2},
+                                           {"unit_price", 50.0},
+                                           {"total", 100.0}}};
         const QJsonObject invoice{{"customer_name", QStringLiteral("شركة التقنية الحديثة")},
                                   {"date", "2026-01-04T21:00:00.000Z"},
                                   {"items", items},
@@ -110,8 +112,8 @@ private slots:
         QVERIFY(body);
         body->setProperty("contentY", body->property("contentHeight").toReal() - body->height());
         r.waitForTransitions();
-        TestSupport::saveScreenshot(r.window(), QStringLiteral("invoice-life-details-%1-%2")
-                                                    .arg(language, dark ? "dark" : "light"));
+        TestSupport::saveScreenshot(
+            r.window(), QStringLiteral("invoice-life-details-%1-%2").arg(language, dark ? "dark" : "light"));
 
         r.clickCentre(visible(r, "addPaymentButton"));
         QTRY_COMPARE(r.location(), "/invoice-payment/" + m_sentId);
@@ -120,8 +122,8 @@ private slots:
         QTRY_VERIFY(visible(r, "amountField"));
         QCOMPARE(visible(r, "amountField")->property("text").toString(), QStringLiteral("75.00"));
         QCOMPARE(visible(r, "referenceField")->property("text").toString(), state->invoiceNumber());
-        TestSupport::saveScreenshot(r.window(), QStringLiteral("invoice-life-payment-%1-%2")
-                                                    .arg(language, dark ? "dark" : "light"));
+        TestSupport::saveScreenshot(
+            r.window(), QStringLiteral("invoice-life-payment-%1-%2").arg(language, dark ? "dark" : "light"));
     }
 
     void thePaymentLinksBackToItsInvoice() {
@@ -154,8 +156,8 @@ private slots:
         QTRY_VERIFY(visible(r, "taxRateField"));
         QCOMPARE(visible(r, "taxRateField")->property("text").toString(), QStringLiteral("15.0"));
         QCOMPARE(editor->total(), 115.0);
-        TestSupport::saveScreenshot(r.window(), QStringLiteral("invoice-life-edit-%1-%2")
-                                                    .arg(language, dark ? "dark" : "light"));
+        TestSupport::saveScreenshot(
+            r.window(), QStringLiteral("invoice-life-edit-%1-%2").arg(language, dark ? "dark" : "light"));
     }
 };
 

@@ -1,8 +1,8 @@
 #include "invoice_details.h"
 
 #include "core/errors/error_text.h"
-#include "core/logging/log_categories.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
 #include "core/share/share_folder.h"
 #include "core/share/share_request.h"

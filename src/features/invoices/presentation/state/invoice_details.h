@@ -55,9 +55,7 @@ public:
     QString status() const { return m_invoice ? m_invoice->status : QString(); }
     bool isPaid() const { return status() == QLatin1String("paid"); }
     bool editable() const { return status() == QLatin1String("draft"); }
-    bool takesPayment() const {
-        return m_invoice && !isPaid() && status() != QLatin1String("cancelled");
-    }
+    bool takesPayment() const { return m_invoice && !isPaid() && status() != QLatin1String("cancelled"); }
     // What was paid towards the invoice and what is left; none when the payments did not load.
     const std::optional<InvoicePayments::Standing> &standing() const { return m_standing; }
     QString statusIcon() const { return statusIconFor(status()); }

@@ -1,5 +1,6 @@
 #include "invoice_editor.h"
 
+#include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/capture.h"
@@ -7,7 +8,6 @@
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
-#include "core/errors/error_text.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "features/invoices/data/invoices_providers.h"
@@ -125,8 +125,8 @@ QCoro::Task<> InvoiceEditor::load() {
         co_return;
     m_sourceMissing = !invoice;
     if (!invoice) {
-        TransientMessenger::instance()->failure(translate("error_loading_invoice"), "the invoice to fill from",
-                                                invoice.error());
+        TransientMessenger::instance()->failure(translate("error_loading_invoice"),
+                                                "the invoice to fill from", invoice.error());
         co_return;
     }
     fillFrom(invoice.value(), !m_duplicateOf.isEmpty() && m_editId.isEmpty());
@@ -417,10 +417,10 @@ QString InvoiceEditor::savedText() const {
 }
 
 QString InvoiceEditor::failureText(const std::exception_ptr &error) const {
-    return ApiService::isConnectionError(error) ? connectionErrorText()
-                                                : translate(editMode() ? "error_updating_invoice"
-                                                                       : "error_creating_invoice") +
-                                                      QLatin1Char(' ') + ApiService::messageFromError(error);
+    return ApiService::isConnectionError(error)
+               ? connectionErrorText()
+               : translate(editMode() ? "error_updating_invoice" : "error_creating_invoice") +
+                     QLatin1Char(' ') + ApiService::messageFromError(error);
 }
 
 void InvoiceEditor::saveInvoice(const QString &status) {

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/capture.h"
 #include "core/utils/formatters.h"
@@ -9,9 +10,8 @@
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
 #include "data/models/json_fields.h"
-#include "data/services/api_service.h"
-#include "core/logging/log_categories.h"
 #include "data/repositories/repositories_providers.h"
+#include "data/services/api_service.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/state/invoices_list.h"
 #include "features/payments/data/invoice_payments.h"
@@ -64,8 +64,8 @@ private:
     QCoro::Task<> markInvoicePaid(ApiService *api) {
         const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
         QCoro::Task<QJsonObject> request = api->updateInvoice(m_form.invoiceId, changes);
-        const Captured<QJsonObject> marked =
-            co_await RecordScreenState::change(std::move(request), QStringLiteral("invoices"), m_form.invoiceId);
+        const Captured<QJsonObject> marked = co_await RecordScreenState::change(
+            std::move(request), QStringLiteral("invoices"), m_form.invoiceId);
         if (!marked) {
             qCWarning(lcUi) << "the paid invoice was not marked paid:" << errorText(marked.error());
             co_return;
@@ -111,9 +111,13 @@ QCoro::Task<> PaymentEditor::load() {
         Captured<QList<PaymentModel>> payments = co_await capture(InvoicePayments::loadAll(api));
         if (!self)
             co_return;
-        if (invoice && payments) {
-            fillFromInvoice(invoice.value(), InvoicePayments::of(invoice.value(), payments.value()));
-        } else {
+        if (invoice) {
+            std::optional<InvoicePayments::Standing> standing;
+            if (payments)
+                standing = InvoicePayments::of(invoice.value(), payments.value());
+            fillFromInvoice(invoice.value(), standing);
+        }
+        if (!invoice || !payments) {
             // Without the invoice's standing the payment is still made against it, but nothing
             // marks the invoice paid.
             const std::exception_ptr error = invoice ? payments.error() : invoice.error();
@@ -132,7 +136,8 @@ void PaymentEditor::setInvoiceId(const QString &id) {
     emit invoiceChanged();
 }
 
-void PaymentEditor::fillFromInvoice(const InvoiceModel &invoice, InvoicePayments::Standing standing) {
+void PaymentEditor::fillFromInvoice(const InvoiceModel &invoice,
+                                    std::optional<InvoicePayments::Standing> standing) {
     m_paymentType = QStringLiteral("received");
     m_customerName = invoice.customerName;
     m_selectedCustomer = -1;
@@ -142,8 +147,10 @@ void PaymentEditor::fillFromInvoice(const InvoiceModel &invoice, InvoicePayments
             break;
         }
     }
-    m_outstanding = standing.outstanding;
-    m_amountText = NumberText::fixed(std::max(standing.outstanding, 0.0), 2);
+    if (standing) {
+        m_outstanding = standing->outstanding;
+        m_amountText = NumberText::fixed(std::max(standing->outstanding, 0.0), 2);
+    }
     m_reference = invoice.invoiceNumber;
     m_invoiceNumber = invoice.invoiceNumber;
     emit invoiceChanged();

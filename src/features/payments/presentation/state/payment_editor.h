@@ -134,7 +134,7 @@ protected:
 
 private:
     Form form() const;
-    void fillFromInvoice(const InvoiceModel &invoice, InvoicePayments::Standing standing);
+    void fillFromInvoice(const InvoiceModel &invoice, std::optional<InvoicePayments::Standing> standing);
 
     QString m_paymentType = QStringLiteral("received");
     QString m_paymentMethod = QStringLiteral("cash");
