@@ -7,8 +7,10 @@
 #include "features/invoices/presentation/state/invoice_details.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
 #include "features/payments/presentation/state/payment_editor.h"
+#include "presentation/transient_messenger.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 namespace {
 
@@ -28,6 +30,11 @@ class TestInvoiceLifeWindow : public QObject {
 
     static QQuickItem *visible(Running &r, const QString &name) {
         return findVisibleItem(r.window()->contentItem(), name);
+    }
+    // A property of a visible item; nothing while there is none (a page coming or going).
+    static QString shown(Running &r, const QString &name, const char *property = "text") {
+        QQuickItem *item = visible(r, name);
+        return item ? item->property(property).toString() : QString();
     }
 
     // Waits for a state of type T on the screen to end its load.
@@ -126,6 +133,37 @@ private slots:
             r.window(), QStringLiteral("invoice-life-payment-%1-%2").arg(language, dark ? "dark" : "light"));
     }
 
+    // Paid in full from its details: back on them, the invoice shows paid with nothing left.
+    void payingInFullFromTheDetails() {
+        Running r(m_server.baseUrl(), "demo");
+        QVERIFY(QTest::qWaitForWindowExposed(r.window()));
+        const QJsonArray items{
+            QJsonObject{{"description", "Audit"}, {"quantity", 1}, {"unit_price", 80.0}, {"total", 80.0}}};
+        const QString id = TestSupport::finish(r.api->createInvoice({{"customer_name", "Acme Trading"},
+                                                                     {"date", "2026-01-04T21:00:00.000Z"},
+                                                                     {"items", items},
+                                                                     {"subtotal", 80.0},
+                                                                     {"tax_rate", 0.0},
+                                                                     {"tax_amount", 0.0},
+                                                                     {"total", 80.0},
+                                                                     {"status", "sent"}}))
+                               .value("id")
+                               .toString();
+        QVERIFY(open(r, id));
+        QTRY_VERIFY(visible(r, "addPaymentButton"));
+        r.clickCentre(visible(r, "addPaymentButton"));
+        QTRY_COMPARE(r.location(), "/invoice-payment/" + id);
+        QVERIFY(loadedState<PaymentEditor>(r));
+        QTRY_COMPARE(shown(r, "amountField"), QStringLiteral("80.00"));
+        QVERIFY(TestSupport::waitUntilAtRest(visible(r, "saveButton")));
+        r.clickCentre(visible(r, "saveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(r.location(), "/invoice-details/" + id, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(r, "statusLabel"), l10n("ar", "paid"), 15000);
+        QTRY_COMPARE(shown(r, "outstandingRow", "value"),
+                     QStringLiteral("\u200E0.00 ") + l10n("ar", "currency"));
+        QVERIFY(!visible(r, "addPaymentButton"));
+    }
+
     void thePaymentLinksBackToItsInvoice() {
         Running r(m_server.baseUrl(), "demo");
         QVERIFY(QTest::qWaitForWindowExposed(r.window()));
@@ -158,6 +196,20 @@ private slots:
         QCOMPARE(editor->total(), 115.0);
         TestSupport::saveScreenshot(
             r.window(), QStringLiteral("invoice-life-edit-%1-%2").arg(language, dark ? "dark" : "light"));
+
+        // Saved as it is: one update, and back on the details.
+        QSignalSpy messages(TransientMessenger::instance(), &TransientMessenger::showRequested);
+        m_server.clearRequests();
+        QVERIFY(TestSupport::waitUntilAtRest(visible(r, "saveDraftButton")));
+        r.clickCentre(visible(r, "saveDraftButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(r.location(), "/invoice-details/" + m_draftId, 15000);
+        QTRY_VERIFY(!messages.isEmpty());
+        QCOMPARE(messages.last().first().toString(), l10n(language, "invoice_updated"));
+        int puts = 0;
+        for (const QJsonValue &request : m_server.requests())
+            puts += request.toObject().value("method").toString() == "PUT";
+        QCOMPARE(puts, 1);
+        QTRY_COMPARE(shown(r, "statusLabel"), l10n(language, "draft"));
     }
 };
 
