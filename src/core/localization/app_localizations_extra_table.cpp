@@ -232,6 +232,9 @@ std::span<const Entry> extraEntries() {
         {u"error_loading_invoice", u"Could not load the invoice.",
          u"\u062a\u0639\u0630\u0631 \u062a\u062d\u0645\u064a\u0644 "
          u"\u0627\u0644\u0641\u0627\u062a\u0648\u0631\u0629."},
+        {u"only_drafts_editable", u"Only a draft invoice can be edited.",
+         u"\u064a\u0645\u0643\u0646 \u062a\u0639\u062f\u064a\u0644 \u0645\u0633\u0648\u062f\u0627\u062a "
+         u"\u0627\u0644\u0641\u0648\u0627\u062a\u064a\u0631 \u0641\u0642\u0637."},
         {u"error_updating_invoice", u"Could not update invoice. Please try again.",
          u"\u062a\u0639\u0630\u0631 \u062a\u062d\u062f\u064a\u062b "
          u"\u0627\u0644\u0641\u0627\u062a\u0648\u0631\u0629. "

@@ -130,15 +130,27 @@ private slots:
     void cleanup() { QVERIFY(m_server.clearFaults()); }
     void cleanupTestCase() { m_signedIn.reset(); }
 
-    // An invoice that does not load is never overwritten by the blank form.
-    void anEditWhoseInvoiceDidNotLoadIsNotSaved() {
+    // An invoice that did not load is never overwritten by the blank form, nor one that is no
+    // longer a draft (reached by its address).
+    void editsThatAreNotSaved_data() {
+        QTest::addColumn<QString>("status"); // empty: no such invoice
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QString() << "error_loading_invoice";
+        QTest::newRow("sent") << "sent"
+                              << "only_drafts_editable";
+    }
+    void editsThatAreNotSaved() {
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        const QString id = status.isEmpty() ? QStringLiteral("inv-missing") : saved(status);
+        QVERIFY(!id.isEmpty());
         QSignalSpy messages(TransientMessenger::instance(), &TransientMessenger::showRequested);
-        const auto e = editor(QStringLiteral("inv-missing"));
-        QCOMPARE(messages.last().first().toString(), text("error_loading_invoice"));
+        const auto e = editor(id);
+        QCOMPARE(messages.last().first().toString(), text(message.toLatin1().constData()));
         m_server.clearRequests();
         QVERIFY(!TestSupport::finish(e->saveAndWait(), 20000));
-        QCOMPARE(messages.last().first().toString(), text("error_loading_invoice"));
-        QVERIFY(requestsTo("PUT", "/v1/invoices/inv-missing").isEmpty());
+        QCOMPARE(messages.last().first().toString(), text(message.toLatin1().constData()));
+        QVERIFY(requestsTo("PUT", "/v1/invoices/" + id).isEmpty());
     }
 
     // Payments that do not load leave the amount to the user and the invoice's status alone.

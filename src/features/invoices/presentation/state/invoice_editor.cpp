@@ -123,13 +123,18 @@ QCoro::Task<> InvoiceEditor::load() {
     co_await _loadCsvData();
     if (!self)
         co_return;
-    m_sourceMissing = !invoice;
+    m_sourceRefusal = invoice ? QString() : QStringLiteral("error_loading_invoice");
     if (!invoice) {
         TransientMessenger::instance()->failure(translate("error_loading_invoice"),
                                                 "the invoice to fill from", invoice.error());
         co_return;
     }
-    fillFrom(invoice.value(), !m_duplicateOf.isEmpty() && m_editId.isEmpty());
+    // Only a draft is corrected; a sent invoice reached here by its address stays as it is.
+    if (editMode() && invoice.value().status != QLatin1String("draft"))
+        m_sourceRefusal = QStringLiteral("only_drafts_editable");
+    if (!m_sourceRefusal.isEmpty())
+        TransientMessenger::instance()->failure(AppLocalizations::instance()->translate(m_sourceRefusal));
+    fillFrom(invoice.value(), !editMode());
 }
 
 void InvoiceEditor::setEditId(const QString &id) {
@@ -374,8 +379,8 @@ bool InvoiceEditor::checkCustomer() {
 }
 
 bool InvoiceEditor::validate() {
-    if (m_sourceMissing) {
-        TransientMessenger::instance()->failure(translate("error_loading_invoice"));
+    if (!m_sourceRefusal.isEmpty()) {
+        TransientMessenger::instance()->failure(AppLocalizations::instance()->translate(m_sourceRefusal));
         return false;
     }
     const bool customerOk = checkCustomer();

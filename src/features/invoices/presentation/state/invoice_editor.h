@@ -223,6 +223,7 @@ private:
     QString m_paymentTerms = kPaymentTerms;
     QString m_editId;
     QString m_duplicateOf;
-    // An edit or a duplicate whose invoice did not load cannot be saved.
-    bool m_sourceMissing = false;
+    // Why the form cannot be saved (a text key): the invoice to edit or copy did not load, or is
+    // not a draft. Empty when it can.
+    QString m_sourceRefusal;
 };
