@@ -153,6 +153,26 @@ private slots:
         QVERIFY(requestsTo("PUT", "/v1/invoices/" + id).isEmpty());
     }
 
+    // The back end refusing the paid mark: the payment is made and kept all the same.
+    void aRefusedMarkKeepsThePayment() {
+        const QString id = saved(QStringLiteral("sent"));
+        QVERIFY(!id.isEmpty());
+        QVERIFY(m_server.setFault(
+            QJsonObject{{"path", "/v1/invoices/" + id}, {"method", "PUT"}, {"status", 500}}));
+        const auto e = paymentFor(id);
+        QSignalSpy finished(e.get(), &PaymentEditor::finished);
+        QVERIFY(TestSupport::finish(e->saveAndWait(), 20000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().value<EditorState::Result>(), EditorState::Saved);
+        QCOMPARE(TestSupport::finish(m_db->getPendingCachedTransactions()).last().tableName,
+                 QStringLiteral("payments"));
+        QVERIFY(m_server.clearFaults());
+        const auto shown = details(id);
+        QCOMPARE(shown->status(), QStringLiteral("sent"));
+        QVERIFY(InvoicePayments::cleared(shown->record().value("outstanding").toDouble()));
+        QCOMPARE(pendingOf("invoices", id).size(), 1);
+    }
+
     // Payments that do not load leave the amount to the user and the invoice's status alone.
     void withoutThePaymentsNothingMarksTheInvoicePaid() {
         const QString id = saved(QStringLiteral("sent"));

@@ -115,7 +115,7 @@ QCoro::Task<> InvoiceEditor::load() {
     }
     setLoading();
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
-    // The catalogue first: the lines are matched against it.
+    // The invoice, then the customers and the catalogue its lines are matched against.
     QCoro::Task<InvoiceModel> invoiceTask = fetchInvoice(api, id);
     Captured<InvoiceModel> invoice = co_await capture(std::move(invoiceTask));
     if (!self)

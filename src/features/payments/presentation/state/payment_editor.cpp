@@ -18,7 +18,6 @@
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/presentation/state/payments_list.h"
 #include "presentation/record_screen_state.h"
-
 #include "presentation/transient_messenger.h"
 
 #include <QJsonDocument>
@@ -40,8 +39,12 @@ public:
         QJsonObject answer = co_await api->createPayment(body);
         const double amount = body.value(QStringLiteral("amount")).toDouble();
         if (!m_form.invoiceId.isEmpty() && m_form.outstanding &&
-            InvoicePayments::cleared(*m_form.outstanding - amount))
-            co_await markInvoicePaid(api);
+            InvoicePayments::cleared(*m_form.outstanding - amount)) {
+            // Whatever happens to the invoice, the payment is made: its save goes on.
+            const Captured<void> marked = co_await capture(markInvoicePaid(api));
+            if (!marked)
+                qCWarning(lcUi) << "the paid invoice was not marked paid:" << errorText(marked.error());
+        }
         co_return answer;
     }
     EditorQueueEntry queueEntry(const QJsonObject &answer) const override {
@@ -59,17 +62,15 @@ public:
     }
 
 private:
-    // The payment stands whatever this answers: a refusal is logged, and the invoice keeps its
-    // status (its details still offer to mark it paid).
+    // One update of the invoice's status, its queue entry settled with the answer. A refusal
+    // leaves the invoice as it was (its details still offer to mark it paid).
     QCoro::Task<> markInvoicePaid(ApiService *api) {
         const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
         QCoro::Task<QJsonObject> request = api->updateInvoice(m_form.invoiceId, changes);
         const Captured<QJsonObject> marked = co_await RecordScreenState::change(
             std::move(request), QStringLiteral("invoices"), m_form.invoiceId);
-        if (!marked) {
-            qCWarning(lcUi) << "the paid invoice was not marked paid:" << errorText(marked.error());
-            co_return;
-        }
+        if (!marked)
+            marked.rethrow();
         if (m_invoices)
             m_invoices->markStale();
     }
