@@ -262,6 +262,24 @@ std::span<const Entry> extraEntries() {
         {u"print_day_end", u"Print the day-end summary",
          u"\u0637\u0628\u0627\u0639\u0629 \u0645\u0644\u062e\u0635 \u0646\u0647\u0627\u064a\u0629 "
          u"\u0627\u0644\u064a\u0648\u0645"},
+        // An invoice's life after saving: corrected, duplicated, paid in parts.
+        {u"duplicate", u"Duplicate", u"\u062a\u0643\u0631\u0627\u0631"},
+        {u"paid_so_far", u"Paid so far",
+         u"\u0627\u0644\u0645\u062f\u0641\u0648\u0639 \u062d\u062a\u0649 \u0627\u0644\u0622\u0646"},
+        {u"outstanding", u"Outstanding", u"\u0627\u0644\u0645\u062a\u0628\u0642\u064a"},
+        {u"view_invoice", u"View Invoice",
+         u"\u0639\u0631\u0636 \u0627\u0644\u0641\u0627\u062a\u0648\u0631\u0629"},
+        {u"error_loading_invoice", u"Could not load the invoice.",
+         u"\u062a\u0639\u0630\u0631 \u062a\u062d\u0645\u064a\u0644 "
+         u"\u0627\u0644\u0641\u0627\u062a\u0648\u0631\u0629."},
+        {u"only_drafts_editable", u"Only a draft invoice can be edited.",
+         u"\u064a\u0645\u0643\u0646 \u062a\u0639\u062f\u064a\u0644 \u0645\u0633\u0648\u062f\u0627\u062a "
+         u"\u0627\u0644\u0641\u0648\u0627\u062a\u064a\u0631 \u0641\u0642\u0637."},
+        {u"error_updating_invoice", u"Could not update invoice. Please try again.",
+         u"\u062a\u0639\u0630\u0631 \u062a\u062d\u062f\u064a\u062b "
+         u"\u0627\u0644\u0641\u0627\u062a\u0648\u0631\u0629. "
+         u"\u064a\u0631\u062c\u0649 \u0627\u0644\u0645\u062d\u0627\u0648\u0644\u0629 \u0645\u0631\u0629 "
+         u"\u0623\u062e\u0631\u0649."},
     };
     return table;
 }

@@ -185,6 +185,10 @@ QCoro::Task<QJsonObject> ApiService::updateInvoice(QString id, QJsonObject invoi
     return fetchObject("PUT", {QStringLiteral("invoices"), id}, removeNulls(invoice), std::nullopt);
 }
 
+QCoro::Task<QJsonObject> ApiService::updateInvoiceInOrder(QString id, QCborMap invoice) {
+    return fetchObject("PUT", {QStringLiteral("invoices"), id}, withoutNulls(invoice), std::nullopt);
+}
+
 QCoro::Task<> ApiService::deleteInvoice(QString id) {
     return deleteRecord({QStringLiteral("invoices"), id}, QStringLiteral("Failed to delete invoice: "));
 }

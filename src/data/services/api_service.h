@@ -103,6 +103,8 @@ public:
     // The same with the body's keys sent in the map's order and reals written as reals (100.0).
     QCoro::Task<QJsonObject> createInvoiceInOrder(QCborMap invoice);
     QCoro::Task<QJsonObject> updateInvoice(QString id, QJsonObject invoice);
+    // A whole invoice sent like createInvoiceInOrder (the editor's save of a draft).
+    QCoro::Task<QJsonObject> updateInvoiceInOrder(QString id, QCborMap invoice);
     QCoro::Task<> deleteInvoice(QString id);
     QCoro::Task<QJsonObject> sendInvoice(QString id, std::optional<QString> email,
                                          std::optional<QString> phone);

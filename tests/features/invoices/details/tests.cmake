@@ -11,3 +11,7 @@ tallyvane_add_test(tst_invoice_details_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/
 set_property(TEST tst_invoice_details_window APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
 tallyvane_add_test(tst_document_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_document_files.cpp
                    LABELS security invoice-details)
+tallyvane_add_test(tst_invoice_life SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_life.cpp
+                   LABELS invoice-details payments DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
+tallyvane_add_test(tst_invoice_life_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_life_window.cpp
+                   LABELS invoice-details payments XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 180)

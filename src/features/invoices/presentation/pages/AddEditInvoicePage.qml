@@ -10,12 +10,19 @@ import Tallyvane
 
 // The invoice editor ("/add-invoice"): customer, dates, lines from the catalogue, tax rate,
 // discount and notes, with the sums following every change; saved as a draft or as sent. Back and
-// close leave at once without a result; a save closes it with the result true.
+// close leave at once without a result; a save closes it with the result true. A draft is
+// corrected at "/edit-invoice/:id" and any invoice copied into a new one at
+// "/duplicate-invoice/:source"; both show the form once the invoice has loaded.
 EditorScreen {
     id: page
     objectName: "addInvoicePage"
-    title: qsTr("add_invoice")
-    editor: InvoiceEditor { id: screenState }
+    title: screenState.editMode ? qsTr("edit_invoice") : qsTr("add_invoice")
+    loading: (screenState.editId !== "" || screenState.duplicateOf !== "") && screenState.phase === ScreenState.Loading
+    editor: InvoiceEditor {
+        id: screenState
+        editId: page.routeParams && page.routeParams.id !== undefined ? String(page.routeParams.id) : ""
+        duplicateOf: page.routeParams && page.routeParams.source !== undefined ? String(page.routeParams.source) : ""
+    }
     flickable: form
 
     component Heading: Label {
@@ -177,6 +184,10 @@ EditorScreen {
                                 padding: 16
                                 onTextChanged: screenState.notes = text
                                 FontMetrics { id: fontMetrics; font: notesField.font }
+                                Connections {
+                                    target: screenState
+                                    function onFilled() { notesField.text = screenState.notes }
+                                }
                                 background: Rectangle {
                                     radius: 12
                                     color: AppTheme.inputFill

@@ -7,14 +7,31 @@ import Tallyvane
 // The body is loaded by DetailsScreen and reaches this page's ids (unbound, see there).
 // qmllint disable unqualified
 
-// One invoice in full: status banner, summary, customer, lines, totals and notes; mark as paid
-// and send at the bottom; print, share, save as PDF and delete in the menu. A failed load shows
-// the error with a retry, never an invoice.
+// One invoice in full: status banner, summary, customer, lines, totals (with what was paid and
+// what is left) and notes; mark as paid, take a payment and send at the bottom; edit (a draft
+// only) in the title bar; duplicate, print, share, save as PDF and delete in the menu. A failed
+// load shows the error with a retry, never an invoice. The invoice is fetched again when an
+// editor or a payment opened from here closes with a save.
 DetailsScreen {
     id: page
     title: qsTr("invoice_details")
     details: screenState
+    actions: ToolButton {
+        objectName: "editInvoiceButton"
+        visible: page.record.editable === true
+        Accessible.name: qsTr("edit_invoice")
+        ToolTip.visible: hovered
+        ToolTip.text: Accessible.name
+        contentItem: AppIcon { name: "edit"; color: AppTheme.appBarForeground }
+        onClicked: page.openThenReload("/edit-invoice/")
+    }
     menuItems: [
+        ActionMenuItem {
+            objectName: "menu_duplicate"
+            text: qsTr("duplicate")
+            iconName: "content_copy"
+            onTriggered: App.router.push("/duplicate-invoice/" + encodeURIComponent(page.routeId))
+        },
         ActionMenuItem { objectName: "menu_print"; text: qsTr("print"); iconName: "print"; onTriggered: screenState.printDocument() },
         ActionMenuItem { objectName: "menu_share"; text: qsTr("share"); iconName: "share"; onTriggered: screenState.share() },
         ActionMenuItem {
@@ -44,6 +61,14 @@ DetailsScreen {
         id: screenState
         recordId: page.routeId
         onShareRequested: (request) => shareDialog.offer(request)
+    }
+
+    // Opens `path` + this invoice's id; a save there shows here once the invoice is fetched again.
+    function openThenReload(path) {
+        App.router.pushThen(path + encodeURIComponent(page.routeId), page, function(saved) {
+            if (saved === true)
+                screenState.reload()
+        })
     }
 
     // The amount read left to right in either direction (a negative keeps its sign in front).
@@ -314,6 +339,18 @@ DetailsScreen {
                 }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.divider }
                 SummaryRow { objectName: "totalRow"; label: qsTr("total"); value: page.money(page.record.total ?? 0); isTotal: true }
+                SummaryRow {
+                    objectName: "paidSoFarRow"
+                    visible: page.record.paidSoFar !== undefined
+                    label: qsTr("paid_so_far")
+                    value: page.money(page.record.paidSoFar ?? 0)
+                }
+                SummaryRow {
+                    objectName: "outstandingRow"
+                    visible: page.record.outstanding !== undefined
+                    label: qsTr("outstanding")
+                    value: page.money(page.record.outstanding ?? 0)
+                }
             }
         }
 
@@ -389,6 +426,16 @@ DetailsScreen {
                 enabled: page.record.isPaid !== true
                 opacity: enabled ? 1 : 0.45
                 onClicked: screenState.markAsPaid()
+            }
+            IconButton {
+                objectName: "addPaymentButton"
+                visible: page.record.takesPayment === true
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                outlined: true
+                iconName: "payment"
+                text: qsTr("add_payment")
+                onClicked: page.openThenReload("/invoice-payment/")
             }
             IconButton {
                 objectName: "sendButton"

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
 #include "core/share/share_folder.h"
 #include "core/share/share_request.h"
@@ -93,7 +94,13 @@ QVariantMap InvoiceDetails::record() const {
         {QStringLiteral("isPaid"), isPaid()},
         {QStringLiteral("statusIcon"), statusIcon()},
         {QStringLiteral("statusColor"), statusColor()},
+        {QStringLiteral("editable"), editable()},
+        {QStringLiteral("takesPayment"), takesPayment()},
     };
+    if (m_standing) {
+        map.insert(QStringLiteral("paidSoFar"), m_standing->paid);
+        map.insert(QStringLiteral("outstanding"), m_standing->outstanding);
+    }
     if (i.notes)
         map.insert(QStringLiteral("notes"), *i.notes);
     return map;
@@ -166,7 +173,17 @@ QCoro::Task<> InvoiceDetails::load() {
         failLoad(answer.error());
         co_return;
     }
+    QCoro::Task<QList<PaymentModel>> paymentsTask = InvoicePayments::loadAll(m_api.get());
+    Captured<QList<PaymentModel>> payments = co_await capture(std::move(paymentsTask));
+    if (!self)
+        co_return;
     m_invoice = answer.takeValue();
+    if (payments)
+        m_standing = InvoicePayments::of(*m_invoice, payments.value());
+    else
+        m_standing.reset();
+    if (!payments)
+        qCWarning(lcUi) << "the invoice's payments did not load:" << errorText(payments.error());
     emit recordChanged();
     setPhase(Ready);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/invoice_model.h"
+#include "features/payments/data/invoice_payments.h"
 #include "presentation/record_screen_state.h"
 
 #include <QColor>
@@ -17,6 +18,9 @@ class PreferenceStore;
 // report through the transient messages; a result that arrives after the screen has gone is
 // dropped, but an accepted change still marks the invoices list stale. The document actions
 // (print, share, save) render the invoice off the UI thread.
+//
+// With the invoice it loads every payment and shows what was paid towards it and what is left
+// (InvoicePayments); payments that do not load leave those two out, the invoice still shows.
 class InvoiceDetails : public RecordScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -28,8 +32,9 @@ public:
     // What the screen shows of the loaded invoice (empty before): invoiceNumber, customerName,
     // customerPhone, customerEmail, dateText and dueDateText (the local day, "5/1/2026"), items
     // (maps of description, quantity, unitPrice, total), subtotal, taxRateText ("15.0"),
-    // taxAmount, discount, total, status, isPaid, statusIcon, statusColor, and notes only when
-    // present (an empty text counts as present).
+    // taxAmount, discount, total, status, isPaid, statusIcon, statusColor, editable (a draft),
+    // takesPayment (neither paid nor cancelled), paidSoFar and outstanding once the payments
+    // loaded, and notes only when present (an empty text counts as present).
     QVariantMap record() const override;
     bool hasRecord() const override { return m_invoice.has_value(); }
 
@@ -49,6 +54,10 @@ public:
     double discount() const { return m_invoice ? m_invoice->discount : 0; }
     QString status() const { return m_invoice ? m_invoice->status : QString(); }
     bool isPaid() const { return status() == QLatin1String("paid"); }
+    bool editable() const { return status() == QLatin1String("draft"); }
+    bool takesPayment() const { return m_invoice && !isPaid() && status() != QLatin1String("cancelled"); }
+    // What was paid towards the invoice and what is left; none when the payments did not load.
+    const std::optional<InvoicePayments::Standing> &standing() const { return m_standing; }
     QString statusIcon() const { return statusIconFor(status()); }
     QColor statusColor() const { return statusColorFor(status()); }
     bool hasNotes() const { return m_invoice && m_invoice->notes.has_value(); }
@@ -88,7 +97,10 @@ signals:
 protected:
     QCoro::Task<> load() override;
     std::optional<Removal> removal() override;
-    void clearRecord() override { m_invoice.reset(); }
+    void clearRecord() override {
+        m_invoice.reset();
+        m_standing.reset();
+    }
 
 private:
     QString downloadFolder() const;
@@ -107,6 +119,7 @@ private:
     static QString documentFailure(const QString &key, const std::exception_ptr &error);
 
     std::optional<InvoiceModel> m_invoice;
+    std::optional<InvoicePayments::Standing> m_standing;
     std::unique_ptr<ApiService> m_api;
     PreferenceStore *m_preferences;
     QString m_downloadFolder;

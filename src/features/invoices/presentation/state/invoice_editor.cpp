@@ -1,5 +1,6 @@
 #include "invoice_editor.h"
 
+#include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/capture.h"
@@ -7,7 +8,10 @@
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
+#include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "features/invoices/data/invoices_providers.h"
+#include "features/invoices/presentation/state/invoices_list.h"
 #include "presentation/transient_messenger.h"
 
 #include <QCborArray>
@@ -46,28 +50,48 @@ double subtotalOf(const QList<InvoiceLinesModel::Line> &lines) {
 
 class InvoiceSave : public EditorSave {
 public:
-    InvoiceSave(InvoiceEditor::Form form, QString status)
+    // `watch`: the invoices list to tell, when it is not the screen that opened the editor.
+    InvoiceSave(InvoiceEditor::Form form, QString status, InvoicesListWatch *watch)
         : m_form(std::move(form))
-        , m_status(std::move(status)) {}
+        , m_status(std::move(status))
+        , m_watch(watch) {}
 
     QCoro::Task<QJsonObject> send(ApiService *api) override {
         const QCborMap payload = InvoiceEditor::creationPayload(m_form, m_status);
-        return api->createInvoiceInOrder(payload);
+        return editing() ? api->updateInvoiceInOrder(m_form.editId, payload)
+                         : api->createInvoiceInOrder(payload);
     }
     EditorQueueEntry queueEntry(const QJsonObject &answer) const override {
         const InvoiceModel visible = InvoiceEditor::visibleInvoice(m_form, m_status, answer);
+        // An accepted edit is held there already: the invoice's entry is settled, not queued.
         return EditorQueueEntry{
-            .operation = QStringLiteral("create"),
+            .operation = editing() ? QStringLiteral("update") : QStringLiteral("create"),
             .table = QStringLiteral("invoices"),
-            .recordId = EditorState::recordId(answer, InvoiceEditor::kRecordIdKeys, visible.id),
+            .recordId = editing() ? m_form.editId
+                                  : EditorState::recordId(answer, InvoiceEditor::kRecordIdKeys, visible.id),
             .data = QString::fromUtf8(visible.toJsonText()),
+            .settled = editing(),
         };
     }
+    void markListStale() const override {
+        if (m_watch)
+            m_watch->markStale();
+    }
+    // The same whole invoice sent twice leaves it as once.
+    bool repeatable() const override { return editing(); }
 
 private:
+    bool editing() const { return !m_form.editId.isEmpty(); }
+
     const InvoiceEditor::Form m_form;
     const QString m_status;
+    InvoicesListWatch *const m_watch;
 };
+
+QCoro::Task<InvoiceModel> fetchInvoice(ApiService *api, QString id) {
+    const QJsonObject answer = co_await api->getInvoice(id);
+    co_return InvoiceModel::fromJson(answer);
+}
 
 } // namespace
 
@@ -83,7 +107,98 @@ InvoiceEditor::InvoiceEditor(QObject *parent)
 InvoiceEditor::~InvoiceEditor() = default;
 
 QCoro::Task<> InvoiceEditor::load() {
+    QPointer<ScreenState> self = guard();
+    const QString id = sourceId();
+    if (id.isEmpty() || !ProviderRegistry::hasCurrent()) {
+        co_await _loadCsvData();
+        co_return;
+    }
+    setLoading();
+    ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
+    // The invoice, then the customers and the catalogue its lines are matched against.
+    QCoro::Task<InvoiceModel> invoiceTask = fetchInvoice(api, id);
+    Captured<InvoiceModel> invoice = co_await capture(std::move(invoiceTask));
+    if (!self)
+        co_return;
     co_await _loadCsvData();
+    if (!self)
+        co_return;
+    m_sourceRefusal = invoice ? QString() : QStringLiteral("error_loading_invoice");
+    if (!invoice) {
+        TransientMessenger::instance()->failure(translate("error_loading_invoice"),
+                                                "the invoice to fill from", invoice.error());
+        co_return;
+    }
+    // Only a draft is corrected; a sent invoice reached here by its address stays as it is.
+    if (editMode() && invoice.value().status != QLatin1String("draft"))
+        m_sourceRefusal = QStringLiteral("only_drafts_editable");
+    if (!m_sourceRefusal.isEmpty())
+        TransientMessenger::instance()->failure(AppLocalizations::instance()->translate(m_sourceRefusal));
+    fillFrom(invoice.value(), !editMode());
+}
+
+void InvoiceEditor::setEditId(const QString &id) {
+    if (id == m_editId)
+        return;
+    m_editId = id;
+    emit sourceChanged();
+}
+
+void InvoiceEditor::setDuplicateOf(const QString &id) {
+    if (id == m_duplicateOf)
+        return;
+    m_duplicateOf = id;
+    emit sourceChanged();
+}
+
+void InvoiceEditor::fillFrom(const InvoiceModel &invoice, bool duplicate) {
+    m_customerName = invoice.customerName;
+    m_phone = invoice.customerPhone.value_or(QString());
+    m_address = invoice.customerEmail.value_or(QString());
+    m_customerIndex = -1;
+    for (qsizetype i = 0; i < m_customers.size(); ++i) {
+        if (m_customers.at(i).custName() == invoice.customerName) {
+            m_customerIndex = int(i);
+            break;
+        }
+    }
+    m_customerError.clear();
+    if (duplicate) {
+        m_invoiceDate = QDateTime::currentDateTime();
+        m_dueDate = m_invoiceDate.addSecs(kDueDays * 24 * 3600);
+    } else {
+        m_invoiceDate = invoice.date.toLocalTime();
+        m_dueDate = invoice.dueDate.toLocalTime();
+    }
+    QList<InvoiceLinesModel::Line> lines;
+    const QString stamp = nowMillisText();
+    for (qsizetype i = 0; i < invoice.items.size(); ++i) {
+        InvoiceItem item = invoice.items.at(i);
+        // A duplicate's lines are new lines.
+        if (duplicate)
+            item.id = stamp + QLatin1Char('-') + QString::number(i + 1);
+        int catalogIndex = -1;
+        for (qsizetype c = 0; c < m_catalogue.size(); ++c) {
+            if (m_catalogue.at(c).itmName() == item.description) {
+                catalogIndex = int(c);
+                break;
+            }
+        }
+        lines.append({item, catalogIndex});
+    }
+    m_lines.reset(std::move(lines));
+    m_taxRate = invoice.taxRate;
+    m_discount = invoice.discount;
+    m_taxRateRefused = false;
+    m_discountRefused = false;
+    m_notes = invoice.notes.value_or(QString());
+    m_paymentTerms = invoice.paymentTerms.value_or(kPaymentTerms);
+    m_saveStatus = QStringLiteral("draft");
+    emit customerChanged();
+    emit datesChanged();
+    emit notesChanged();
+    emit totalsChanged();
+    emit filled();
 }
 
 QCoro::Task<> InvoiceEditor::_loadCsvData() {
@@ -264,6 +379,10 @@ bool InvoiceEditor::checkCustomer() {
 }
 
 bool InvoiceEditor::validate() {
+    if (!m_sourceRefusal.isEmpty()) {
+        TransientMessenger::instance()->failure(AppLocalizations::instance()->translate(m_sourceRefusal));
+        return false;
+    }
     const bool customerOk = checkCustomer();
     if (!customerOk || m_lines.count() == 0) {
         TransientMessenger::instance()->failure(translate("fill_required_fields"));
@@ -284,21 +403,29 @@ InvoiceEditor::Form InvoiceEditor::form() const {
         .taxRate = m_taxRate,
         .discount = m_discount,
         .lines = m_lines.lines(),
+        .paymentTerms = m_paymentTerms,
+        .editId = m_editId,
     };
 }
 
 std::unique_ptr<EditorSave> InvoiceEditor::prepareSave() const {
-    return std::make_unique<InvoiceSave>(form(), m_saveStatus);
+    // The list opened a new invoice and reloads on its own; an edit or a duplicate comes from
+    // the details, so the list is told.
+    InvoicesListWatch *watch = !sourceId().isEmpty() && ProviderRegistry::hasCurrent()
+                                   ? ProviderRegistry::current().read(invoicesListProvider)
+                                   : nullptr;
+    return std::make_unique<InvoiceSave>(form(), m_saveStatus, watch);
 }
 
 QString InvoiceEditor::savedText() const {
-    return translate("invoice_created");
+    return translate(editMode() ? "invoice_updated" : "invoice_created");
 }
 
 QString InvoiceEditor::failureText(const std::exception_ptr &error) const {
     return ApiService::isConnectionError(error)
                ? connectionErrorText()
-               : translate("error_creating_invoice") + QLatin1Char(' ') + ApiService::messageFromError(error);
+               : translate(editMode() ? "error_updating_invoice" : "error_creating_invoice") +
+                     QLatin1Char(' ') + ApiService::messageFromError(error);
 }
 
 void InvoiceEditor::saveInvoice(const QString &status) {
@@ -334,7 +461,7 @@ QCborMap InvoiceEditor::creationPayload(const Form &form, const QString &status)
     payload.insert(QStringLiteral("discount"), form.discount);
     payload.insert(QStringLiteral("total"), subtotal + subtotal * (taxRate / 100) - form.discount);
     payload.insert(QStringLiteral("status"), status);
-    payload.insert(QStringLiteral("payment_terms"), kPaymentTerms);
+    payload.insert(QStringLiteral("payment_terms"), form.paymentTerms);
     if (!form.phone.trimmed().isEmpty())
         payload.insert(QStringLiteral("customer_phone"), form.phone.trimmed());
     if (!form.address.trimmed().isEmpty())
@@ -470,6 +597,6 @@ InvoiceModel InvoiceEditor::visibleInvoice(const Form &form, const QString &stat
                 _doubleValue(value("total"), subtotal + subtotal * (taxRate / 100) - form.discount));
     json.insert(QStringLiteral("status"), _stringValue(value("status"), status));
     json.insert(QStringLiteral("notes"), _firstNonEmptyString({notes, form.notes.trimmed()}));
-    json.insert(QStringLiteral("payment_terms"), _firstNonEmptyString({terms, kPaymentTerms}));
+    json.insert(QStringLiteral("payment_terms"), _firstNonEmptyString({terms, form.paymentTerms}));
     return InvoiceModel::fromJson(json);
 }

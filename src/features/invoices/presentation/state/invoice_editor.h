@@ -26,6 +26,12 @@
 // The save (an EditorState) creates the invoice with the status the button gave and queues the
 // invoice as the answer shows it (`_buildVisibleInvoice`). The page closes with true once the back
 // end holds it, which the invoices list awaits to reload.
+//
+// Two routes open it filled from an invoice the back end holds: `editId` ("/edit-invoice/:id", a
+// draft) saves the whole invoice back with an update under that id (the same body as a create)
+// and settles the invoice's queue entry with the answer; `duplicateOf`
+// ("/duplicate-invoice/:source") starts a new invoice with the source's customer, lines, tax,
+// discount, notes and terms, dated today. Lines are matched to the catalogue by description.
 class InvoiceEditor : public EditorState {
     Q_OBJECT
     QML_ELEMENT
@@ -56,6 +62,11 @@ class InvoiceEditor : public EditorState {
     Q_PROPERTY(double taxAmount READ taxAmount NOTIFY totalsChanged)
     Q_PROPERTY(double total READ total NOTIFY totalsChanged)
     Q_PROPERTY(InvoiceLinesModel *lines READ lines CONSTANT)
+    Q_PROPERTY(QString editId READ editId WRITE setEditId NOTIFY sourceChanged)
+    Q_PROPERTY(QString duplicateOf READ duplicateOf WRITE setDuplicateOf NOTIFY sourceChanged)
+    Q_PROPERTY(bool editMode READ editMode NOTIFY sourceChanged)
+    // The discount as a real ("0.0"), for the field's text once the form is filled.
+    Q_PROPERTY(QString discountText READ discountText NOTIFY totalsChanged)
 
 public:
     static inline const QString kPaymentTerms = QStringLiteral("Net 30");
@@ -76,6 +87,8 @@ public:
         double taxRate = 0.0;
         double discount = 0.0;
         QList<InvoiceLinesModel::Line> lines;
+        QString paymentTerms = kPaymentTerms;
+        QString editId; // empty for a new invoice
     };
 
     explicit InvoiceEditor(QObject *parent = nullptr);
@@ -103,6 +116,15 @@ public:
     QString initialDiscountText() const { return realText(0.0); }
     InvoiceLinesModel *lines() { return &m_lines; }
     Form form() const;
+    QString editId() const { return m_editId; }
+    void setEditId(const QString &id);
+    QString duplicateOf() const { return m_duplicateOf; }
+    void setDuplicateOf(const QString &id);
+    bool editMode() const { return !m_editId.isEmpty(); }
+    QString discountText() const { return realText(m_discount); }
+    // Fills the form from `invoice`: as it is (an edit) or as a new invoice dated now (a
+    // duplicate). Lines whose description names a catalogue item show that item.
+    void fillFrom(const InvoiceModel &invoice, bool duplicate);
 
     // The computed values, from the current state.
     double subtotal() const { return _subtotal(); }
@@ -162,6 +184,9 @@ signals:
     void notesChanged();
     void datesChanged();
     void totalsChanged();
+    void sourceChanged();
+    // The form was filled from an invoice: fields that keep their own text take it anew.
+    void filled();
 
 protected:
     QCoro::Task<> load() override;
@@ -174,6 +199,7 @@ protected:
 
 private:
     QCoro::Task<> _loadCsvData();
+    QString sourceId() const { return m_editId.isEmpty() ? m_duplicateOf : m_editId; }
     // The customer is chosen or named; `customerError` says so.
     bool checkCustomer();
 
@@ -194,4 +220,10 @@ private:
     InvoiceLinesModel m_lines;
     // The status the next save sends.
     QString m_saveStatus = QStringLiteral("draft");
+    QString m_paymentTerms = kPaymentTerms;
+    QString m_editId;
+    QString m_duplicateOf;
+    // Why the form cannot be saved (a text key): the invoice to edit or copy did not load, or is
+    // not a draft. Empty when it can.
+    QString m_sourceRefusal;
 };

@@ -52,6 +52,14 @@ void InvoiceLinesModel::append(const InvoiceItem &item) {
     emit linesChanged();
 }
 
+void InvoiceLinesModel::reset(QList<Line> lines) {
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
+    emit countChanged();
+    emit linesChanged();
+}
+
 void InvoiceLinesModel::remove(int row) {
     if (row < 0 || row >= m_lines.size())
         return;

@@ -42,6 +42,8 @@ public:
     QList<InvoiceItem> items() const;
 
     void append(const InvoiceItem &item);
+    // All lines at once (a form filled from an invoice).
+    void reset(QList<Line> lines);
     void remove(int row);
     // Replaces the line at `row`; `catalogIndex` stays unless given.
     void replace(int row, const InvoiceItem &item, std::optional<int> catalogIndex = std::nullopt);

@@ -9,6 +9,15 @@ Rectangle {
     id: box
     required property InvoiceEditor editor
 
+    // A form filled from an invoice gives the two fields their texts anew.
+    Connections {
+        target: box.editor
+        function onFilled() {
+            taxRateField.text = box.editor.taxRateText
+            discountField.text = box.editor.discountText
+        }
+    }
+
     implicitHeight: column.implicitHeight + 32
     radius: 12
     color: AppTheme.surfaceVariant
@@ -32,6 +41,7 @@ Rectangle {
                 spacing: 4
                 Label { text: qsTr("tax_rate") + " %"; textFormat: Text.PlainText; font: AppTheme.bodySmall; color: AppTheme.textSecondary }
                 AppTextField {
+                    id: taxRateField
                     objectName: "taxRateField"
                     Layout.fillWidth: true
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -49,6 +59,7 @@ Rectangle {
                 spacing: 4
                 Label { text: qsTr("discount"); textFormat: Text.PlainText; font: AppTheme.bodySmall; color: AppTheme.textSecondary }
                 AppTextField {
+                    id: discountField
                     objectName: "discountField"
                     Layout.fillWidth: true
                     Component.onCompleted: text = box.editor.initialDiscountText

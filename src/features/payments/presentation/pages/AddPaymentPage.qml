@@ -7,13 +7,18 @@ import QtQuick.Layouts
 import Tallyvane
 
 // A new payment: received from a customer or issued to a supplier. Save sends it, queues the
-// back end's answer for the synchroniser and returns to the list.
+// back end's answer for the synchroniser and returns to the list. From an invoice
+// ("/invoice-payment/:invoice") it starts filled for that invoice once the invoice has loaded.
 EditorScreen {
     id: page
     objectName: "addPaymentPage"
     title: qsTr("add_payment")
     formName: "paymentForm"
-    editor: PaymentEditor { id: editor }
+    loading: editor.invoiceId !== "" && editor.phase === ScreenState.Loading
+    editor: PaymentEditor {
+        id: editor
+        invoiceId: page.routeParams && page.routeParams.invoice !== undefined ? String(page.routeParams.invoice) : ""
+    }
 
     function openDatePicker() {
         const start = editor.pickerStartParts()

@@ -6,8 +6,9 @@ import Tallyvane
 // The body is loaded by DetailsScreen and reaches this page's ids (unbound, see there).
 // qmllint disable unqualified
 
-// One payment: direction banner, number and amount, date, the details and the notes. The menu
-// deletes it after a confirmation; a failed load shows the failure and a retry.
+// One payment: direction banner, number and amount, date, the details, the invoice it pays (a
+// link to it) and the notes. The menu deletes it after a confirmation; a failed load shows the
+// failure and a retry.
 DetailsScreen {
     id: page
     objectName: "paymentDetailsPage"
@@ -176,6 +177,15 @@ DetailsScreen {
                     objectName: "statusRow"
                     label: qsTr("status")
                     value: page.record.status !== undefined ? qsTr(page.record.status) : ""
+                }
+                IconButton {
+                    objectName: "viewInvoiceButton"
+                    visible: page.record.paysInvoice !== undefined
+                    Layout.alignment: Qt.AlignLeft
+                    outlined: true
+                    iconName: "receipt"
+                    text: qsTr("view_invoice")
+                    onClicked: App.router.push("/invoice-details/" + encodeURIComponent(page.record.paysInvoice))
                 }
             }
         }

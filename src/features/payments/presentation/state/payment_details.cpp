@@ -38,6 +38,7 @@ QVariantMap PaymentDetails::toMap(const PaymentModel &p) {
     const std::pair<const char *, const std::optional<QString> *> optionals[] = {
         {"customerName", &p.customerName}, {"supplierName", &p.supplierName}, {"reference", &p.reference},
         {"bankAccount", &p.bankAccount},   {"checkNumber", &p.checkNumber},   {"notes", &p.notes},
+        {"paysInvoice", &p.invoiceId},
     };
     for (const auto &[key, value] : optionals) {
         if (*value)

@@ -18,7 +18,8 @@ public:
 
     // What the screen shows of the loaded payment (empty before): id, paymentNumber, received,
     // amountText ("12.50"), dateText ("5/1/2026", the local day), paymentMethod, status, and
-    // customerName, supplierName, reference, bankAccount, checkNumber, notes only when present.
+    // customerName, supplierName, reference, bankAccount, checkNumber, notes, paysInvoice (the id of the
+    // invoice it pays) only when present.
     QVariantMap record() const override { return m_payment ? toMap(*m_payment) : QVariantMap(); }
     bool hasRecord() const override { return m_payment.has_value(); }
     const std::optional<PaymentModel> &payment() const { return m_payment; }

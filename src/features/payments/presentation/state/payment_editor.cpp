@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/capture.h"
 #include "core/utils/formatters.h"
@@ -9,9 +10,15 @@
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
 #include "data/models/json_fields.h"
+#include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "features/invoices/data/invoices_providers.h"
+#include "features/invoices/presentation/state/invoices_list.h"
+#include "features/payments/data/invoice_payments.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/presentation/state/payments_list.h"
+#include "presentation/record_screen_state.h"
+#include "presentation/transient_messenger.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -21,14 +28,24 @@ namespace {
 
 class PaymentSave : public EditorSave {
 public:
-    PaymentSave(PaymentEditor::Form form, PaymentsListWatch *watch)
+    PaymentSave(PaymentEditor::Form form, PaymentsListWatch *watch, InvoicesListWatch *invoices)
         : m_form(std::move(form))
-        , m_watch(watch) {}
+        , m_watch(watch)
+        , m_invoices(invoices) {}
 
     QCoro::Task<QJsonObject> send(ApiService *api) override {
         // An amount that does not read throws here, before anything is sent.
         const QCborMap body = PaymentEditor::payload(m_form);
-        return api->createPayment(body);
+        QJsonObject answer = co_await api->createPayment(body);
+        const double amount = body.value(QStringLiteral("amount")).toDouble();
+        if (!m_form.invoiceId.isEmpty() && m_form.outstanding &&
+            InvoicePayments::cleared(*m_form.outstanding - amount)) {
+            // Whatever happens to the invoice, the payment is made: its save goes on.
+            const Captured<void> marked = co_await capture(markInvoicePaid(api));
+            if (!marked)
+                qCWarning(lcUi) << "the paid invoice was not marked paid:" << errorText(marked.error());
+        }
+        co_return answer;
     }
     EditorQueueEntry queueEntry(const QJsonObject &answer) const override {
         return EditorQueueEntry{
@@ -45,9 +62,28 @@ public:
     }
 
 private:
+    // One update of the invoice's status, its queue entry settled with the answer. A refusal
+    // leaves the invoice as it was (its details still offer to mark it paid).
+    QCoro::Task<> markInvoicePaid(ApiService *api) {
+        const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("paid")}};
+        QCoro::Task<QJsonObject> request = api->updateInvoice(m_form.invoiceId, changes);
+        const Captured<QJsonObject> marked = co_await RecordScreenState::change(
+            std::move(request), QStringLiteral("invoices"), m_form.invoiceId);
+        if (!marked)
+            marked.rethrow();
+        if (m_invoices)
+            m_invoices->markStale();
+    }
+
     const PaymentEditor::Form m_form;
     PaymentsListWatch *const m_watch;
+    InvoicesListWatch *const m_invoices;
 };
+
+QCoro::Task<InvoiceModel> fetchInvoice(ApiService *api, QString id) {
+    const QJsonObject answer = co_await api->getInvoice(id);
+    co_return InvoiceModel::fromJson(answer);
+}
 
 } // namespace
 
@@ -66,7 +102,60 @@ QCoro::Task<> PaymentEditor::load() {
         m_customers = customers.takeValue();
         emit customersChanged();
     }
+    if (!m_invoiceId.isEmpty()) {
+        setLoading();
+        ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
+        const QString id = m_invoiceId;
+        Captured<InvoiceModel> invoice = co_await capture(fetchInvoice(api, id));
+        if (!self)
+            co_return;
+        Captured<QList<PaymentModel>> payments = co_await capture(InvoicePayments::loadAll(api));
+        if (!self)
+            co_return;
+        if (invoice) {
+            std::optional<InvoicePayments::Standing> standing;
+            if (payments)
+                standing = InvoicePayments::of(invoice.value(), payments.value());
+            fillFromInvoice(invoice.value(), standing);
+        }
+        if (!invoice || !payments) {
+            // Without the invoice's standing the payment is still made against it, but nothing
+            // marks the invoice paid.
+            const std::exception_ptr error = invoice ? payments.error() : invoice.error();
+            TransientMessenger::instance()->failure(
+                AppLocalizations::instance()->translate(QStringLiteral("error_loading_invoice")),
+                "the invoice to pay", error);
+        }
+    }
     setPhase(Ready);
+}
+
+void PaymentEditor::setInvoiceId(const QString &id) {
+    if (id == m_invoiceId)
+        return;
+    m_invoiceId = id;
+    emit invoiceChanged();
+}
+
+void PaymentEditor::fillFromInvoice(const InvoiceModel &invoice,
+                                    std::optional<InvoicePayments::Standing> standing) {
+    m_paymentType = QStringLiteral("received");
+    m_customerName = invoice.customerName;
+    m_selectedCustomer = -1;
+    for (qsizetype i = 0; i < m_customers.size(); ++i) {
+        if (m_customers.at(i).custName() == invoice.customerName) {
+            m_selectedCustomer = int(i);
+            break;
+        }
+    }
+    if (standing) {
+        m_outstanding = standing->outstanding;
+        m_amountText = NumberText::fixed(std::max(standing->outstanding, 0.0), 2);
+    }
+    m_reference = invoice.invoiceNumber;
+    m_invoiceNumber = invoice.invoiceNumber;
+    emit invoiceChanged();
+    emit changed();
 }
 
 QString PaymentEditor::dateText() const {
@@ -123,6 +212,8 @@ PaymentEditor::Form PaymentEditor::form() const {
         .bankAccount = m_bankAccount,
         .checkNumber = m_checkNumber,
         .notes = m_notes,
+        .invoiceId = m_invoiceId,
+        .outstanding = m_outstanding,
     };
 }
 
@@ -146,6 +237,8 @@ QCborMap PaymentEditor::payload(const Form &form) {
         if (!text->isEmpty())
             body.insert(QString::fromLatin1(key), *text);
     }
+    if (!form.invoiceId.isEmpty())
+        body.insert(QStringLiteral("invoice_id"), form.invoiceId);
     return body;
 }
 
@@ -162,7 +255,9 @@ bool PaymentEditor::validate() {
 std::unique_ptr<EditorSave> PaymentEditor::prepareSave() const {
     PaymentsListWatch *watch =
         ProviderRegistry::hasCurrent() ? ProviderRegistry::current().read(paymentsListProvider) : nullptr;
-    return std::make_unique<PaymentSave>(form(), watch);
+    InvoicesListWatch *invoices =
+        ProviderRegistry::hasCurrent() ? ProviderRegistry::current().read(invoicesListProvider) : nullptr;
+    return std::make_unique<PaymentSave>(form(), watch, invoices);
 }
 
 QString PaymentEditor::savedText() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/customer_model.h"
+#include "features/payments/data/invoice_payments.h"
 #include "presentation/editor_state.h"
 
 #include <QCborMap>
@@ -13,12 +14,20 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // The form of a new payment (an EditorState). The page binds its fields to the texts here; hidden
 // fields (the supplier of a received payment, the bank account of a cash payment) keep their
 // texts and are sent. A save creates the payment, queues the back end's answer and marks the
 // payments list stale. The customers offered are every page of the back end's list, loaded when
 // the page has built the editor; none is chosen until the user picks one.
+//
+// Against an invoice (`invoiceId`, "/invoice-payment/:invoice"): the editor loads the invoice and
+// the payments towards it and starts as a received payment from its customer of the outstanding
+// amount, with the invoice number as reference; the payment names the invoice (`invoice_id`).
+// When the back end has accepted a payment that leaves nothing outstanding (InvoicePayments),
+// the invoice is marked paid with one update of its status, and its queue entry settled; a part
+// payment leaves the invoice as it is.
 class PaymentEditor : public EditorState {
     Q_OBJECT
     QML_ELEMENT
@@ -47,6 +56,9 @@ class PaymentEditor : public EditorState {
     Q_PROPERTY(bool amountMissing READ amountMissing NOTIFY changed)
     // The amount spells a value that is not finite ("1e400", "inf"): refused with the field's message.
     Q_PROPERTY(bool amountNotFinite READ amountNotFinite NOTIFY changed)
+    Q_PROPERTY(QString invoiceId READ invoiceId WRITE setInvoiceId NOTIFY invoiceChanged)
+    // The number of the invoice paid, once loaded.
+    Q_PROPERTY(QString invoiceNumber READ invoiceNumber NOTIFY invoiceChanged)
 
 public:
     // Where the queue's record id is read from the back end's answer (EditorState::recordId).
@@ -69,6 +81,11 @@ public:
     int selectedCustomer() const { return m_selectedCustomer; }
     bool amountMissing() const { return m_amountMissing; }
     bool amountNotFinite() const;
+    QString invoiceId() const { return m_invoiceId; }
+    void setInvoiceId(const QString &id);
+    QString invoiceNumber() const { return m_invoiceNumber; }
+    // What was left to pay on the invoice when the editor loaded it.
+    std::optional<double> outstanding() const { return m_outstanding; }
 
     // A picked day: its local midnight replaces the held date. Days outside the picker's range
     // or invalid ones (31 February) are ignored.
@@ -94,14 +111,18 @@ public:
         QString bankAccount;
         QString checkNumber;
         QString notes;
+        QString invoiceId;
+        std::optional<double> outstanding; // of the invoice, when paying one
     };
     // The request body: type, amount, date (UTC), payment_method, status "completed", then each
-    // non-empty text exactly as typed. An amount that is not a decimal number raises.
+    // non-empty text exactly as typed, then invoice_id when paying an invoice. An amount that is
+    // not a decimal number raises.
     static QCborMap payload(const Form &form);
 
 signals:
     void changed();
     void customersChanged();
+    void invoiceChanged();
 
 protected:
     QCoro::Task<> load() override;
@@ -113,6 +134,7 @@ protected:
 
 private:
     Form form() const;
+    void fillFromInvoice(const InvoiceModel &invoice, std::optional<InvoicePayments::Standing> standing);
 
     QString m_paymentType = QStringLiteral("received");
     QString m_paymentMethod = QStringLiteral("cash");
@@ -127,4 +149,7 @@ private:
     QList<CustomerModel> m_customers;
     int m_selectedCustomer = -1;
     bool m_amountMissing = false;
+    QString m_invoiceId;
+    QString m_invoiceNumber;
+    std::optional<double> m_outstanding;
 };
