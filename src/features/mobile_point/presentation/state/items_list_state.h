@@ -78,6 +78,9 @@ protected:
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
+    QString keptName() const override { return QStringLiteral("items"); }
+    QStringList keptRows() const override;
+    ListPage keptPage(const QStringList &rows) const override;
 
 private:
     void touch();
