@@ -172,18 +172,22 @@ protected:
     // again (texts it cannot read are left out).
     virtual QStringList keptRows() const { return {}; }
     virtual ListPage keptPage(const QStringList &rows) const;
-    // Records as compact JSON texts (Record::toJson) and back (Record::fromJson; a text that is
-    // not a readable JSON object is left out), for lists whose records have both.
-    template <typename Record>
-    static QStringList keptTexts(const QList<Record> &records) {
+    // Records as compact JSON texts and back (a text that is not a readable JSON object is left
+    // out); by default through Record::toJson and Record::fromJson.
+    template <typename Record, typename ToJson>
+    static QStringList keptTexts(const QList<Record> &records, ToJson toJson) {
         QStringList texts;
         texts.reserve(records.size());
         for (const Record &record : records)
-            texts.append(QString::fromUtf8(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact)));
+            texts.append(QString::fromUtf8(QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact)));
         return texts;
     }
     template <typename Record>
-    static QList<Record> fromKeptTexts(const QStringList &texts) {
+    static QStringList keptTexts(const QList<Record> &records) {
+        return keptTexts(records, [](const Record &record) { return record.toJson(); });
+    }
+    template <typename Record, typename FromJson>
+    static QList<Record> fromKeptTexts(const QStringList &texts, FromJson fromJson) {
         QList<Record> records;
         records.reserve(texts.size());
         for (const QString &text : texts) {
@@ -192,11 +196,15 @@ protected:
                 continue;
             // A record this version cannot read any more is left out, like any unreadable text.
             try {
-                records.append(Record::fromJson(document.object()));
+                records.append(fromJson(document.object()));
             } catch (const std::exception &) {
             }
         }
         return records;
+    }
+    template <typename Record>
+    static QList<Record> fromKeptTexts(const QStringList &texts) {
+        return fromKeptTexts<Record>(texts, [](const QJsonObject &json) { return Record::fromJson(json); });
     }
 
     // A load started from the error or the empty view shows Loading (the centred busy

@@ -36,6 +36,9 @@ protected:
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
+    QString keptName() const override { return QStringLiteral("invoices"); }
+    QStringList keptRows() const override;
+    ListPage keptPage(const QStringList &rows) const override;
 
 private:
     GetInvoicesUseCase *m_useCase = nullptr;

@@ -30,6 +30,9 @@ protected:
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
+    QString keptName() const override { return QStringLiteral("payments"); }
+    QStringList keptRows() const override;
+    ListPage keptPage(const QStringList &rows) const override;
 
 private:
     GetPaymentsUseCase *m_useCase = nullptr;
