@@ -7,11 +7,40 @@
 #include "core/utils/capture.h"
 #include "core/utils/formatters.h"
 #include "data/repositories/repositories_providers.h"
+#include "data/services/connectivity_watch.h"
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
 
 #include <QCoroSignal>
 #include <QPointer>
+
+namespace {
+// The store and the books (back end and account) the kept rows belong to; nothing without an
+// application around the list or a signed-in account.
+struct KeptPlace {
+    DatabaseService *database = nullptr;
+    QueueOwner owner;
+};
+
+ConnectivityWatch *connectivity() {
+    return ProviderRegistry::hasCurrent() ? ProviderRegistry::current().read(connectivityWatchProvider)
+                                          : nullptr;
+}
+
+QCoro::Task<std::optional<KeptPlace>> keptPlace() {
+    if (!ProviderRegistry::hasCurrent())
+        co_return std::nullopt;
+    ProviderRegistry &registry = ProviderRegistry::current();
+    DatabaseService *database = registry.read(databaseServiceProvider);
+    SyncService *sync = registry.read(syncServiceProvider);
+    if (!database || !sync)
+        co_return std::nullopt;
+    const Captured<QueueOwner> owner = co_await capture(sync->currentOwner());
+    if (!owner || owner.value().account.isEmpty() || owner.value().server.isEmpty())
+        co_return std::nullopt;
+    co_return KeptPlace{database, owner.value()};
+}
+} // namespace
 
 ListFilterModel::ListFilterModel(QObject *parent)
     : QSortFilterProxyModel(parent) {
@@ -125,9 +154,12 @@ QCoro::Task<> ListScreenState::load() {
     if (!self || generation != m_generation)
         co_return;
     // Only an unreachable back end falls back on the kept rows; a refusal shows its error.
-    const bool unreachable = answer ? answer.value().isFailure() && answer.value().failure().is<NetworkFailure>()
-                                    : isConnectionError(answer.error());
+    const bool unreachable = answer
+                                 ? answer.value().isFailure() && answer.value().failure().is<NetworkFailure>()
+                                 : isConnectionError(answer.error());
     if (unreachable) {
+        if (ConnectivityWatch *watch = connectivity())
+            watch->noteUnreachable();
         const bool shown = co_await showKept(generation);
         if (!self || generation != m_generation || shown)
             co_return;
@@ -170,29 +202,6 @@ void ListScreenState::setKeptAt(QDateTime keptAt) {
     emit offlineChanged();
 }
 
-namespace {
-// The store and the books (back end and account) the kept rows belong to; nothing without an
-// application around the list or a signed-in account.
-struct KeptPlace {
-    DatabaseService *database = nullptr;
-    QueueOwner owner;
-};
-
-QCoro::Task<std::optional<KeptPlace>> keptPlace() {
-    if (!ProviderRegistry::hasCurrent())
-        co_return std::nullopt;
-    ProviderRegistry &registry = ProviderRegistry::current();
-    DatabaseService *database = registry.read(databaseServiceProvider);
-    SyncService *sync = registry.read(syncServiceProvider);
-    if (!database || !sync)
-        co_return std::nullopt;
-    const Captured<QueueOwner> owner = co_await capture(sync->currentOwner());
-    if (!owner || owner.value().account.isEmpty() || owner.value().server.isEmpty())
-        co_return std::nullopt;
-    co_return KeptPlace{database, owner.value()};
-}
-} // namespace
-
 QCoro::Task<> ListScreenState::keepRows() {
     const QString name = keptName();
     if (name.isEmpty())
@@ -212,6 +221,11 @@ QCoro::Task<> ListScreenState::keepRows() {
         co_return;
     --m_keeping;
     emit keepingChanged();
+}
+
+void ListScreenState::onConnectivityChanged(bool online) {
+    if (online && offline() && !refreshing())
+        reload();
 }
 
 QCoro::Task<> ListScreenState::keepingSettled() {
@@ -242,6 +256,11 @@ QCoro::Task<bool> ListScreenState::showKept(quint64 generation) {
     const ListPage page = keptPage(kept.value()->rows);
     const QList<bool> fresh(page.ids.size(), true);
     m_failure.reset();
+    // The kept rows give way to the back end's as soon as it answers again.
+    if (ConnectivityWatch *watch = connectivity()) {
+        connect(watch, &ConnectivityWatch::onlineChanged, this, &ListScreenState::onConnectivityChanged,
+                Qt::UniqueConnection);
+    }
     setKeptAt(kept.value()->loadedAt);
     showPage(1, page, fresh);
     finishLoad();

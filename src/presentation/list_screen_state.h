@@ -228,6 +228,7 @@ private:
     QCoro::Task<> walkPages(quint64 generation);
     void setPaging(bool loadingMore, QString error);
     void setKeptAt(QDateTime keptAt);
+    void onConnectivityChanged(bool online);
     // Keeps the loaded rows once every page is in.
     QCoro::Task<> keepRows();
     // Shows the kept rows for a page 1 that could not reach the back end; false when none.
