@@ -21,3 +21,6 @@ tallyvane_add_test(tst_paged_list SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_paged_li
 # The details screens' states over their one base: load, failed load, delete and its queue entry.
 tallyvane_add_test(tst_record_screen_states SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_record_screen_states.cpp
                    LABELS ui DEVSERVER LIBS tallyvane_devserver_testsupport)
+# Reading and staying signed in while the back end cannot be reached; the connection chip.
+tallyvane_add_test(tst_offline SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline.cpp
+                   LABELS offline DEVSERVER LIBS tallyvane_devserver_testsupport)
