@@ -241,12 +241,15 @@ private slots:
         QVERIFY(!watch->online());
         QCOMPARE(watch->probeDelay(), 2 * ConnectivityWatch::kFirstProbeDelay);
 
+        // A payment made meanwhile waits in the queue.
+        TestSupport::finish(sync->enqueue(QStringLiteral("create"), QStringLiteral("payments"),
+                                          QStringLiteral("pay-offline-1"), QStringLiteral("{}")));
         QVERIFY(m_server.clearFaults());
         QVERIFY(m_server.clearRequests());
         QSignalSpy finished(sync, &SyncService::runFinished);
         watch->probeNow();
         QTRY_VERIFY_WITH_TIMEOUT(watch->online(), 15000);
-        QVERIFY(finished.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 30000);
         const QStringList asked = m_server.requestLines();
         QCOMPARE(asked.count(QStringLiteral("POST /v1/auth/refresh")), 1);
         QCOMPARE(asked.count(QStringLiteral("POST /v1/sync")), 1);
@@ -259,6 +262,7 @@ private slots:
     // The header's chip: online, offline with the count not sent, sending.
     void chipFollowsTheConnection() {
         QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/")); // the module's QML files live under qrc:/Tallyvane
         SyncStatus *status = m_c->registry->read(syncStatusProvider);
         TestSupport::finish(status->settled());
         QQmlComponent component(&engine);
@@ -282,7 +286,7 @@ private slots:
         QSignalSpy finished(sync, &SyncService::runFinished);
         sync->syncInBackground();
         QTRY_COMPARE(label(), QStringLiteral("Sending\u2026"));
-        QVERIFY(finished.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 30000);
         QCOMPARE(chip->property("stateKey").toString(), QStringLiteral("offline"));
         m_c->watch()->probeNow();
         QTRY_COMPARE_WITH_TIMEOUT(chip->property("stateKey").toString(), QStringLiteral("online"), 15000);

@@ -1,6 +1,9 @@
 #include "connectivity_watch.h"
 
 #include "core/logging/log_categories.h"
+#include "core/security/jwt_helper.h"
+#include "core/security/secure_storage_service.h"
+#include "core/utils/capture.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"
@@ -14,13 +17,16 @@
 
 const Provider<ConnectivityWatch> connectivityWatchProvider{
     "connectivityWatchProvider", [](ProviderRegistry &r) {
-        return std::make_shared<ConnectivityWatch>(r.read(apiServiceProvider), r.read(syncServiceProvider));
+        return std::make_shared<ConnectivityWatch>(r.read(apiServiceProvider), r.read(syncServiceProvider),
+                                                   r.read(secureStorageProvider));
     }};
 
-ConnectivityWatch::ConnectivityWatch(ApiService *api, SyncService *sync, QObject *parent)
+ConnectivityWatch::ConnectivityWatch(ApiService *api, SyncService *sync, SecureStorageService *storage,
+                                     QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_sync(sync)
+    , m_storage(storage)
     , m_manager(new QNetworkAccessManager(this)) {
     // A redirect is an answer like any other; nothing follows it.
     m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -103,7 +109,22 @@ void ConnectivityWatch::setOnline(bool online) {
     emit onlineChanged(online);
     if (online) {
         qCInfo(lcSync) << "the back end answers again; sending what waits";
-        if (m_sync)
-            m_sync->syncInBackground();
+        resume();
     }
+}
+
+QCoro::Task<> ConnectivityWatch::resume() {
+    QPointer<ConnectivityWatch> self(this);
+    QPointer<ApiService> api = m_api;
+    if (m_storage && api) {
+        const Captured<std::optional<QString>> token = co_await capture(m_storage->getAccessToken());
+        const bool expired = token && token.value() && JwtHelper::isJwt(*token.value()) &&
+                             JwtHelper::isExpired(*token.value());
+        // A refused renewal signs out (the client's refresh does it); an unreachable one waits
+        // for the sync run to try again.
+        if (expired && api)
+            co_await api->renewSession();
+    }
+    if (self && self->m_sync)
+        self->m_sync->syncInBackground();
 }

@@ -2,6 +2,7 @@
 
 #include "core/registry/provider_registry.h"
 
+#include <QCoroTask>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +11,7 @@
 
 class ApiService;
 class QNetworkAccessManager;
+class SecureStorageService;
 class SyncService;
 
 // Whether the back end answers, for whoever must know (the header's chip, the lists, the
@@ -17,8 +19,9 @@ class SyncService;
 // probe without an answer or the system's network information going down make it offline;
 // then a light probe (a GET of the back end's address, no token, no body: any HTTP answer
 // counts) runs 30 s later, the wait doubling up to 5 minutes. The system's network coming back
-// probes at once. The first answer makes it online again and starts a sync run, which also
-// renews an expired session first. Probes go only to the back end the client is bound to.
+// probes at once. The first answer makes it online again: an access token that expired
+// meanwhile is renewed (the client's single-flight refresh), then a sync run starts. Probes go
+// only to the back end the client is bound to.
 class ConnectivityWatch : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +29,8 @@ public:
     static constexpr std::chrono::milliseconds kMaxProbeDelay{300000};
     static constexpr std::chrono::milliseconds kProbeTimeout{10000};
 
-    ConnectivityWatch(ApiService *api, SyncService *sync, QObject *parent = nullptr);
+    ConnectivityWatch(ApiService *api, SyncService *sync, SecureStorageService *storage,
+                      QObject *parent = nullptr);
     ~ConnectivityWatch() override;
 
     bool online() const { return m_online; }
@@ -47,9 +51,11 @@ private:
     void setOnline(bool online);
     void scheduleProbe();
     void onProbeFinished();
+    QCoro::Task<> resume();
 
     QPointer<ApiService> m_api;
     QPointer<SyncService> m_sync;
+    SecureStorageService *m_storage;
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
     QTimer m_probeTimer;
@@ -58,5 +64,5 @@ private:
     bool m_online = true;
 };
 
-// The window's one watch, over apiServiceProvider and syncServiceProvider.
+// The window's one watch, over apiServiceProvider, syncServiceProvider and secureStorageProvider.
 extern const Provider<ConnectivityWatch> connectivityWatchProvider;
