@@ -11,8 +11,10 @@
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QPointer>
+#include <QtConcurrent>
 
 namespace {
 // The store and the books (back end and account) the kept rows belong to; nothing without an
@@ -184,10 +186,6 @@ QCoro::Task<> ListScreenState::load() {
         keepRows();
 }
 
-ListPage ListScreenState::keptPage(const QStringList &) const {
-    return {};
-}
-
 QString ListScreenState::keptAtText() const {
     if (!m_keptAt.isValid())
         return {};
@@ -251,9 +249,17 @@ QCoro::Task<bool> ListScreenState::showKept(quint64 generation) {
         qCWarning(lcUi) << "the kept rows of" << name << "could not be read:" << errorText(kept.error());
         co_return false;
     }
-    if (!kept.value())
+    const KeptReader read = keptReader();
+    if (!kept.value() || !read)
         co_return false;
-    const ListPage page = keptPage(kept.value()->rows);
+    // Ten thousand records take longer to read than a frame lasts: read beside the UI thread.
+    const QStringList rows = kept.value()->rows;
+    const QDateTime loadedAt = kept.value()->loadedAt;
+    auto job = [read, rows] { return read(rows); };
+    QFuture<ListPage> future = QtConcurrent::run(job);
+    const ListPage page = co_await future;
+    if (!self || generation != m_generation)
+        co_return false;
     const QList<bool> fresh(page.ids.size(), true);
     m_failure.reset();
     // The kept rows give way to the back end's as soon as it answers again.
@@ -261,7 +267,7 @@ QCoro::Task<bool> ListScreenState::showKept(quint64 generation) {
         connect(watch, &ConnectivityWatch::onlineChanged, this, &ListScreenState::onConnectivityChanged,
                 Qt::UniqueConnection);
     }
-    setKeptAt(kept.value()->loadedAt);
+    setKeptAt(loadedAt);
     showPage(1, page, fresh);
     finishLoad();
     co_return true;

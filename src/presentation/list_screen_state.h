@@ -168,10 +168,12 @@ protected:
 
     // The name this list's rows are kept under on this computer; empty (the default): never kept.
     virtual QString keptName() const { return {}; }
-    // The loaded rows as texts to keep, in their order, and a page 1 that shows such texts
-    // again (texts it cannot read are left out).
+    // The loaded rows as texts to keep, in their order, and the reader that makes a page 1 of
+    // such texts again (texts it cannot read are left out). The reader runs off the UI thread,
+    // so it is a plain function: it cannot reach the list.
+    using KeptReader = ListPage (*)(const QStringList &rows);
     virtual QStringList keptRows() const { return {}; }
-    virtual ListPage keptPage(const QStringList &rows) const;
+    virtual KeptReader keptReader() const { return nullptr; }
     // Records as compact JSON texts and back (a text that is not a readable JSON object is left
     // out); by default through Record::toJson and Record::fromJson.
     template <typename Record, typename ToJson>

@@ -69,7 +69,7 @@ QStringList InvoicesList::keptRows() const {
                      [](const Invoice &record) { return InvoiceModelMapper::toModel(record).toJson(); });
 }
 
-ListPage InvoicesList::keptPage(const QStringList &rows) const {
+ListPage InvoicesList::keptPage(const QStringList &rows) {
     QList<Invoice> records = fromKeptTexts<Invoice>(rows, [](const QJsonObject &json) {
         return InvoiceModelMapper::toEntity(InvoiceModel::fromJson(json));
     });

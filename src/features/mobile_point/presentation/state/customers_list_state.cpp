@@ -127,7 +127,7 @@ QStringList CustomersListState::keptRows() const {
     return keptTexts(m_model.customers());
 }
 
-ListPage CustomersListState::keptPage(const QStringList &rows) const {
+ListPage CustomersListState::keptPage(const QStringList &rows) {
     QList<CustomerModel> customers = fromKeptTexts<CustomerModel>(rows);
     QStringList ids;
     for (const CustomerModel &customer : customers)

@@ -73,7 +73,8 @@ protected:
     void clearRows() override;
     QString keptName() const override { return QStringLiteral("customers"); }
     QStringList keptRows() const override;
-    ListPage keptPage(const QStringList &rows) const override;
+    KeptReader keptReader() const override { return &keptPage; }
+    static ListPage keptPage(const QStringList &rows);
 
 private:
     void touch();

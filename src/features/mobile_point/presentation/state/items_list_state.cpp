@@ -140,7 +140,7 @@ QStringList ItemsListState::keptRows() const {
     return keptTexts(m_model.items());
 }
 
-ListPage ItemsListState::keptPage(const QStringList &rows) const {
+ListPage ItemsListState::keptPage(const QStringList &rows) {
     QList<ItemModel> items = fromKeptTexts<ItemModel>(rows);
     QStringList ids;
     for (const ItemModel &item : items)

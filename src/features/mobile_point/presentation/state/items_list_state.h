@@ -80,7 +80,8 @@ protected:
     void clearRows() override;
     QString keptName() const override { return QStringLiteral("items"); }
     QStringList keptRows() const override;
-    ListPage keptPage(const QStringList &rows) const override;
+    KeptReader keptReader() const override { return &keptPage; }
+    static ListPage keptPage(const QStringList &rows);
 
 private:
     void touch();

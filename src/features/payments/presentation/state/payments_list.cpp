@@ -63,7 +63,7 @@ QStringList PaymentsList::keptRows() const {
                      [](const Payment &record) { return PaymentModelMapper::toModel(record).toJson(); });
 }
 
-ListPage PaymentsList::keptPage(const QStringList &rows) const {
+ListPage PaymentsList::keptPage(const QStringList &rows) {
     QList<Payment> records = fromKeptTexts<Payment>(rows, [](const QJsonObject &json) {
         return PaymentModelMapper::toEntity(PaymentModel::fromJson(json));
     });

@@ -32,7 +32,8 @@ protected:
     void clearRows() override;
     QString keptName() const override { return QStringLiteral("payments"); }
     QStringList keptRows() const override;
-    ListPage keptPage(const QStringList &rows) const override;
+    KeptReader keptReader() const override { return &keptPage; }
+    static ListPage keptPage(const QStringList &rows);
 
 private:
     GetPaymentsUseCase *m_useCase = nullptr;
