@@ -3,12 +3,12 @@
 #include "core/errors/app_exception.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
-#include <QDateTime>
 #include <QObject>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <exception>
 #include <memory>
