@@ -816,10 +816,10 @@ QCoro::Task<> DatabaseService::keepList(QueueOwner owner, QString list, QStringL
             db.run(insert);
             sqlite3_clear_bindings(insert);
         }
-        sqlite3_stmt *time = db.statement(
-            "INSERT INTO kept_lists (server, account, list, loaded_at) VALUES (?1, ?2, ?3,"
-            " strftime('%Y-%m-%dT%H:%M:%fZ', 'now')) ON CONFLICT (server, account, list)"
-            " DO UPDATE SET loaded_at = excluded.loaded_at");
+        sqlite3_stmt *time =
+            db.statement("INSERT INTO kept_lists (server, account, list, loaded_at) VALUES (?1, ?2, ?3,"
+                         " strftime('%Y-%m-%dT%H:%M:%fZ', 'now')) ON CONFLICT (server, account, list)"
+                         " DO UPDATE SET loaded_at = excluded.loaded_at");
         db.bind(time, 1, owner.server);
         db.bind(time, 2, owner.account);
         db.bind(time, 3, list);
