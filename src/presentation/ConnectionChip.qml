@@ -15,7 +15,7 @@ StatusChip {
                 : qsTr("connection_offline"))
              : qsTr("connection_online")
     type: chip.stateKey === "sending" ? StatusChipType.Info
-          : chip.stateKey === "offline" ? StatusChipType.Warning : StatusChipType.Success
+          : chip.stateKey === "offline" ? StatusChipType.Neutral : StatusChipType.Success
     fontSize: 12
     Accessible.name: qsTr("connection_state_name").replace("{state}", BidiText.plain(chip.label))
 }

@@ -35,7 +35,9 @@ Rectangle {
             objectName: "offlineBannerText"
             Layout.fillWidth: true
             textFormat: Text.PlainText
-            text: qsTr("offline_banner").replace("{time}", banner.listState.keptAtText)
+            // The day and the time keep their order in Arabic too.
+            text: qsTr("offline_banner").replace("{time}", BidiText.ltr(banner.listState.keptAtText))
+            Accessible.name: qsTr("offline_banner").replace("{time}", banner.listState.keptAtText)
             color: AppTheme.onSurfaceVariant
             font: AppTheme.bodyMedium
             elide: Text.ElideRight

@@ -50,7 +50,8 @@ private slots:
         QCOMPARE(state->loadedCount(), 32);
         QQuickItem *bannerText = findItem(banner, QStringLiteral("offlineBannerText"));
         QCOMPARE(bannerText->property("text").toString(),
-                 text("offline_banner").replace(QStringLiteral("{time}"), state->keptAtText()));
+                 text("offline_banner")
+                     .replace(QStringLiteral("{time}"), u'\u2066' + state->keptAtText() + u'\u2069'));
         QTRY_COMPARE(chip->property("label").toString(), text("connection_offline"));
         QVERIFY(TestSupport::unnamedControls(r.window()->contentItem()).isEmpty());
         QVERIFY(TestSupport::waitUntilAtRest(banner));
