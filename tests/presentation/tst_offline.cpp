@@ -11,12 +11,14 @@
 #include "data/services/database_service.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/auth/domain/usecases/login_usecase.h"
+#include "features/auth/presentation/sign_out.h"
 #include "features/invoices/presentation/state/invoices_list.h"
 #include "features/mobile_point/presentation/state/customers_list_state.h"
 #include "features/mobile_point/presentation/state/items_list_state.h"
 #include "features/payments/presentation/state/payments_list.h"
 #include "presentation/splash_controller.h"
 #include "presentation/sync_status.h"
+#include "presentation/transient_messenger.h"
 #include "signed_in_registry.h"
 
 #include <QQmlComponent>
@@ -188,16 +190,28 @@ private slots:
         QCOMPARE(state.phase(), ScreenState::NoResults);
     }
 
-    // Sign-out erases the kept rows: the next start without the back end shows the error view.
+    // Sign-out erases the kept rows (the next start without the back end shows the error view)
+    // and keeps unsent records for the same account, saying how many.
     void signOutErasesKeptRows() {
         loadAndKeep("customers");
         loadAndKeep("payments");
         QVERIFY(m_c->kept("customers"));
-        auto *screen = new QObject;
-        TestSupport::finish(
-            m_c->registry->read(authServiceProvider)->performLogout(QPointer<QObject>(screen)), 30000);
-        delete screen;
+        // A record not sent yet: the sign-out says so and keeps it for the same account.
+        SyncService *sync = m_c->registry->read(syncServiceProvider);
+        TestSupport::finish(sync->enqueue(QStringLiteral("create"), QStringLiteral("payments"),
+                                          QStringLiteral("pay-offline-1"), QStringLiteral("{}")));
+        QSignalSpy told(TransientMessenger::instance(), &TransientMessenger::showRequested);
+        std::unique_ptr<SignOut> signOut(SignOut::create(nullptr, nullptr));
+        signOut->perform(nullptr);
+        QTRY_VERIFY(!m_c->secrets->values.contains(Key::kAccessToken));
+        QTRY_VERIFY(!m_c->kept("customers"));
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.first().first().toString(),
+                 AppLocalizations::instance()
+                     ->translate(QStringLiteral("sign_out_unsent_warning"))
+                     .replace(QStringLiteral("{count}"), QStringLiteral("1")));
         m_c->login();
+        QCOMPARE(TestSupport::finish(sync->pendingCount()), 1);
         QVERIFY(!m_c->kept("customers"));
         QVERIFY(!m_c->kept("payments"));
         QVERIFY(m_server.setFault(unreachable("/v1/clients")));
