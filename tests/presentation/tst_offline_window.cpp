@@ -57,13 +57,25 @@ private slots:
         QVERIFY(TestSupport::waitUntilAtRest(banner));
         const QString suffix = language + (dark ? "-dark" : "-light");
         TestSupport::saveScreenshot(r.window(), "offline-clients-" + suffix);
-
         // The back end answers again: the probe finds it, the list reloads, the banner folds away.
         QVERIFY(m_server.clearFaults());
         r.registry->read(connectivityWatchProvider)->probeNow();
         QTRY_COMPARE_WITH_TIMEOUT(chip->property("label").toString(), text("connection_online"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!banner->isVisible(), 15000);
         QCOMPARE(banner->height(), 0.0);
+
+        // The invoices tab's bar carries the chip too.
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1"}, {"drop", true}}));
+        r.registry->read(connectivityWatchProvider)->noteUnreachable();
+        r.app->router()->go(QStringLiteral("/invoices"));
+        QTRY_VERIFY(findVisibleItem(r.window()->contentItem(), QStringLiteral("invoicesListPage")));
+        r.waitForTransitions();
+        QQuickItem *invoicesChip =
+            findVisibleItem(findVisibleItem(r.window()->contentItem(), QStringLiteral("invoicesListPage")),
+                            QStringLiteral("connectionChip"));
+        QVERIFY(invoicesChip);
+        QCOMPARE(invoicesChip->property("label").toString(), text("connection_offline"));
+        TestSupport::saveScreenshot(r.window(), "offline-invoices-" + suffix);
     }
 };
 
