@@ -9,7 +9,8 @@ import Tallyvane
 
 // The body of every list screen over a ListScreenState: the search field (when
 // `searchPlaceholder` is set), then one of busy, error with retry, empty, no results or the list,
-// chosen by the state's phase. `pullToRefresh` lets the list be pulled down to reload. Further
+// chosen by the state's phase, under the offline banner while the rows shown are the kept ones.
+// `pullToRefresh` lets the list be pulled down to reload. Further
 // pages arrive at the list's end; a failed one shows its error and a retry there
 // (`ListMoreFooter`, also over the no-results view, whose search may match what is missing).
 //
@@ -82,6 +83,11 @@ Item {
                 screen.listState.searchText = ""
                 screen.listState.applySearchNow()
             }
+        }
+
+        OfflineBanner {
+            Layout.fillWidth: true
+            listState: screen.listState
         }
 
         Item {

@@ -3,10 +3,46 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
 #include "core/logging/log_categories.h"
+#include "core/registry/provider_registry.h"
 #include "core/utils/capture.h"
+#include "core/utils/formatters.h"
+#include "data/repositories/repositories_providers.h"
+#include "data/services/connectivity_watch.h"
+#include "data/services/database_service.h"
+#include "data/services/sync_service.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QPointer>
+#include <QtConcurrent>
+
+namespace {
+// The store and the books (back end and account) the kept rows belong to; nothing without an
+// application around the list or a signed-in account.
+struct KeptPlace {
+    DatabaseService *database = nullptr;
+    QueueOwner owner;
+};
+
+ConnectivityWatch *connectivity() {
+    return ProviderRegistry::hasCurrent() ? ProviderRegistry::current().read(connectivityWatchProvider)
+                                          : nullptr;
+}
+
+QCoro::Task<std::optional<KeptPlace>> keptPlace() {
+    if (!ProviderRegistry::hasCurrent())
+        co_return std::nullopt;
+    ProviderRegistry &registry = ProviderRegistry::current();
+    DatabaseService *database = registry.read(databaseServiceProvider);
+    SyncService *sync = registry.read(syncServiceProvider);
+    if (!database || !sync)
+        co_return std::nullopt;
+    const Captured<QueueOwner> owner = co_await capture(sync->currentOwner());
+    if (!owner || owner.value().account.isEmpty() || owner.value().server.isEmpty())
+        co_return std::nullopt;
+    co_return KeptPlace{database, owner.value()};
+}
+} // namespace
 
 ListFilterModel::ListFilterModel(QObject *parent)
     : QSortFilterProxyModel(parent) {
@@ -119,6 +155,17 @@ QCoro::Task<> ListScreenState::load() {
     // The screen may be gone, or a newer load or a stale mark may have replaced this one.
     if (!self || generation != m_generation)
         co_return;
+    // Only an unreachable back end falls back on the kept rows; a refusal shows its error.
+    const bool unreachable = answer
+                                 ? answer.value().isFailure() && answer.value().failure().is<NetworkFailure>()
+                                 : isConnectionError(answer.error());
+    if (unreachable) {
+        if (ConnectivityWatch *watch = connectivity())
+            watch->noteUnreachable();
+        const bool shown = co_await showKept(generation);
+        if (!self || generation != m_generation || shown)
+            co_return;
+    }
     // A failed read of a local store is shown as an error like any other, with retry.
     if (!answer) {
         showLoadError(std::nullopt, errorText(answer.error()));
@@ -130,14 +177,105 @@ QCoro::Task<> ListScreenState::load() {
     }
     const ListPage &first = answer.value().value();
     const QList<bool> fresh = m_walk.take(first.ids, first.sent);
+    setKeptAt({});
     showPage(1, first, fresh);
     finishLoad();
     if (m_walk.hasNext())
         walkPages(generation);
+    else
+        keepRows();
+}
+
+QString ListScreenState::keptAtText() const {
+    if (!m_keptAt.isValid())
+        return {};
+    const QDateTime local = m_keptAt.toLocalTime();
+    return DateFormatter::numericDay(local.date()) + u' ' + local.toString(QStringLiteral("HH:mm"));
+}
+
+void ListScreenState::setKeptAt(QDateTime keptAt) {
+    if (keptAt == m_keptAt)
+        return;
+    m_keptAt = std::move(keptAt);
+    emit offlineChanged();
+}
+
+QCoro::Task<> ListScreenState::keepRows() {
+    const QString name = keptName();
+    if (name.isEmpty())
+        co_return;
+    QPointer<ListScreenState> self(this);
+    ++m_keeping;
+    const QStringList rows = keptRows();
+    const Captured<std::optional<KeptPlace>> place = co_await capture(keptPlace());
+    if (place && place.value()) {
+        DatabaseService *database = place.value()->database;
+        const QueueOwner owner = place.value()->owner;
+        const Captured<void> kept = co_await capture(database->keepList(owner, name, rows));
+        if (!kept)
+            qCWarning(lcUi) << "the rows of" << name << "could not be kept:" << errorText(kept.error());
+    }
+    if (!self)
+        co_return;
+    --m_keeping;
+    emit keepingChanged();
+}
+
+void ListScreenState::onConnectivityChanged(bool online) {
+    if (online && offline() && !refreshing())
+        reload();
+}
+
+QCoro::Task<> ListScreenState::keepingSettled() {
+    QPointer<ListScreenState> self(this);
+    while (self && m_keeping > 0)
+        co_await qCoro(this, &ListScreenState::keepingChanged);
+}
+
+QCoro::Task<bool> ListScreenState::showKept(quint64 generation) {
+    const QString name = keptName();
+    if (name.isEmpty())
+        co_return false;
+    QPointer<ListScreenState> self(this);
+    const Captured<std::optional<KeptPlace>> place = co_await capture(keptPlace());
+    if (!place || !place.value() || !self || generation != m_generation)
+        co_return false;
+    DatabaseService *database = place.value()->database;
+    const QueueOwner owner = place.value()->owner;
+    const Captured<std::optional<KeptList>> kept = co_await capture(database->keptList(owner, name));
+    if (!self || generation != m_generation)
+        co_return false;
+    if (!kept) {
+        qCWarning(lcUi) << "the kept rows of" << name << "could not be read:" << errorText(kept.error());
+        co_return false;
+    }
+    const KeptReader read = keptReader();
+    if (!kept.value() || !read)
+        co_return false;
+    // Ten thousand records take longer to read than a frame lasts: read beside the UI thread.
+    const QStringList rows = kept.value()->rows;
+    const QDateTime loadedAt = kept.value()->loadedAt;
+    auto job = [read, rows] { return read(rows); };
+    QFuture<ListPage> future = QtConcurrent::run(job);
+    const ListPage page = co_await future;
+    if (!self || generation != m_generation)
+        co_return false;
+    const QList<bool> fresh(page.ids.size(), true);
+    m_failure.reset();
+    // The kept rows give way to the back end's as soon as it answers again.
+    if (ConnectivityWatch *watch = connectivity()) {
+        connect(watch, &ConnectivityWatch::onlineChanged, this, &ListScreenState::onConnectivityChanged,
+                Qt::UniqueConnection);
+    }
+    setKeptAt(loadedAt);
+    showPage(1, page, fresh);
+    finishLoad();
+    co_return true;
 }
 
 void ListScreenState::showLoadError(std::optional<Failure> failure, QString message) {
     m_failure = std::move(failure);
+    setKeptAt({});
     setError(std::move(message));
     clearRows();
 }
@@ -184,6 +322,7 @@ QCoro::Task<> ListScreenState::walkPages(quint64 generation) {
                             << m_walk.recordsKept() << "records; more are not shown";
     }
     setPaging(false, QString());
+    keepRows();
 }
 
 void ListScreenState::setPaging(bool loadingMore, QString error) {

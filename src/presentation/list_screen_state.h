@@ -7,6 +7,9 @@
 #include "screen_state.h"
 
 #include <QAbstractItemModel>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QSortFilterProxyModel>
 #include <QString>
@@ -83,7 +86,11 @@ private:
 // reaches every record. `loadingMore` while a page is on its way; a failed page leaves what was
 // loaded and sets `moreError`, and `retryMore()` asks for that page again and goes on. A walk
 // stopped at its cap (PageWalk::kMaxPages / kMaxRecords) sets `capped`: the footer says more
-// records exist. Only the newest load reports, and only its walk goes on: a load started
+// records exist. A list that names its kept rows (`keptName`) has them kept on this computer after
+// each complete load (every page, bound to the back end and the account); when page 1 fails
+// because the back end cannot be reached, those rows are shown instead of the error view
+// (`offline`), searchable as ever, until a load succeeds. A refusal with an answer still shows
+// its error. Only the newest load reports, and only its walk goes on: a load started
 // before a reload or a `markStale()` cannot bring back what they replaced.
 class ListScreenState : public ScreenState {
     Q_OBJECT
@@ -99,6 +106,10 @@ class ListScreenState : public ScreenState {
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY pagingChanged)
     Q_PROPERTY(QString moreError READ moreError NOTIFY pagingChanged)
     Q_PROPERTY(bool capped READ capped NOTIFY pagingChanged)
+    // The rows shown are those kept on this computer from the last complete load, because the
+    // back end could not be reached; `keptAtText` is when they were loaded (local day and time).
+    Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
+    Q_PROPERTY(QString keptAtText READ keptAtText NOTIFY offlineChanged)
 
 public:
     explicit ListScreenState(QObject *parent = nullptr, int searchDelayMs = 0);
@@ -128,11 +139,19 @@ public:
     QCoro::Task<> pagesSettled();
     const PageWalk &pageWalk() const { return m_walk; }
 
+    bool offline() const { return m_keptAt.isValid(); }
+    QString keptAtText() const;
+    // Ends once the rows of the newest complete load are kept (at once when there is nothing
+    // to keep).
+    QCoro::Task<> keepingSettled();
+
 signals:
     void searchTextChanged();
     void appliedSearchChanged();
     void countsChanged();
     void pagingChanged();
+    void offlineChanged();
+    void keepingChanged();
 
 protected:
     // A list gives `fetch`, `showPage` and `clearRows`; the load is the base's.
@@ -146,6 +165,49 @@ protected:
     virtual void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) = 0;
     // Drops every row (an error is shown, or the list went stale).
     virtual void clearRows() = 0;
+
+    // The name this list's rows are kept under on this computer; empty (the default): never kept.
+    virtual QString keptName() const { return {}; }
+    // The loaded rows as texts to keep, in their order, and the reader that makes a page 1 of
+    // such texts again (texts it cannot read are left out). The reader runs off the UI thread,
+    // so it is a plain function: it cannot reach the list.
+    using KeptReader = ListPage (*)(const QStringList &rows);
+    virtual QStringList keptRows() const { return {}; }
+    virtual KeptReader keptReader() const { return nullptr; }
+    // Records as compact JSON texts and back (a text that is not a readable JSON object is left
+    // out); by default through Record::toJson and Record::fromJson.
+    template <typename Record, typename ToJson>
+    static QStringList keptTexts(const QList<Record> &records, ToJson toJson) {
+        QStringList texts;
+        texts.reserve(records.size());
+        for (const Record &record : records)
+            texts.append(QString::fromUtf8(QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact)));
+        return texts;
+    }
+    template <typename Record>
+    static QStringList keptTexts(const QList<Record> &records) {
+        return keptTexts(records, [](const Record &record) { return record.toJson(); });
+    }
+    template <typename Record, typename FromJson>
+    static QList<Record> fromKeptTexts(const QStringList &texts, FromJson fromJson) {
+        QList<Record> records;
+        records.reserve(texts.size());
+        for (const QString &text : texts) {
+            const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+            if (!document.isObject())
+                continue;
+            // A record this version cannot read any more is left out, like any unreadable text.
+            try {
+                records.append(fromJson(document.object()));
+            } catch (const std::exception &) {
+            }
+        }
+        return records;
+    }
+    template <typename Record>
+    static QList<Record> fromKeptTexts(const QStringList &texts) {
+        return fromKeptTexts<Record>(texts, [](const QJsonObject &json) { return Record::fromJson(json); });
+    }
 
     // A load started from the error or the empty view shows Loading (the centred busy
     // indicator) instead of keeping that view with its own busy look.
@@ -167,6 +229,12 @@ private:
     void resetPaging();
     QCoro::Task<> walkPages(quint64 generation);
     void setPaging(bool loadingMore, QString error);
+    void setKeptAt(QDateTime keptAt);
+    void onConnectivityChanged(bool online);
+    // Keeps the loaded rows once every page is in.
+    QCoro::Task<> keepRows();
+    // Shows the kept rows for a page 1 that could not reach the back end; false when none.
+    QCoro::Task<bool> showKept(quint64 generation);
 
     ListFilterModel m_filter;
     QString m_searchText;
@@ -180,4 +248,6 @@ private:
     bool m_capped = false;
     bool m_loadingOnRetry = false;
     std::optional<Failure> m_failure;
+    QDateTime m_keptAt;
+    int m_keeping = 0;
 };

@@ -57,12 +57,16 @@ QCoro::Task<> SplashController::checkAuthAsync() {
     const StoredSession stored = unreadable ? StoredSession() : read.value();
     std::optional<QString> token = stored.token;
     // An access token that expired while the program was closed: the stored refresh token may
-    // renew the session (single flight with every other caller of the client).
+    // renew the session (single flight with every other caller of the client). Only the back
+    // end's refusal ends it: while it cannot be reached the user stays signed in, offline, with
+    // the stored tokens untouched, and the session is renewed once the back end answers.
     if (stored.expiry && QDateTime::currentDateTime() > *stored.expiry && stored.refresh &&
         !stored.refresh->isEmpty() && api) {
         const ApiService::Renewal renewal = co_await api->renewSession();
-        if (renewal != ApiService::Renewal::renewed)
+        if (renewal == ApiService::Renewal::refused)
             token.reset();
+        else if (renewal == ApiService::Renewal::unreachable)
+            qCInfo(lcAuth) << "the back end cannot be reached; signed in offline";
     }
     if (unreadable) {
         const Captured<void> cleared = co_await capture(storage->clearAll());

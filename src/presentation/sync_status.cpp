@@ -6,6 +6,7 @@
 #include "core/utils/capture.h"
 #include "core/utils/iso8601.h"
 #include "data/repositories/repositories_providers.h"
+#include "data/services/connectivity_watch.h"
 #include "data/services/database_service.h"
 #include "transient_messenger.h"
 
@@ -19,7 +20,10 @@ constexpr qint64 kJustNowMs = 60 * 1000;
 
 const Provider<SyncStatus> syncStatusProvider{
     "syncStatusProvider", [](ProviderRegistry &r) {
-        return std::make_shared<SyncStatus>(r.read(syncServiceProvider), r.read(databaseServiceProvider));
+        auto status =
+            std::make_shared<SyncStatus>(r.read(syncServiceProvider), r.read(databaseServiceProvider));
+        status->setConnectivity(r.read(connectivityWatchProvider));
+        return status;
     }};
 
 SyncStatus::SyncStatus(SyncService *sync, DatabaseService *database, QObject *parent)
@@ -46,6 +50,19 @@ SyncStatus::SyncStatus(SyncService *sync, DatabaseService *database, QObject *pa
 }
 
 SyncStatus::~SyncStatus() = default;
+
+void SyncStatus::setConnectivity(ConnectivityWatch *watch) {
+    if (m_connectivity)
+        m_connectivity->disconnect(this);
+    m_connectivity = watch;
+    if (watch)
+        connect(watch, &ConnectivityWatch::onlineChanged, this, &SyncStatus::changed);
+    emit changed();
+}
+
+bool SyncStatus::online() const {
+    return !m_connectivity || m_connectivity->online();
+}
 
 SyncStatus *SyncStatus::create(QQmlEngine *, QJSEngine *) {
     SyncStatus *self = ProviderRegistry::current().read(syncStatusProvider);

@@ -6,11 +6,13 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class ConnectivityWatch;
 class DatabaseService;
 class QJSEngine;
 class QQmlEngine;
@@ -38,6 +40,8 @@ class SyncStatus : public QObject {
     // The local store's file is damaged: the banner says so and offers `setAsideStore()`.
     Q_PROPERTY(bool storeDamaged READ storeDamaged NOTIFY changed)
     Q_PROPERTY(bool settingAside READ settingAside NOTIFY changed)
+    // Whether the back end answers (ConnectivityWatch); true without a watch.
+    Q_PROPERTY(bool online READ online NOTIFY changed)
 
 public:
     enum Outcome { None, Syncing, Success, Partial, Failed };
@@ -49,6 +53,10 @@ public:
     ~SyncStatus() override;
 
     static SyncStatus *create(QQmlEngine *, QJSEngine *);
+
+    // Follows `watch` for `online` (the provider gives the window's watch).
+    void setConnectivity(ConnectivityWatch *watch);
+    bool online() const;
 
     int pendingCount() const { return m_pendingCount; }
     QString lastSyncKey() const;
@@ -84,6 +92,7 @@ private:
 
     SyncService *m_sync;
     DatabaseService *m_database;
+    QPointer<ConnectivityWatch> m_connectivity;
     Clock m_clock;
     int m_pendingCount = -1;
     std::optional<QDateTime> m_lastSync;

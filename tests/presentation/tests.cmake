@@ -23,3 +23,8 @@ tallyvane_add_test(tst_record_screen_states SOURCES ${CMAKE_CURRENT_LIST_DIR}/ts
                    LABELS ui DEVSERVER LIBS tallyvane_devserver_testsupport)
 tallyvane_add_test(tst_editor_states SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_editor_states.cpp
                    LABELS ui DEVSERVER LIBS tallyvane_devserver_testsupport)
+# Reading and staying signed in while the back end cannot be reached; the connection chip.
+tallyvane_add_test(tst_offline SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline.cpp
+                   LABELS offline DEVSERVER LIBS tallyvane_devserver_testsupport)
+tallyvane_add_test(tst_offline_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_window.cpp
+                   LABELS offline ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport)

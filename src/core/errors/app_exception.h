@@ -20,6 +20,13 @@ private:
     QByteArray m_utf8;
 };
 
+// A plain error whose cause is that the back end could not be reached: isConnectionError
+// recognises it whatever its message says.
+class UnreachableException : public AppException {
+public:
+    using AppException::AppException;
+};
+
 // A failure of the operating system's secret store, passed to callers unchanged.
 class SecureStorageException : public AppException {
 public:

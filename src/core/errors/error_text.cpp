@@ -27,6 +27,8 @@ bool isConnectionError(const std::exception_ptr &error) {
     QString text;
     try {
         std::rethrow_exception(error);
+    } catch (const UnreachableException &) {
+        return true;
     } catch (const TransportException &e) {
         switch (e.kind()) {
         case TransportErrorKind::connectionTimeout:

@@ -280,6 +280,28 @@ std::span<const Entry> extraEntries() {
          u"\u0627\u0644\u0641\u0627\u062a\u0648\u0631\u0629. "
          u"\u064a\u0631\u062c\u0649 \u0627\u0644\u0645\u062d\u0627\u0648\u0644\u0629 \u0645\u0631\u0629 "
          u"\u0623\u062e\u0631\u0649."},
+        // Reading and selling while the back end cannot be reached.
+        {u"offline_banner", u"Offline: showing what was loaded at {time}",
+         u"\u063a\u064a\u0631 \u0645\u062a\u0635\u0644: \u0639\u0631\u0636 \u0645\u0627 \u062a\u0645 "
+         u"\u062a\u062d\u0645\u064a\u0644\u0647 \u0641\u064a {time}"},
+        {u"connection_online", u"Online", u"\u0645\u062a\u0635\u0644"},
+        {u"connection_offline", u"Offline", u"\u063a\u064a\u0631 \u0645\u062a\u0635\u0644"},
+        {u"connection_offline_unsent", u"Offline \u00b7 {count} not sent",
+         u"\u063a\u064a\u0631 \u0645\u062a\u0635\u0644 \u00b7 {count} \u0644\u0645 "
+         u"\u062a\u064f\u0631\u0633\u0644"},
+        {u"connection_sending", u"Sending\u2026",
+         u"\u062c\u0627\u0631\u064d \u0627\u0644\u0625\u0631\u0633\u0627\u0644\u2026"},
+        {u"connection_state_name", u"Connection: {state}",
+         u"\u0627\u0644\u0627\u062a\u0635\u0627\u0644: {state}"},
+        {u"sign_out_unsent_warning",
+         u"{count} records are not sent yet. They stay on this computer and are sent when you sign in again "
+         u"to this account.",
+         u"{count} \u0633\u062c\u0644\u0627\u062a \u0644\u0645 \u062a\u064f\u0631\u0633\u0644 "
+         u"\u0628\u0639\u062f. \u0633\u062a\u0628\u0642\u0649 \u0639\u0644\u0649 \u0647\u0630\u0627 "
+         u"\u0627\u0644\u062d\u0627\u0633\u0648\u0628 \u0648\u062a\u064f\u0631\u0633\u0644 "
+         u"\u0639\u0646\u062f \u062a\u0633\u062c\u064a\u0644 \u062f\u062e\u0648\u0644\u0643 "
+         u"\u0645\u062c\u062f\u062f\u064b\u0627 \u0625\u0644\u0649 \u0647\u0630\u0627 "
+         u"\u0627\u0644\u062d\u0633\u0627\u0628."},
     };
     return table;
 }

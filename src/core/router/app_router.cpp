@@ -238,7 +238,8 @@ QCoro::Task<std::optional<QString>> AppRouter::redirect(QString location,
         const bool renewable = refresh && refresh.value() && !refresh.value()->isEmpty();
         if (renewable && (!watched || renewalObject)) {
             const SessionRenewal::Renewal renewed = co_await renewal->renewSession();
-            if (renewed == SessionRenewal::Renewal::renewed)
+            // An unreachable back end keeps the session (offline); only a refusal ends it.
+            if (renewed != SessionRenewal::Renewal::refused)
                 co_return std::nullopt; // signed in, and not on an entry location
             co_return QStringLiteral("/login");
         }

@@ -7,6 +7,7 @@
 #include "core/utils/capture.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "data/services/database_service.h"
 
 #include <QQuickItem>
 
@@ -53,6 +54,15 @@ QCoro::Task<> AuthService::performLogout(QPointer<QObject> screen) {
         // A store that cannot be cleared is treated as signed out by the router's redirect.
         if (!cleared)
             qCWarning(lcAuth) << "the secure store could not be cleared on sign-out";
+    }
+    // The lists kept for reading offline go with the session; unsent queue entries stay for the
+    // next sign-in of the same account at the same back end.
+    if (ProviderRegistry::hasCurrent()) {
+        DatabaseService *database = ProviderRegistry::current().read(databaseServiceProvider);
+        const Captured<void> forgotten = co_await capture(database->forgetKeptLists());
+        if (!forgotten)
+            qCWarning(lcAuth) << "the kept lists could not be erased on sign-out:"
+                              << errorText(forgotten.error());
     }
     if (!self || !self->m_router || !isShown(screen.data()))
         co_return;

@@ -149,6 +149,9 @@ QCoro::Task<TestDataLoader::Page<CustomerModel>> TestDataLoader::loadCustomersPa
     Captured<QJsonArray> answer = co_await capture(clientsPage(page));
     if (!answer) {
         qCWarning(lcApi) << "loading the customers failed:" << errorText(answer.error());
+        // The same words either way; the lists still tell an unreachable back end apart.
+        if (isConnectionError(answer.error()))
+            throw UnreachableException(QStringLiteral("Failed to load customers from cloud"));
         throw AppException(QStringLiteral("Failed to load customers from cloud"));
     }
     const QJsonArray clients = answer.takeValue();
@@ -165,6 +168,9 @@ QCoro::Task<TestDataLoader::Page<ItemModel>> TestDataLoader::loadItemsPage(int p
     Captured<QJsonArray> answer = co_await capture(itemsPage(page));
     if (!answer) {
         qCWarning(lcApi) << "loading the items failed:" << errorText(answer.error());
+        // The same words either way; the lists still tell an unreachable back end apart.
+        if (isConnectionError(answer.error()))
+            throw UnreachableException(QStringLiteral("Failed to load items from cloud"));
         throw AppException(QStringLiteral("Failed to load items from cloud"));
     }
     const QJsonArray items = answer.takeValue();

@@ -25,6 +25,31 @@ QJsonObject CustomerModel::toJson() const {
     };
 }
 
+CustomerModel CustomerModel::fromJson(const QJsonObject &json) {
+    const auto instant = [&](const char *key) {
+        return Iso8601::parse(json.value(QLatin1String(key)).toString()).value_or(QDateTime());
+    };
+    Fields f;
+    f.custLicNbr = json.value(QLatin1String("CustLicNbr")).toInteger();
+    f.custDataName = json.value(QLatin1String("CustDataName")).toString();
+    f.custPointID = json.value(QLatin1String("CustPointID")).toInteger();
+    f.custRowID = json.value(QLatin1String("CustRowID")).toInteger();
+    f.custID = json.value(QLatin1String("CustID")).toInteger();
+    f.custBarcode = json.value(QLatin1String("CustBarcode")).toString();
+    f.custName = json.value(QLatin1String("CustName")).toString();
+    f.custPhones = json.value(QLatin1String("CustPhones")).toString();
+    f.custAddress = json.value(QLatin1String("CustAddress")).toString();
+    f.custBalance = json.value(QLatin1String("CustBalance")).toDouble();
+    const QJsonValue remarks = json.value(QLatin1String("CustRemarks"));
+    if (remarks.isString())
+        f.custRemarks = remarks.toString();
+    f.custCreatedBy = json.value(QLatin1String("CustCreatedBy")).toString();
+    f.custCreatedDateTime = instant("CustCreatedDateTime");
+    f.custModifiedBy = json.value(QLatin1String("CustModifiedBy")).toString();
+    f.custModifiedDateTime = instant("CustModifiedDateTime");
+    return CustomerModel(std::move(f));
+}
+
 QString CustomerModel::toString() const {
     using RecordText::append;
     QString out = QStringLiteral("CustomerModel(");

@@ -6,7 +6,8 @@
 #include <optional>
 
 // A customer in the layout of the desktop accounting program's customer table. Built by the
-// loader from the back end's clients; written to JSON but never read from it.
+// loader from the back end's clients; written to JSON, and read back from that JSON only where this
+// computer kept it (the customers list kept for offline reading).
 class CustomerModel {
 public:
     struct Fields {
@@ -52,6 +53,8 @@ public:
     const Fields &fields() const { return m; }
 
     QJsonObject toJson() const;
+    // The customer of a toJson() object (missing members read as empty).
+    static CustomerModel fromJson(const QJsonObject &json);
     QString toString() const;
 
     bool operator==(const CustomerModel &) const = default;

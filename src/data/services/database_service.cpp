@@ -50,7 +50,7 @@ namespace {
 // Version 1 had the queue and the metadata only. Version 2 records when each entry was queued
 // and indexes the pending entries and the entries of one record. Version 3 records whose books
 // each entry belongs to (the back end's address and the account); older entries have neither
-// until the first sync binds them.
+// until the first sync binds them. Version 4 keeps the lists last loaded in full, by owner.
 constexpr const char *kCreateVersion3[] = {
     "CREATE TABLE sync_queue (id INTEGER PRIMARY KEY AUTOINCREMENT, operation TEXT NOT NULL,"
     " table_name TEXT NOT NULL, record_id TEXT NOT NULL, data TEXT NOT NULL,"
@@ -64,6 +64,13 @@ constexpr const char *kUpgrade1To2[] = {
     "ALTER TABLE sync_queue ADD COLUMN created_at TEXT",
     "CREATE INDEX sync_queue_pending ON sync_queue (id) WHERE synced = 0",
     "CREATE INDEX sync_queue_record ON sync_queue (record_id, id)",
+};
+constexpr const char *kUpgrade3To4[] = {
+    "CREATE TABLE kept_lists (server TEXT NOT NULL, account TEXT NOT NULL, list TEXT NOT NULL,"
+    " loaded_at TEXT NOT NULL, PRIMARY KEY (server, account, list))",
+    "CREATE TABLE kept_rows (server TEXT NOT NULL, account TEXT NOT NULL, list TEXT NOT NULL,"
+    " position INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY (server, account, list, position))"
+    " WITHOUT ROWID",
 };
 constexpr const char *kUpgrade2To3[] = {
     "ALTER TABLE sync_queue ADD COLUMN server TEXT",
@@ -476,11 +483,15 @@ private:
                 if (version == 1)
                     for (const char *sql : kUpgrade1To2)
                         db.exec(sql);
-                for (const char *sql : kUpgrade2To3)
-                    db.exec(sql);
+                if (version <= 2)
+                    for (const char *sql : kUpgrade2To3)
+                        db.exec(sql);
             }
-            startIdsAtRandom(db);
-            db.exec("PRAGMA user_version = 3");
+            for (const char *sql : kUpgrade3To4)
+                db.exec(sql);
+            if (version < 3)
+                startIdsAtRandom(db);
+            db.exec("PRAGMA user_version = 4");
             db.exec("COMMIT");
         } catch (...) {
             if (db.inTransaction())
@@ -783,5 +794,67 @@ QCoro::Task<> DatabaseService::updateSyncMetadata(QString value) {
         db.bind(stmt, 1, QString::fromLatin1(kLastSyncTimeKey));
         db.bind(stmt, 2, value);
         db.run(stmt);
+    });
+}
+
+QCoro::Task<> DatabaseService::keepList(QueueOwner owner, QString list, QStringList rows) {
+    return runVoidJob(m_engine.get(), true, [owner, list, rows](Connection &db) {
+        sqlite3_stmt *remove =
+            db.statement("DELETE FROM kept_rows WHERE server = ?1 AND account = ?2 AND list = ?3");
+        db.bind(remove, 1, owner.server);
+        db.bind(remove, 2, owner.account);
+        db.bind(remove, 3, list);
+        db.run(remove);
+        sqlite3_stmt *insert = db.statement(
+            "INSERT INTO kept_rows (server, account, list, position, data) VALUES (?1, ?2, ?3, ?4, ?5)");
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            db.bind(insert, 1, owner.server);
+            db.bind(insert, 2, owner.account);
+            db.bind(insert, 3, list);
+            db.bind(insert, 4, qint64(i));
+            db.bind(insert, 5, rows.at(i));
+            db.run(insert);
+            sqlite3_clear_bindings(insert);
+        }
+        sqlite3_stmt *time =
+            db.statement("INSERT INTO kept_lists (server, account, list, loaded_at) VALUES (?1, ?2, ?3,"
+                         " strftime('%Y-%m-%dT%H:%M:%fZ', 'now')) ON CONFLICT (server, account, list)"
+                         " DO UPDATE SET loaded_at = excluded.loaded_at");
+        db.bind(time, 1, owner.server);
+        db.bind(time, 2, owner.account);
+        db.bind(time, 3, list);
+        db.run(time);
+    });
+}
+
+QCoro::Task<std::optional<KeptList>> DatabaseService::keptList(QueueOwner owner, QString list) {
+    return runJob<std::optional<KeptList>>(m_engine.get(), false, [owner, list](Connection &db) {
+        sqlite3_stmt *time =
+            db.statement("SELECT loaded_at FROM kept_lists WHERE server = ?1 AND account = ?2 AND list = ?3");
+        db.bind(time, 1, owner.server);
+        db.bind(time, 2, owner.account);
+        db.bind(time, 3, list);
+        std::optional<KeptList> kept;
+        if (db.step(time))
+            kept = KeptList{QDateTime::fromString(Connection::text(time, 0), Qt::ISODateWithMs), {}};
+        sqlite3_reset(time);
+        if (!kept)
+            return kept;
+        sqlite3_stmt *rows = db.statement("SELECT data FROM kept_rows WHERE server = ?1 AND account = ?2"
+                                          " AND list = ?3 ORDER BY position");
+        db.bind(rows, 1, owner.server);
+        db.bind(rows, 2, owner.account);
+        db.bind(rows, 3, list);
+        while (db.step(rows))
+            kept->rows.append(Connection::text(rows, 0));
+        sqlite3_reset(rows);
+        return kept;
+    });
+}
+
+QCoro::Task<> DatabaseService::forgetKeptLists() {
+    return runVoidJob(m_engine.get(), true, [](Connection &db) {
+        db.exec("DELETE FROM kept_rows");
+        db.exec("DELETE FROM kept_lists");
     });
 }

@@ -3,10 +3,12 @@
 #include "core/errors/app_exception.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -56,6 +58,13 @@ struct QueueOwner {
     friend bool operator==(const QueueOwner &, const QueueOwner &) = default;
 };
 
+// The rows of one list as they were last loaded in full, kept for reading while the back end
+// cannot be reached: one text per record, in the list's order, and when they were loaded.
+struct KeptList {
+    QDateTime loadedAt;
+    QStringList rows;
+};
+
 namespace detail {
 class DatabaseEngine;
 }
@@ -72,7 +81,7 @@ signals:
     void damageChanged();
 };
 
-// The program's local store: the sync queue and the sync metadata in the SQLite file
+// The program's local store: the sync queue, the sync metadata and the kept lists in the SQLite file
 // "tallyvane.db". The file is opened by the first operation and the connection then serves the
 // whole run. All work happens on the store's own thread with its one connection; operations
 // are called from the thread that created the service (the UI thread) and resume there.
@@ -85,7 +94,7 @@ signals:
 // fresh one.
 class DatabaseService {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr auto kFileName = "tallyvane.db";
     static constexpr auto kLastSyncTimeKey = "last_sync_time";
 
@@ -131,6 +140,13 @@ public:
     // How many entries are pending (not yet acknowledged); with `owner`, only those waiting for
     // that owner: its own and those of nobody yet (see bindUnowned).
     QCoro::Task<int> pendingCount(std::optional<QueueOwner> owner = std::nullopt);
+
+    // Keeps `rows` as the list `list` of `owner` (in place of what was kept), loaded now.
+    QCoro::Task<> keepList(QueueOwner owner, QString list, QStringList rows);
+    // The rows kept for the list `list` of `owner`; nothing when none were kept.
+    QCoro::Task<std::optional<KeptList>> keptList(QueueOwner owner, QString list);
+    // Erases every kept list (sign-out).
+    QCoro::Task<> forgetKeptLists();
 
     // Emits changed() after each commit that wrote something (a queued entry, a mark, the last
     // sync time), before the writers resume.

@@ -47,7 +47,7 @@ private slots:
         QTest::addColumn<QString>("redirect"); // empty: let through
         QTest::newRow("renewed") << "object" << int(Renewal::renewed) << true << 1 << "";
         QTest::newRow("refused") << "object" << int(Renewal::refused) << true << 1 << "/login";
-        QTest::newRow("unreachable") << "object" << int(Renewal::unreachable) << true << 1 << "/login";
+        QTest::newRow("unreachable") << "object" << int(Renewal::unreachable) << true << 1 << "";
         QTest::newRow("no refresh token") << "object" << int(Renewal::renewed) << false << 0 << "/login";
         QTest::newRow("renewal destroyed") << "destroyed" << int(Renewal::renewed) << true << 0 << "/login";
         QTest::newRow("renewal not a QObject") << "plain" << int(Renewal::renewed) << true << 1 << "";

@@ -3,6 +3,7 @@ tallyvane_add_test(tst_api_service SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_api_ser
                    LIBS tallyvane_devserver_testsupport TIMEOUT 300)
 
 tallyvane_add_test(tst_database_service SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_database_service.cpp LABELS storage)
+tallyvane_add_test(tst_kept_lists SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kept_lists.cpp LABELS storage offline)
 
 # A child process the crash test kills at random moments.
 qt_add_executable(storage_helper ${CMAKE_CURRENT_LIST_DIR}/storage_helper.cpp)

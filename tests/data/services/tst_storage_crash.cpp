@@ -139,7 +139,7 @@ private slots:
             // The program's own store opens the file after the crash.
             {
                 DatabaseService db(path);
-                QCOMPARE(finish(db.database()), 3);
+                QCOMPARE(finish(db.database()), DatabaseService::kSchemaVersion);
                 finish(db.getPendingCachedTransactions());
                 if (!lastStamp.isEmpty())
                     QVERIFY(finish(db.getSyncMetadata()).value_or(QString()) >= lastStamp);

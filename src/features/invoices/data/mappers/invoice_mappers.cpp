@@ -13,3 +13,14 @@ Invoice InvoiceModelMapper::toEntity(const InvoiceModel &m) {
                    m.dueDate, std::move(lines), m.subtotal,     m.taxRate,       m.taxAmount,     m.discount,
                    m.total,   m.status,         m.notes,        m.paymentTerms};
 }
+
+InvoiceModel InvoiceModelMapper::toModel(const Invoice &e) {
+    QList<InvoiceItem> items;
+    items.reserve(e.items.size());
+    for (const InvoiceLineItem &line : e.items)
+        items.append(InvoiceItem{line.id, line.description, line.quantity, line.unitPrice, line.total});
+    return InvoiceModel{e.id,          e.invoiceNumber, e.customerName,   e.customerPhone, e.customerEmail,
+                        e.date,        e.dueDate,       std::move(items), e.subtotal,      e.taxRate,
+                        e.taxAmount,   e.discount,      e.total,          e.status,        e.notes,
+                        e.paymentTerms};
+}

@@ -32,6 +32,7 @@ Page {
     header: AppTitleBar {
         title: qsTr("invoices")
         actions: [
+            ConnectionChip {},
             ToolButton {
                 objectName: "logoutButton"
                 Accessible.name: qsTr("logout")

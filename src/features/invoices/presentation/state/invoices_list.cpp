@@ -4,6 +4,7 @@
 #include "core/registry/provider_registry.h"
 #include "core/utils/formatters.h"
 #include "features/invoices/data/invoices_providers.h"
+#include "features/invoices/data/mappers/invoice_mappers.h"
 #include "features/invoices/domain/usecases/get_invoices_use_case.h"
 
 #include <QSet>
@@ -61,6 +62,21 @@ void InvoicesList::showPage(int page, const ListPage &fetched, const QList<bool>
 
 void InvoicesList::clearRows() {
     m_cards.setInvoices({});
+}
+
+QStringList InvoicesList::keptRows() const {
+    return keptTexts(m_cards.invoices(),
+                     [](const Invoice &record) { return InvoiceModelMapper::toModel(record).toJson(); });
+}
+
+ListPage InvoicesList::keptPage(const QStringList &rows) {
+    QList<Invoice> records = fromKeptTexts<Invoice>(rows, [](const QJsonObject &json) {
+        return InvoiceModelMapper::toEntity(InvoiceModel::fromJson(json));
+    });
+    QStringList ids;
+    for (const Invoice &record : records)
+        ids.append(record.id);
+    return ListPage(std::move(records), std::move(ids));
 }
 
 void InvoicesList::upsertInvoice(const Invoice &invoice) {

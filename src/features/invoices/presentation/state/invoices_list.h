@@ -36,6 +36,10 @@ protected:
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
+    QString keptName() const override { return QStringLiteral("invoices"); }
+    QStringList keptRows() const override;
+    KeptReader keptReader() const override { return &keptPage; }
+    static ListPage keptPage(const QStringList &rows);
 
 private:
     GetInvoicesUseCase *m_useCase = nullptr;

@@ -123,6 +123,18 @@ void CustomersListState::clearRows() {
     m_model.setCustomers({});
 }
 
+QStringList CustomersListState::keptRows() const {
+    return keptTexts(m_model.customers());
+}
+
+ListPage CustomersListState::keptPage(const QStringList &rows) {
+    QList<CustomerModel> customers = fromKeptTexts<CustomerModel>(rows);
+    QStringList ids;
+    for (const CustomerModel &customer : customers)
+        ids.append(customer.custBarcode());
+    return ListPage(std::move(customers), std::move(ids));
+}
+
 void CustomersListState::touch() {
     m_clockText = pointClockText(QDateTime::currentDateTime());
     emit clockTextChanged();

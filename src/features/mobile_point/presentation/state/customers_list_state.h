@@ -71,6 +71,10 @@ protected:
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
+    QString keptName() const override { return QStringLiteral("customers"); }
+    QStringList keptRows() const override;
+    KeptReader keptReader() const override { return &keptPage; }
+    static ListPage keptPage(const QStringList &rows);
 
 private:
     void touch();

@@ -136,6 +136,18 @@ void ItemsListState::clearRows() {
     m_model.setItems({});
 }
 
+QStringList ItemsListState::keptRows() const {
+    return keptTexts(m_model.items());
+}
+
+ListPage ItemsListState::keptPage(const QStringList &rows) {
+    QList<ItemModel> items = fromKeptTexts<ItemModel>(rows);
+    QStringList ids;
+    for (const ItemModel &item : items)
+        ids.append(item.itmID());
+    return ListPage(std::move(items), std::move(ids));
+}
+
 void ItemsListState::touch() {
     m_clockText = pointClockText(QDateTime::currentDateTime());
     emit clockTextChanged();

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Tallyvane
 
 // The sales point's title bar: an optional back button and the title at the start, the time of
-// the last redraw and (on the tabs) the main menu at the end.
+// the last redraw and (on the tabs) the connection's state and the main menu at the end.
 ToolBar {
     id: bar
     property string title: ""
@@ -68,6 +68,12 @@ ToolBar {
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             color: AppTheme.appBarForeground
+        }
+        // The tabs' bars show the state of the connection before the menu.
+        Loader {
+            active: bar.showMainMenu
+            visible: active
+            sourceComponent: ConnectionChip {}
         }
         Loader {
             active: bar.showMainMenu

@@ -21,4 +21,23 @@ Payment toEntity(const PaymentModel &m) {
     };
 }
 
+PaymentModel toModel(const Payment &e) {
+    return PaymentModel{
+        .id = e.id,
+        .paymentNumber = e.paymentNumber,
+        .type = e.type,
+        .amount = e.amount,
+        .date = e.date,
+        .customerName = e.customerName,
+        .supplierName = e.supplierName,
+        .reference = e.reference,
+        .paymentMethod = e.paymentMethod,
+        .bankAccount = e.bankAccount,
+        .checkNumber = e.checkNumber,
+        .notes = e.notes,
+        .status = e.status,
+        .invoiceId = e.invoiceId,
+    };
+}
+
 } // namespace PaymentModelMapper

@@ -6,4 +6,6 @@
 // The wire form to the domain form: every field copied unchanged.
 namespace PaymentModelMapper {
 Payment toEntity(const PaymentModel &model);
-}
+// The way back, for payments kept on this computer.
+PaymentModel toModel(const Payment &payment);
+} // namespace PaymentModelMapper

@@ -24,6 +24,7 @@ Page {
     header: AppTitleBar {
         title: qsTr("payments")
         actions: [
+            ConnectionChip {},
             ToolButton {
                 objectName: "logoutButton"
                 Accessible.name: qsTr("logout")

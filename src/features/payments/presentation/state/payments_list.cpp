@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/formatters.h"
+#include "features/payments/data/mappers/payment_mappers.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/domain/usecases/get_payments_use_case.h"
 
@@ -55,4 +56,19 @@ void PaymentsList::showPage(int page, const ListPage &fetched, const QList<bool>
 
 void PaymentsList::clearRows() {
     m_cards.setPayments({});
+}
+
+QStringList PaymentsList::keptRows() const {
+    return keptTexts(m_cards.payments(),
+                     [](const Payment &record) { return PaymentModelMapper::toModel(record).toJson(); });
+}
+
+ListPage PaymentsList::keptPage(const QStringList &rows) {
+    QList<Payment> records = fromKeptTexts<Payment>(rows, [](const QJsonObject &json) {
+        return PaymentModelMapper::toEntity(PaymentModel::fromJson(json));
+    });
+    QStringList ids;
+    for (const Payment &record : records)
+        ids.append(record.id);
+    return ListPage(std::move(records), std::move(ids));
 }
