@@ -11,3 +11,6 @@ tallyvane_add_test(tst_invoice_details_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/
 set_property(TEST tst_invoice_details_window APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
 tallyvane_add_test(tst_document_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_document_files.cpp
                    LABELS security invoice-details)
+tallyvane_add_test(tst_invoice_document_languages
+                   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_document_languages.cpp LABELS invoice-details)
+set_property(TEST tst_invoice_document_languages APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
