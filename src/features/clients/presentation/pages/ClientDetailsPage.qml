@@ -300,107 +300,119 @@ DetailsScreen {
                         CardDivider { visible: screenState.openCount > 0 }
                         Repeater {
                             model: screenState.openCount > 0 ? screenState.buckets : []
-                            delegate: ItemDelegate {
-                                id: bucketRow
+                            // A bucket, and under it its invoices while it is chosen.
+                            delegate: ColumnLayout {
+                                id: bucket
                                 required property var modelData
-                                readonly property bool chosen: screenState.selectedBucket === modelData.bucket
-                                readonly property string label:
-                                    (AppLocalizations.revision, AppLocalizations.translate(modelData.key))
-                                objectName: "ageingBucket_" + modelData.bucket
                                 Layout.fillWidth: true
-                                enabled: modelData.count > 0
-                                leftPadding: 8
-                                rightPadding: 8
-                                text: label
-                                Accessible.name: label + ", " + modelData.count + ", " + page.amountText(modelData.amount)
-                                background: Rectangle {
-                                    radius: 8
-                                    color: bucketRow.chosen ? AppTheme.pressedOverlay
-                                         : bucketRow.hovered ? AppTheme.hoverOverlay : "transparent"
-                                }
-                                contentItem: RowLayout {
-                                    spacing: 8
-                                    Label {
-                                        Layout.fillWidth: true
-                                        text: bucketRow.label + "  (" + bucketRow.modelData.count + ")"
-                                        textFormat: Text.PlainText
-                                        font: AppTheme.bodyMedium
-                                        color: bucketRow.enabled ? AppTheme.textPrimary : AppTheme.muted
-                                        elide: Text.ElideRight
+                                spacing: 0
+                                ItemDelegate {
+                                    id: bucketRow
+                                    readonly property var modelData: bucket.modelData
+                                    readonly property bool chosen: screenState.selectedBucket === modelData.bucket
+                                    readonly property string label:
+                                        (AppLocalizations.revision, AppLocalizations.translate(modelData.key))
+                                    objectName: "ageingBucket_" + modelData.bucket
+                                    Layout.fillWidth: true
+                                    enabled: modelData.count > 0
+                                    leftPadding: 8
+                                    rightPadding: 8
+                                    text: label
+                                    Accessible.name: BidiText.plain(label + ", " + modelData.count + ", "
+                                                                    + page.amountText(modelData.amount))
+                                    background: Rectangle {
+                                        radius: 8
+                                        color: bucketRow.chosen ? AppTheme.pressedOverlay
+                                             : bucketRow.hovered ? AppTheme.hoverOverlay : "transparent"
                                     }
-                                    Label {
-                                        objectName: "amount"
-                                        text: page.amountText(bucketRow.modelData.amount)
-                                        textFormat: Text.PlainText
-                                        font: AppTheme.bodyMediumBold
-                                        color: bucketRow.enabled ? AppTheme.textPrimary : AppTheme.muted
-                                    }
-                                    AppIcon {
-                                        name: bucketRow.chosen ? "expand_less" : "expand_more"
-                                        size: 20
-                                        color: bucketRow.enabled ? AppTheme.textSecondary : "transparent"
-                                    }
-                                }
-                                onClicked: screenState.selectBucket(modelData.bucket)
-                            }
-                        }
-                        Repeater {
-                            model: screenState.selectedInvoices
-                            delegate: ItemDelegate {
-                                id: invoiceRow
-                                required property var modelData
-                                readonly property string dueText:
-                                    (AppLocalizations.revision, AppLocalizations.translate("due_on"))
-                                        .replace("{date}", BidiText.ltr(modelData.dueText))
-                                objectName: "openInvoice_" + modelData.invoiceNumber
-                                Layout.fillWidth: true
-                                leftPadding: 24
-                                rightPadding: 8
-                                text: modelData.invoiceNumber
-                                Accessible.name: modelData.invoiceNumber + ", " + BidiText.plain(dueText) + ", "
-                                                 + page.amountText(modelData.outstanding)
-                                background: Rectangle {
-                                    radius: 8
-                                    color: invoiceRow.down ? AppTheme.pressedOverlay
-                                         : invoiceRow.hovered ? AppTheme.hoverOverlay : "transparent"
-                                }
-                                contentItem: RowLayout {
-                                    spacing: 8
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        spacing: 0
+                                    contentItem: RowLayout {
+                                        spacing: 8
                                         Label {
                                             Layout.fillWidth: true
-                                            text: BidiText.ltr(invoiceRow.modelData.invoiceNumber)
+                                            text: bucketRow.label + "  (" + bucketRow.modelData.count + ")"
+                                            textFormat: Text.PlainText
+                                            font: AppTheme.bodyMedium
+                                            color: bucketRow.enabled ? AppTheme.textPrimary : AppTheme.muted
+                                            elide: Text.ElideRight
+                                        }
+                                        Label {
+                                            objectName: "amount"
+                                            text: page.amountText(bucketRow.modelData.amount)
+                                            Accessible.name: BidiText.plain(text)
                                             textFormat: Text.PlainText
                                             font: AppTheme.bodyMediumBold
-                                            color: AppTheme.primary
-                                            horizontalAlignment: Text.AlignLeft
+                                            color: bucketRow.enabled ? AppTheme.textPrimary : AppTheme.muted
                                         }
-                                        Label {
-                                            Layout.fillWidth: true
-                                            text: invoiceRow.dueText
-                                            textFormat: Text.PlainText
-                                            font: AppTheme.bodySmall
-                                            color: AppTheme.muted
-                                            horizontalAlignment: Text.AlignLeft
+                                        AppIcon {
+                                            name: bucketRow.chosen ? "expand_less" : "expand_more"
+                                            size: 20
+                                            color: bucketRow.enabled ? AppTheme.textSecondary : "transparent"
                                         }
                                     }
-                                    Label {
-                                        text: page.amountText(invoiceRow.modelData.outstanding)
-                                        textFormat: Text.PlainText
-                                        font: AppTheme.bodyMedium
-                                        color: page.orangeAmount
-                                    }
-                                    AppIcon {
-                                        name: "chevron_right"
-                                        size: 20
-                                        color: AppTheme.textSecondary
-                                        // Points along the reading direction.
-                                        transform: Scale { xScale: AppLocalizations.isRTL ? -1 : 1; origin.x: 10 }
+                                    onClicked: screenState.selectBucket(modelData.bucket)
+                                }
+                                Repeater {
+                                    model: bucketRow.chosen ? screenState.selectedInvoices : []
+                                    delegate: ItemDelegate {
+                                        id: invoiceRow
+                                        required property var modelData
+                                        readonly property string dueText:
+                                            (AppLocalizations.revision, AppLocalizations.translate("due_on"))
+                                                .replace("{date}", BidiText.ltr(modelData.dueText))
+                                        objectName: "openInvoice_" + modelData.invoiceNumber
+                                        Layout.fillWidth: true
+                                        leftPadding: 24
+                                        rightPadding: 8
+                                        text: modelData.invoiceNumber
+                                        Accessible.name: BidiText.plain(modelData.invoiceNumber + ", " + dueText + ", "
+                                                                        + page.amountText(modelData.outstanding))
+                                        background: Rectangle {
+                                            radius: 8
+                                            color: invoiceRow.down ? AppTheme.pressedOverlay
+                                                 : invoiceRow.hovered ? AppTheme.hoverOverlay : "transparent"
+                                        }
+                                        contentItem: RowLayout {
+                                            spacing: 8
+                                            ColumnLayout {
+                                                Layout.fillWidth: true
+                                                spacing: 0
+                                                Label {
+                                                    Layout.fillWidth: true
+                                                    text: BidiText.ltr(invoiceRow.modelData.invoiceNumber)
+                                                    Accessible.name: BidiText.plain(text)
+                                                    textFormat: Text.PlainText
+                                                    font: AppTheme.bodyMediumBold
+                                                    color: AppTheme.primary
+                                                    horizontalAlignment: Text.AlignLeft
+                                                }
+                                                Label {
+                                                    Layout.fillWidth: true
+                                                    text: invoiceRow.dueText
+                                                    Accessible.name: BidiText.plain(text)
+                                                    textFormat: Text.PlainText
+                                                    font: AppTheme.bodySmall
+                                                    color: AppTheme.muted
+                                                    horizontalAlignment: Text.AlignLeft
+                                                }
+                                            }
+                                            Label {
+                                                text: page.amountText(invoiceRow.modelData.outstanding)
+                                                Accessible.name: BidiText.plain(text)
+                                                textFormat: Text.PlainText
+                                                font: AppTheme.bodyMedium
+                                                color: page.orangeAmount
+                                            }
+                                            AppIcon {
+                                                name: "chevron_right"
+                                                size: 20
+                                                color: AppTheme.textSecondary
+                                                // Points along the reading direction.
+                                                transform: Scale { xScale: AppLocalizations.isRTL ? -1 : 1; origin.x: 10 }
+                                            }
+                                        }
+                                        onClicked: App.router.push("/invoice-details/" + encodeURIComponent(modelData.id))
                                     }
                                 }
-                                onClicked: App.router.push("/invoice-details/" + encodeURIComponent(modelData.id))
                             }
                         }
                     }
