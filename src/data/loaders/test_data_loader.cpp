@@ -4,8 +4,8 @@
 #include "core/errors/error_text.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/csv_parser.h"
-#include "core/utils/number_text.h"
 #include "core/utils/every_page.h"
+#include "core/utils/number_text.h"
 
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"

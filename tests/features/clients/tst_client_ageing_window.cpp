@@ -48,14 +48,17 @@ class TestClientAgeingWindow : public QObject {
     std::unique_ptr<Running> m_run;
     QHash<QString, QJsonObject> m_invoices; // by role: part, notDue, old, settled
 
-    QQuickItem *find(const QString &name) const { return findVisibleItem(m_run->window()->contentItem(), name); }
+    QQuickItem *find(const QString &name) const {
+        return findVisibleItem(m_run->window()->contentItem(), name);
+    }
 
     QJsonObject createInvoice(double total, int dueInDays, const QString &status) {
         return TestSupport::finish(m_run->api->createInvoice(invoiceBody(total, dueInDays, status)));
     }
     void pay(const QString &invoiceId, double amount) {
-        const QJsonObject body{{"type", "received"},      {"amount", amount},  {"date", dueIn(0)},
-                               {"customer_name", kClient}, {"payment_method", "cash"}, {"status", "completed"},
+        const QJsonObject body{{"type", "received"},       {"amount", amount},
+                               {"date", dueIn(0)},         {"customer_name", kClient},
+                               {"payment_method", "cash"}, {"status", "completed"},
                                {"invoice_id", invoiceId}};
         TestSupport::finish(m_run->api->createPayment(QCborMap::fromJsonObject(body)));
     }
@@ -72,9 +75,10 @@ class TestClientAgeingWindow : public QObject {
         m_run->waitForTransitions();
         QPointer<ClientDetailsState> state;
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT((state = TestSupport::stateIn<ClientDetailsState>(m_run->window()->contentItem())) &&
-                                         state->phase() == ScreenState::Ready && !state->busy(),
-                                     15000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (state = TestSupport::stateIn<ClientDetailsState>(m_run->window()->contentItem())) &&
+                    state->phase() == ScreenState::Ready && !state->busy(),
+                15000);
         }();
         m_run->waitForTransitions();
         return state;
@@ -100,20 +104,21 @@ private slots:
     void initTestCase() {
         QCOMPARE(QDateTime(QDate(2026, 11, 12), QTime(0, 0)).offsetFromUtc(), 3 * 3600); // TZ=Asia/Riyadh
         QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-        m_run = std::make_unique<Running>(TestSupport::AppSetup{.baseUrl = m_server.baseUrl(), .signInAs = "demo"});
+        m_run = std::make_unique<Running>(
+            TestSupport::AppSetup{.baseUrl = m_server.baseUrl(), .signInAs = "demo"});
         QVERIFY(QTest::qWaitForWindowExposed(m_run->window()));
         QTRY_COMPARE_WITH_TIMEOUT(m_run->location(), QStringLiteral("/clients"), 10000);
         // The client as the back end would give it, and its invoices and payments made there.
-        QVERIFY(m_server.setFault(QJsonObject{
-            {"path", "/v1/clients/c-age"},
-            {"exact", true},
-            {"method", "GET"},
-            {"status", 200},
-            {"content_type", "application/json"},
-            {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"id", "c-age"},
-                                                                 {"name", kClient},
-                                                                 {"phone_number", "0500000000"}})
-                                           .toJson())}}));
+        QVERIFY(m_server.setFault(
+            QJsonObject{{"path", "/v1/clients/c-age"},
+                        {"exact", true},
+                        {"method", "GET"},
+                        {"status", 200},
+                        {"content_type", "application/json"},
+                        {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"id", "c-age"},
+                                                                             {"name", kClient},
+                                                                             {"phone_number", "0500000000"}})
+                                                       .toJson())}}));
         m_invoices["part"] = createInvoice(1000, -10, "sent");
         m_invoices["notDue"] = createInvoice(250, 5, "sent");
         m_invoices["old"] = createInvoice(500, -95, "overdue");
@@ -134,7 +139,8 @@ private slots:
         ClientDetailsState *state = open();
         QVERIFY(state);
         QCOMPARE(state->ageingPhase(), ClientDetailsState::AgeingReady);
-        // 600 left of the part-paid one, 250 not due, 500 over 90 days; the settled and the draft owe nothing.
+        // 600 left of the part-paid one, 250 not due, 500 over 90 days; the settled and the draft owe
+        // nothing.
         QCOMPARE(state->owedTotal(), 1350.0);
         QCOMPARE(state->openCount(), 3);
         const QVariantList buckets = state->buckets();
@@ -158,7 +164,8 @@ private slots:
         QVERIFY(!find("ageingBucket_2")->isEnabled()); // nothing 31-60 days
         TALLYVANE_VERIFY_CONTROLS_NAMED(m_run->window()->contentItem());
         scrollTo(find("ageingCard"));
-        TestSupport::saveScreenshot(m_run->window(), QStringLiteral("client-ageing-") + QTest::currentDataTag());
+        TestSupport::saveScreenshot(m_run->window(),
+                                    QStringLiteral("client-ageing-") + QTest::currentDataTag());
         scrollTo(row);
         m_run->clickCentre(row);
         QTRY_COMPARE(m_run->location(),
@@ -177,15 +184,16 @@ private slots:
         QVERIFY(!find("ageingBody"));
         QVERIFY(m_server.clearFaults());
         // The client's record again (clearing dropped it).
-        QVERIFY(m_server.setFault(QJsonObject{
-            {"path", "/v1/clients/c-age"},
-            {"exact", true},
-            {"method", "GET"},
-            {"status", 200},
-            {"content_type", "application/json"},
-            {"body", QString::fromUtf8(
-                         QJsonDocument(QJsonObject{{"id", "c-age"}, {"name", kClient}, {"phone_number", "0500000000"}})
-                             .toJson())}}));
+        QVERIFY(m_server.setFault(
+            QJsonObject{{"path", "/v1/clients/c-age"},
+                        {"exact", true},
+                        {"method", "GET"},
+                        {"status", 200},
+                        {"content_type", "application/json"},
+                        {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"id", "c-age"},
+                                                                             {"name", kClient},
+                                                                             {"phone_number", "0500000000"}})
+                                                       .toJson())}}));
         QQuickItem *retry = find("ageingRetry");
         scrollTo(retry);
         m_run->clickCentre(retry);

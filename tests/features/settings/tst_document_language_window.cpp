@@ -62,7 +62,8 @@ private slots:
                  AppLocalizations::instance()->translate("document_language_en"));
         QVERIFY(!r.preferences->values.contains("document_language"));
         TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
-        TestSupport::saveScreenshot(r.window(), QStringLiteral("document-language-row-") + QTest::currentDataTag());
+        TestSupport::saveScreenshot(r.window(),
+                                    QStringLiteral("document-language-row-") + QTest::currentDataTag());
         for (const QString &code : {QStringLiteral("ar"), QStringLiteral("both"), QStringLiteral("en")}) {
             pick(r, code);
             QTRY_COMPARE(r.preferences->values.value("document_language"), code);
@@ -76,7 +77,8 @@ private slots:
                                          : QStringList{"English", "Arabic", "Arabic and English"};
         QCOMPARE(rowTexts(r), expected);
         TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
-        TestSupport::saveScreenshot(r.window(), QStringLiteral("document-language-sheet-") + QTest::currentDataTag());
+        TestSupport::saveScreenshot(r.window(),
+                                    QStringLiteral("document-language-sheet-") + QTest::currentDataTag());
     }
 
     void theStoredChoiceIsShownAndARefusedOneGoesBack() {
@@ -93,7 +95,8 @@ private slots:
                      AppLocalizations::instance()->translate("document_language_both"));
         QCOMPARE(r.preferences->values.value("document_language"), QStringLiteral("both"));
         QTRY_VERIFY(!shown.isEmpty());
-        QCOMPARE(shown.last().at(0).toString(), AppLocalizations::instance()->translate("document_language_save_failed"));
+        QCOMPARE(shown.last().at(0).toString(),
+                 AppLocalizations::instance()->translate("document_language_save_failed"));
         QCOMPARE(shown.last().at(1).toInt(), int(TransientMessenger::Failure));
     }
 };

@@ -104,8 +104,9 @@ Ageing ageing(const QString &customerName, const QList<Invoice> &invoices, const
         open.bucket = bucketOf(open.daysPastDue);
         result.invoices.append(open);
     }
-    std::stable_sort(result.invoices.begin(), result.invoices.end(),
-                     [](const OpenInvoice &a, const OpenInvoice &b) { return a.daysPastDue > b.daysPastDue; });
+    std::stable_sort(
+        result.invoices.begin(), result.invoices.end(),
+        [](const OpenInvoice &a, const OpenInvoice &b) { return a.daysPastDue > b.daysPastDue; });
     for (const OpenInvoice &open : std::as_const(result.invoices)) {
         const auto b = size_t(open.bucket);
         result.outstanding[b] += open.outstanding;

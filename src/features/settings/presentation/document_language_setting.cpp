@@ -16,7 +16,8 @@ DocumentLanguageSetting::DocumentLanguageSetting(QObject *parent)
 }
 
 QStringList DocumentLanguageSetting::codes() {
-    return {DocumentLanguages::code(DocumentLanguage::English), DocumentLanguages::code(DocumentLanguage::Arabic),
+    return {DocumentLanguages::code(DocumentLanguage::English),
+            DocumentLanguages::code(DocumentLanguage::Arabic),
             DocumentLanguages::code(DocumentLanguage::Both)};
 }
 

@@ -43,7 +43,8 @@ QString run(const QString &program, const QStringList &args) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+        return QStringLiteral("<%1 failed: %2>")
+            .arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -78,8 +79,10 @@ struct Pdf {
     }
     // The text as pdftotext gives it, in logical order, direction marks removed.
     QString raw() const {
-        QString out = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        out.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+        QString out =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        out.remove(
+            QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
         return out;
     }
     // The same with Arabic presentation forms folded to their letters.
@@ -87,8 +90,8 @@ struct Pdf {
     // Every word with its box (points from the top left of the page), letters folded.
     QList<Word> words() const {
         const QString html = run(QStringLiteral("pdftotext"), {"-bbox", path, "-"});
-        const QRegularExpression re(
-            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)<"));
+        const QRegularExpression re(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)<"));
         QList<Word> out;
         for (const QRegularExpressionMatch &m : re.globalMatch(html))
             out.append({m.captured(3).normalized(QString::NormalizationForm_KC), m.captured(1).toDouble(),
@@ -115,7 +118,8 @@ struct Pdf {
 // Without blanks and direction marks: pdftotext splits Arabic words at kerned joints and moves
 // the blanks around a comma.
 QString squeezed(QString text) {
-    text.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    text.remove(
+        QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
     return text;
 }
 
@@ -124,7 +128,8 @@ constexpr double kPageMiddle = 595.0 / 2;
 
 bool hasPresentationForms(const QString &text) {
     for (const QChar c : text)
-        if ((c.unicode() >= 0xFB50 && c.unicode() <= 0xFDFF) || (c.unicode() >= 0xFE70 && c.unicode() <= 0xFEFF))
+        if ((c.unicode() >= 0xFB50 && c.unicode() <= 0xFDFF) ||
+            (c.unicode() >= 0xFE70 && c.unicode() <= 0xFEFF))
             return true;
     return false;
 }
@@ -147,12 +152,18 @@ private slots:
         const int en = int(DocumentLanguage::English);
         const int ar = int(DocumentLanguage::Arabic);
         const int both = int(DocumentLanguage::Both);
-        QTest::newRow("en subtotal") << en << "subtotal" << "Subtotal";
-        QTest::newRow("ar subtotal") << ar << "subtotal" << "المجموع الفرعي";
-        QTest::newRow("both subtotal") << both << "subtotal" << "Subtotal / المجموع الفرعي";
-        QTest::newRow("en bill to") << en << "doc_bill_to" << "Bill To";
-        QTest::newRow("ar paid") << ar << "doc_paid" << "مدفوعة";
-        QTest::newRow("both paid") << both << "doc_paid" << "PAID / مدفوعة";
+        QTest::newRow("en subtotal") << en << "subtotal"
+                                     << "Subtotal";
+        QTest::newRow("ar subtotal") << ar << "subtotal"
+                                     << "المجموع الفرعي";
+        QTest::newRow("both subtotal") << both << "subtotal"
+                                       << "Subtotal / المجموع الفرعي";
+        QTest::newRow("en bill to") << en << "doc_bill_to"
+                                    << "Bill To";
+        QTest::newRow("ar paid") << ar << "doc_paid"
+                                 << "مدفوعة";
+        QTest::newRow("both paid") << both << "doc_paid"
+                                   << "PAID / مدفوعة";
     }
     void labelsFollowTheLanguage() {
         QFETCH(int, language);
@@ -166,25 +177,48 @@ private slots:
             return text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}\\x{202C}]")));
         };
         QCOMPARE(InvoiceDocument::taxLabel(7.5), QStringLiteral("Tax (7.5%): "));
-        QCOMPARE(plain(InvoiceDocument::taxLabel(15, DocumentLanguage::Arabic)), QStringLiteral("الضريبة (15%): "));
+        QCOMPARE(plain(InvoiceDocument::taxLabel(15, DocumentLanguage::Arabic)),
+                 QStringLiteral("الضريبة (15%): "));
         QCOMPARE(plain(InvoiceDocument::taxLabel(5, DocumentLanguage::Both)),
                  QStringLiteral("Tax (5%) / الضريبة (5%): "));
         // The rate reads left to right inside the Arabic label.
-        QVERIFY(InvoiceDocument::taxLabel(15, DocumentLanguage::Arabic).contains(QStringLiteral("\u202A\u200E15%\u202C\u200F")));
+        QVERIFY(InvoiceDocument::taxLabel(15, DocumentLanguage::Arabic)
+                    .contains(QStringLiteral("\u202A\u200E15%\u202C\u200F")));
     }
 
     // Every label in Arabic, shaped; the page right to left: the letterhead and the customer at the
     // right, the table's first column at the right, the totals at the left; amounts, numbers and
     // dates read left to right.
     void theArabicDocument() {
-        const Pdf pdf(InvoiceDocument::render(sample(), InvoiceDocument::a4Layout(), {}, DocumentLanguage::Arabic),
-                      QStringLiteral("invoice-document-ar"));
+        const Pdf pdf(
+            InvoiceDocument::render(sample(), InvoiceDocument::a4Layout(), {}, DocumentLanguage::Arabic),
+            QStringLiteral("invoice-document-ar"));
         const QString text = squeezed(pdf.text());
-        for (const char *expected :
-             {"نظام محاسبي", "ص.ب", "الرياض، المملكة العربية السعودية", "الهاتف", "فاتورة", "رقم الفاتورة",
-              "INV-2026-005", "التاريخ", "2026-01-05", "تاريخ الاستحقاق", "2026-02-04", "فاتورة إلى", "صنف",
-              "الكمية", "سعر الوحدة", "الإجمالي", "المجموع الفرعي", "الضريبة", "الخصم", "ملاحظات",
-              "لتعاملكم معنا", "-25.00", "119.38", "+966 11 123 4567", "شركة التقنية الحديثة"})
+        for (const char *expected : {"نظام محاسبي",
+                                     "ص.ب",
+                                     "الرياض، المملكة العربية السعودية",
+                                     "الهاتف",
+                                     "فاتورة",
+                                     "رقم الفاتورة",
+                                     "INV-2026-005",
+                                     "التاريخ",
+                                     "2026-01-05",
+                                     "تاريخ الاستحقاق",
+                                     "2026-02-04",
+                                     "فاتورة إلى",
+                                     "صنف",
+                                     "الكمية",
+                                     "سعر الوحدة",
+                                     "الإجمالي",
+                                     "المجموع الفرعي",
+                                     "الضريبة",
+                                     "الخصم",
+                                     "ملاحظات",
+                                     "لتعاملكم معنا",
+                                     "-25.00",
+                                     "119.38",
+                                     "+966 11 123 4567",
+                                     "شركة التقنية الحديثة"})
             QVERIFY2(text.contains(squeezed(QString::fromUtf8(expected))),
                      qPrintable(QString::fromUtf8(expected) + "\n" + pdf.text()));
         for (const char *english : {"Bill", "Subtotal", "Unit", "Thank", "INVOICE", "Qty", "Date"})
@@ -200,7 +234,8 @@ private slots:
         // The facts and the totals at the left.
         for (const char *left : {"INV-2026-005", "2026-01-05", "137.50", "-25.00", "119.38"}) {
             const Word w = pdf.word(QString::fromUtf8(left));
-            QVERIFY2(w.xMin >= 0 && w.xMin < kPageMiddle, qPrintable(QStringLiteral("%1 at %2").arg(left).arg(w.xMin)));
+            QVERIFY2(w.xMin >= 0 && w.xMin < kPageMiddle,
+                     qPrintable(QStringLiteral("%1 at %2").arg(left).arg(w.xMin)));
         }
         // An amount reads as on the English page: the sign before the digits, the symbol after them.
         const Word discount = pdf.word(QStringLiteral("-25.00"));
@@ -212,21 +247,39 @@ private slots:
         const QList<Word> tax = pdf.line(pdf.word(QStringLiteral("6.88")).yMin);
         QVERIFY(tax.size() > 4);
         QCOMPARE(tax.first().text, QStringLiteral("6.88"));
-        const auto rate = std::find_if(tax.begin(), tax.end(), [](const Word &w) { return w.text.contains(u'5'); });
+        const auto rate =
+            std::find_if(tax.begin(), tax.end(), [](const Word &w) { return w.text.contains(u'5'); });
         QVERIFY(rate != tax.end());
-        QVERIFY2(rate->text.startsWith(u'5') || rate->text.startsWith(QStringLiteral("(5")), qPrintable(rate->text));
+        QVERIFY2(rate->text.startsWith(u'5') || rate->text.startsWith(QStringLiteral("(5")),
+                 qPrintable(rate->text));
     }
 
     // Each label in English and Arabic side by side on the English page.
     void theBilingualDocument() {
-        const Pdf pdf(InvoiceDocument::render(sample(), InvoiceDocument::a4Layout(), {}, DocumentLanguage::Both),
-                      QStringLiteral("invoice-document-both"));
+        const Pdf pdf(
+            InvoiceDocument::render(sample(), InvoiceDocument::a4Layout(), {}, DocumentLanguage::Both),
+            QStringLiteral("invoice-document-both"));
         const QString text = squeezed(pdf.text());
-        for (const char *expected :
-             {"Accounting System /", "نظام محاسبي", "Invoice # /", "رقم الفاتورة", "Bill To /", "فاتورة إلى",
-              "Unit Price /", "سعر الوحدة", "Subtotal /", "المجموع الفرعي", "Tax (5%) /", "الضريبة", "Notes /",
-              "ملاحظات", "Thank you for your business! /", "لتعاملكم معنا", "INV-2026-005", "2026-01-05",
-              "-25.00", "119.38"})
+        for (const char *expected : {"Accounting System /",
+                                     "نظام محاسبي",
+                                     "Invoice # /",
+                                     "رقم الفاتورة",
+                                     "Bill To /",
+                                     "فاتورة إلى",
+                                     "Unit Price /",
+                                     "سعر الوحدة",
+                                     "Subtotal /",
+                                     "المجموع الفرعي",
+                                     "Tax (5%) /",
+                                     "الضريبة",
+                                     "Notes /",
+                                     "ملاحظات",
+                                     "Thank you for your business! /",
+                                     "لتعاملكم معنا",
+                                     "INV-2026-005",
+                                     "2026-01-05",
+                                     "-25.00",
+                                     "119.38"})
             QVERIFY2(text.contains(squeezed(QString::fromUtf8(expected))),
                      qPrintable(QString::fromUtf8(expected) + "\n" + pdf.text()));
         QVERIFY2(hasPresentationForms(pdf.raw()), qPrintable(pdf.raw()));
@@ -249,11 +302,16 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("mark");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("en paid") << int(DocumentLanguage::English) << "paid" << "PAID" << true;
-        QTest::newRow("ar paid") << int(DocumentLanguage::Arabic) << "paid" << "مدفوعة" << true;
-        QTest::newRow("both paid") << int(DocumentLanguage::Both) << "paid" << "PAID" << true;
-        QTest::newRow("en sent") << int(DocumentLanguage::English) << "sent" << "PAID" << false;
-        QTest::newRow("ar overdue") << int(DocumentLanguage::Arabic) << "overdue" << "مدفوعة" << false;
+        QTest::newRow("en paid") << int(DocumentLanguage::English) << "paid"
+                                 << "PAID" << true;
+        QTest::newRow("ar paid") << int(DocumentLanguage::Arabic) << "paid"
+                                 << "مدفوعة" << true;
+        QTest::newRow("both paid") << int(DocumentLanguage::Both) << "paid"
+                                   << "PAID" << true;
+        QTest::newRow("en sent") << int(DocumentLanguage::English) << "sent"
+                                 << "PAID" << false;
+        QTest::newRow("ar overdue") << int(DocumentLanguage::Arabic) << "overdue"
+                                    << "مدفوعة" << false;
     }
     void aPaidInvoiceIsMarked() {
         QFETCH(int, language);
@@ -262,10 +320,11 @@ private slots:
         QFETCH(bool, shown);
         InvoiceModel m = sample();
         m.status = status;
-        const QString look =
-            shown ? QStringLiteral("invoice-document-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')
-                  : QString();
-        const Pdf pdf(InvoiceDocument::render(m, InvoiceDocument::a4Layout(), {}, DocumentLanguage(language)), look);
+        const QString look = shown ? QStringLiteral("invoice-document-") +
+                                         QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')
+                                   : QString();
+        const Pdf pdf(InvoiceDocument::render(m, InvoiceDocument::a4Layout(), {}, DocumentLanguage(language)),
+                      look);
         const QString text = squeezed(pdf.text());
         QCOMPARE(text.contains(mark), shown);
         if (!shown)
@@ -275,8 +334,9 @@ private slots:
                      qPrintable(pdf.text()));
         // Under the total, above the notes.
         QVERIFY2(text.indexOf(mark) > text.indexOf(QStringLiteral("119.38")), qPrintable(pdf.text()));
-        const QString notes = DocumentLanguage(language) == DocumentLanguage::Arabic ? QStringLiteral("ملاحظات")
-                                                                                      : QStringLiteral("Notes");
+        const QString notes = DocumentLanguage(language) == DocumentLanguage::Arabic
+                                  ? QStringLiteral("ملاحظات")
+                                  : QStringLiteral("Notes");
         QVERIFY2(text.indexOf(mark) < text.indexOf(notes), qPrintable(pdf.text()));
         // On the totals' side: the mark's first word (leftmost) on the same side as the total.
         const Word total = pdf.word(QStringLiteral("119.38"));
@@ -293,14 +353,16 @@ private slots:
     // start side with the page, and everything still fits one page.
     void anArabicTaxInvoice() {
         const SellerProfile seller{QStringLiteral("مؤسسة النخيل للتجارة"), QStringLiteral("310122393500003")};
-        const Pdf pdf(InvoiceDocument::render(sample(), InvoiceDocument::a4Layout(), seller, DocumentLanguage::Arabic),
-                      QStringLiteral("invoice-document-ar-seller"));
+        const Pdf pdf(
+            InvoiceDocument::render(sample(), InvoiceDocument::a4Layout(), seller, DocumentLanguage::Arabic),
+            QStringLiteral("invoice-document-ar-seller"));
         const QString text = squeezed(pdf.text());
         QVERIFY2(text.contains(QStringLiteral("SimplifiedTaxInvoice")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("فاتورةضريبيةمبسطة")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("الرقمالضريبي")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("310122393500003")), qPrintable(text));
-        QVERIFY2(run(QStringLiteral("pdfinfo"), {pdf.path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))),
+        QVERIFY2(run(QStringLiteral("pdfinfo"), {pdf.path})
+                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))),
                  "one page");
     }
 };

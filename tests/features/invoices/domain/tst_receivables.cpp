@@ -90,9 +90,10 @@ private slots:
         QTest::newRow("a cent short") << "sent" << QList<Payment>{payment(id, 1149.99)} << 0.01;
         QTest::newRow("paid beyond") << "sent" << QList<Payment>{payment(id, 1200)} << -1.0;
         QTest::newRow("pending payment") << "sent" << QList<Payment>{payment(id, 400, "pending")} << 1150.0;
-        QTest::newRow("issued payment") << "sent" << QList<Payment>{payment(id, 400, "completed", "issued")}
-                                        << 1150.0;
-        QTest::newRow("another invoice's payment") << "sent" << QList<Payment>{payment("inv-8", 400)} << 1150.0;
+        QTest::newRow("issued payment")
+            << "sent" << QList<Payment>{payment(id, 400, "completed", "issued")} << 1150.0;
+        QTest::newRow("another invoice's payment")
+            << "sent" << QList<Payment>{payment("inv-8", 400)} << 1150.0;
         QTest::newRow("payment naming none") << "sent" << QList<Payment>{payment(QString(), 400)} << 1150.0;
         QTest::newRow("draft") << "draft" << QList<Payment>{} << -1.0;
         QTest::newRow("cancelled") << "cancelled" << QList<Payment>{} << -1.0;
@@ -113,7 +114,8 @@ private slots:
         QCOMPARE(ageing.invoices.size(), 1);
         QVERIFY(qAbs(ageing.invoices.first().outstanding - outstanding) < 1e-9);
         QVERIFY(qAbs(ageing.outstanding[size_t(Bucket::Days1To30)] - outstanding) < 1e-9);
-        QVERIFY(qAbs(Receivables::paidTowards(QStringLiteral("inv-7"), payments) - (1150 - outstanding)) < 1e-9);
+        QVERIFY(qAbs(Receivables::paidTowards(QStringLiteral("inv-7"), payments) - (1150 - outstanding)) <
+                1e-9);
     }
 
     // Invoices belong to the customer by the name they carry; payments reach invoices by id,
@@ -146,8 +148,9 @@ private slots:
         QCOMPARE(ageing.inBucket(Bucket::Days31To60).size(), 2);
         // An Arabic name matches as written; an empty name matches nothing.
         QCOMPARE(Receivables::ageing(QStringLiteral("شركة التقنية"), invoices, {}, today).total, 70.0);
-        QVERIFY(Receivables::ageing(QStringLiteral("  "), {invoice("g", "", 10, localMidnight(today))}, {}, today)
-                    .invoices.isEmpty());
+        QVERIFY(
+            Receivables::ageing(QStringLiteral("  "), {invoice("g", "", 10, localMidnight(today))}, {}, today)
+                .invoices.isEmpty());
     }
 };
 

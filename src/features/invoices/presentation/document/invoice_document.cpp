@@ -228,17 +228,18 @@ private:
         }
         // The seller as the tax code names it, else the sample letterhead; at the start.
         const Column letterhead =
-            taxInvoice ? column({{m_seller.name, 18, true},
-                                 {text("doc_vat_number") + QStringLiteral(": ") + number(m_seller.vatNumber), 12}},
-                                half, start())
-                       : column({{QStringLiteral("Tallyvane"), 24, true},
-                                 {text("doc_accounting_system"), 14},
-                                 {QString(), -10},
-                                 {text("doc_po_box") + QStringLiteral(" ") + number(QStringLiteral("12345")), 12},
-                                 {text("doc_city"), 12},
-                                 {text("phone") + QStringLiteral(": ") + number(QStringLiteral("+966 11 123 4567")),
-                                  12}},
-                                half, start());
+            taxInvoice
+                ? column({{m_seller.name, 18, true},
+                          {text("doc_vat_number") + QStringLiteral(": ") + number(m_seller.vatNumber), 12}},
+                         half, start())
+                : column({{QStringLiteral("Tallyvane"), 24, true},
+                          {text("doc_accounting_system"), 14},
+                          {QString(), -10},
+                          {text("doc_po_box") + QStringLiteral(" ") + number(QStringLiteral("12345")), 12},
+                          {text("doc_city"), 12},
+                          {text("phone") + QStringLiteral(": ") + number(QStringLiteral("+966 11 123 4567")),
+                           12}},
+                         half, start());
         std::vector<Line> facts{
             {text("doc_invoice_number") + QStringLiteral(": ") + number(m_invoice.invoiceNumber), 12},
             {text("date") + QStringLiteral(": ") + number(dayText(m_invoice.date)), 12},
@@ -343,8 +344,8 @@ private:
         std::vector<std::vector<QString>> texts;
         texts.push_back({text("item"), text("doc_qty"), text("unit_price"), text("total")});
         for (const InvoiceItem &item : m_invoice.items)
-            texts.push_back({item.description, QString::number(item.quantity), money(item.unitPrice),
-                             money(item.total)});
+            texts.push_back(
+                {item.description, QString::number(item.quantity), money(item.unitPrice), money(item.total)});
         // Right to left, the first column stands at the right.
         if (m_rtl)
             for (std::vector<QString> &row : texts)
@@ -412,8 +413,8 @@ private:
         // The closing line at the bottom of the content area, on a page of its own when the notes
         // reach that far.
         // Arabic has no italic of its own: only the English line leans.
-        const Column closing = column({{text("doc_thanks"), 12, false, m_language == DocumentLanguage::English}},
-                                      m_width, start());
+        const Column closing = column(
+            {{text("doc_thanks"), 12, false, m_language == DocumentLanguage::English}}, m_width, start());
         if (m_y + closing.height > m_height)
             newPage();
         drawColumn(closing, 0, m_height - closing.height);
@@ -625,7 +626,9 @@ QCoro::Task<bool> print(InvoiceModel invoice, QString jobName, SellerProfile sel
     if (result != QDialog::Accepted)
         co_return false;
     // Laid out for the format chosen in the dialog, painted off the UI thread.
-    auto job = [printer, invoice, seller, language] { return paint(printer.get(), invoice, seller, language); };
+    auto job = [printer, invoice, seller, language] {
+        return paint(printer.get(), invoice, seller, language);
+    };
     QFuture<bool> future = QtConcurrent::run(job);
     const bool painted = co_await future;
     if (!painted)

@@ -245,7 +245,8 @@ QCoro::Task<QString> InvoiceDetails::writeDocument(PreferenceStore *preferences,
 QCoro::Task<bool> InvoiceDetails::printWithSeller(PreferenceStore *preferences, InvoiceModel invoice) {
     const SellerProfile seller = co_await SellerProfile::read(preferences);
     const DocumentLanguage language = co_await DocumentLanguages::read(preferences);
-    const bool printed = co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller, language);
+    const bool printed =
+        co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller, language);
     co_return printed;
 }
 
