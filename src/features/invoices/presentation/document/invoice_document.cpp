@@ -42,7 +42,7 @@ QString leftToRight(const QString &text) {
 // The formatter's amount, read left to right like the rest of the document: a negative amount
 // keeps its sign in front (-25.00, not 25.00-), and amounts read alike in the table and in the
 // totals. On the English page a left-to-right mark takes the place of the formatter's
-// right-to-left one; beside Arabic labels the amount is an isolate.
+// right-to-left one; beside Arabic labels the amount goes through leftToRight().
 QString amount(double value, DocumentLanguage language) {
     QString text = CurrencyFormatter::format(value);
     if (text.startsWith(QChar(0x200F)))
@@ -151,8 +151,8 @@ private:
     qreal pt(qreal points) const { return points * m_unit; }
 
     QString text(const char *key) const { return label(QString::fromLatin1(key), m_language); }
-    // Numbers, codes and dates: as they are on the English page, isolated left to right beside
-    // Arabic labels (a sign, a "+" or a symbol stays where it stands).
+    // Numbers, codes and dates: as they are on the English page, kept left to right beside Arabic
+    // labels.
     QString number(const QString &value) const {
         return m_language == DocumentLanguage::English ? value : leftToRight(value);
     }
