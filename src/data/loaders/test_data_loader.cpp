@@ -4,8 +4,8 @@
 #include "core/errors/error_text.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/csv_parser.h"
+#include "core/utils/every_page.h"
 #include "core/utils/number_text.h"
-#include "core/utils/page_walk.h"
 
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
@@ -118,22 +118,6 @@ QCoro::Task<QJsonArray> itemsPage(int page) {
     std::unique_ptr<ApiService> api = makeApiService();
     QJsonArray items = co_await api->getItems(page);
     co_return items;
-}
-} // namespace
-
-namespace {
-// Every page, one after the other, walked as the lists walk them: records seen on an earlier
-// page are left out, and a page that brings nothing new ends the walk. A failed page fails all.
-template <typename T, typename LoadPage>
-QCoro::Task<QList<T>> loadEveryPage(LoadPage loadPage) {
-    PageWalk walk;
-    QList<T> records;
-    while (walk.hasNext()) {
-        TestDataLoader::Page<T> page = co_await loadPage(walk.nextPage());
-        const QList<bool> fresh = walk.take(page.ids, page.sent);
-        records.append(PageWalk::keep(page.records, fresh));
-    }
-    co_return records;
 }
 } // namespace
 

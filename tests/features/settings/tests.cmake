@@ -4,3 +4,5 @@ tallyvane_add_test(tst_user_settings_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/ts
                    LABELS settings ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
 tallyvane_add_test(tst_sync_card_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sync_card_window.cpp
                    LABELS sync settings ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+tallyvane_add_test(tst_document_language_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_document_language_window.cpp
+                   LABELS settings invoice-details ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)

@@ -15,3 +15,9 @@ tallyvane_add_test(tst_invoice_life SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoic
                    LABELS invoice-details payments DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
 tallyvane_add_test(tst_invoice_life_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_life_window.cpp
                    LABELS invoice-details payments XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 180)
+tallyvane_add_test(tst_invoice_document_languages
+                   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_document_languages.cpp LABELS invoice-details)
+set_property(TEST tst_invoice_document_languages APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
+tallyvane_add_test(tst_invoice_document_setting SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_document_setting.cpp
+                   LABELS invoice-details settings DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+set_property(TEST tst_invoice_document_setting APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")

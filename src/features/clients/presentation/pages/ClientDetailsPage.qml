@@ -8,7 +8,8 @@ import Tallyvane
 // qmllint disable unqualified
 
 // One client ("/client-details/:id"): the header with the initial, the call button, contact,
-// financial summary and notes. A failed load shows what failed and a retry.
+// financial summary, open invoices by due date and notes. A failed load shows what failed and a
+// retry.
 DetailsScreen {
     id: page
     objectName: "clientDetailsPage"
@@ -236,6 +237,184 @@ DetailsScreen {
                         label: qsTr("last_purchase")
                         value: visible ? page.client.lastPurchaseText : ""
                         valueWeight: Font.DemiBold
+                    }
+                }
+            }
+
+            // What the client owes: open invoices by how long they are past due; a bucket lists its
+            // invoices, each opening its details.
+            AppCard {
+                objectName: "ageingCard"
+                Layout.fillWidth: true
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 8
+                    CardHeading { text: qsTr("open_invoices") }
+                    BusyIndicator {
+                        objectName: "ageingBusy"
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: screenState.ageingPhase === ClientDetailsState.AgeingLoading
+                        running: visible
+                    }
+                    RowLayout {
+                        visible: screenState.ageingPhase === ClientDetailsState.AgeingFailed
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Label {
+                            objectName: "ageingError"
+                            Layout.fillWidth: true
+                            text: qsTr("open_invoices_failed")
+                            textFormat: Text.PlainText
+                            font: AppTheme.bodyMedium
+                            color: AppTheme.error
+                            wrapMode: Text.Wrap
+                        }
+                        Button {
+                            objectName: "ageingRetry"
+                            text: qsTr("retry")
+                            Accessible.name: text
+                            flat: true
+                            onClicked: screenState.retryAgeing()
+                        }
+                    }
+                    ColumnLayout {
+                        objectName: "ageingBody"
+                        visible: screenState.ageingPhase === ClientDetailsState.AgeingReady
+                        Layout.fillWidth: true
+                        spacing: 4
+                        SummaryRow {
+                            objectName: "owedTotalRow"
+                            label: qsTr("owed_on_open_invoices")
+                            value: page.amountText(screenState.owedTotal)
+                            valueColor: page.orangeAmount
+                        }
+                        Label {
+                            objectName: "noOpenInvoices"
+                            visible: screenState.openCount === 0
+                            text: qsTr("no_open_invoices")
+                            textFormat: Text.PlainText
+                            font: AppTheme.bodyMedium
+                            color: AppTheme.muted
+                        }
+                        CardDivider { visible: screenState.openCount > 0 }
+                        Repeater {
+                            model: screenState.openCount > 0 ? screenState.buckets : []
+                            // A bucket, and under it its invoices while it is chosen.
+                            delegate: ColumnLayout {
+                                id: bucket
+                                required property var modelData
+                                Layout.fillWidth: true
+                                spacing: 0
+                                ItemDelegate {
+                                    id: bucketRow
+                                    readonly property var modelData: bucket.modelData
+                                    readonly property bool chosen: screenState.selectedBucket === modelData.bucket
+                                    readonly property string label:
+                                        (AppLocalizations.revision, AppLocalizations.translate(modelData.key))
+                                    objectName: "ageingBucket_" + modelData.bucket
+                                    Layout.fillWidth: true
+                                    enabled: modelData.count > 0
+                                    leftPadding: 8
+                                    rightPadding: 8
+                                    text: label
+                                    Accessible.name: BidiText.plain(label + ", " + modelData.count + ", "
+                                                                    + page.amountText(modelData.amount))
+                                    background: Rectangle {
+                                        radius: 8
+                                        color: bucketRow.chosen ? AppTheme.pressedOverlay
+                                             : bucketRow.hovered ? AppTheme.hoverOverlay : "transparent"
+                                    }
+                                    contentItem: RowLayout {
+                                        spacing: 8
+                                        Label {
+                                            Layout.fillWidth: true
+                                            text: bucketRow.label + "  (" + bucketRow.modelData.count + ")"
+                                            textFormat: Text.PlainText
+                                            font: AppTheme.bodyMedium
+                                            color: bucketRow.enabled ? AppTheme.textPrimary : AppTheme.muted
+                                            elide: Text.ElideRight
+                                        }
+                                        Label {
+                                            objectName: "amount"
+                                            text: page.amountText(bucketRow.modelData.amount)
+                                            Accessible.name: BidiText.plain(text)
+                                            textFormat: Text.PlainText
+                                            font: AppTheme.bodyMediumBold
+                                            color: bucketRow.enabled ? AppTheme.textPrimary : AppTheme.muted
+                                        }
+                                        AppIcon {
+                                            name: bucketRow.chosen ? "expand_less" : "expand_more"
+                                            size: 20
+                                            color: bucketRow.enabled ? AppTheme.textSecondary : "transparent"
+                                        }
+                                    }
+                                    onClicked: screenState.selectBucket(modelData.bucket)
+                                }
+                                Repeater {
+                                    model: bucketRow.chosen ? screenState.selectedInvoices : []
+                                    delegate: ItemDelegate {
+                                        id: invoiceRow
+                                        required property var modelData
+                                        readonly property string dueText:
+                                            (AppLocalizations.revision, AppLocalizations.translate("due_on"))
+                                                .replace("{date}", BidiText.ltr(modelData.dueText))
+                                        objectName: "openInvoice_" + modelData.invoiceNumber
+                                        Layout.fillWidth: true
+                                        leftPadding: 24
+                                        rightPadding: 8
+                                        text: modelData.invoiceNumber
+                                        Accessible.name: BidiText.plain(modelData.invoiceNumber + ", " + dueText + ", "
+                                                                        + page.amountText(modelData.outstanding))
+                                        background: Rectangle {
+                                            radius: 8
+                                            color: invoiceRow.down ? AppTheme.pressedOverlay
+                                                 : invoiceRow.hovered ? AppTheme.hoverOverlay : "transparent"
+                                        }
+                                        contentItem: RowLayout {
+                                            spacing: 8
+                                            ColumnLayout {
+                                                Layout.fillWidth: true
+                                                spacing: 0
+                                                Label {
+                                                    Layout.fillWidth: true
+                                                    text: BidiText.ltr(invoiceRow.modelData.invoiceNumber)
+                                                    Accessible.name: BidiText.plain(text)
+                                                    textFormat: Text.PlainText
+                                                    font: AppTheme.bodyMediumBold
+                                                    color: AppTheme.primary
+                                                    horizontalAlignment: Text.AlignLeft
+                                                }
+                                                Label {
+                                                    Layout.fillWidth: true
+                                                    text: invoiceRow.dueText
+                                                    Accessible.name: BidiText.plain(text)
+                                                    textFormat: Text.PlainText
+                                                    font: AppTheme.bodySmall
+                                                    color: AppTheme.muted
+                                                    horizontalAlignment: Text.AlignLeft
+                                                }
+                                            }
+                                            Label {
+                                                text: page.amountText(invoiceRow.modelData.outstanding)
+                                                Accessible.name: BidiText.plain(text)
+                                                textFormat: Text.PlainText
+                                                font: AppTheme.bodyMedium
+                                                color: page.orangeAmount
+                                            }
+                                            AppIcon {
+                                                name: "chevron_right"
+                                                size: 20
+                                                color: AppTheme.textSecondary
+                                                // Points along the reading direction.
+                                                transform: Scale { xScale: AppLocalizations.isRTL ? -1 : 1; origin.x: 10 }
+                                            }
+                                        }
+                                        onClicked: App.router.push("/invoice-details/" + encodeURIComponent(modelData.id))
+                                    }
+                                }
+                            }
+                        }
                     }
                 }
             }

@@ -1,14 +1,74 @@
 #include "client_details_state.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
+#include "core/utils/every_page.h"
 #include "core/utils/formatters.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "features/clients/data/clients_providers.h"
+#include "features/invoices/data/invoices_providers.h"
+#include "features/invoices/domain/usecases/get_invoices_use_case.h"
+#include "features/payments/data/payments_providers.h"
+#include "features/payments/domain/usecases/get_payments_use_case.h"
 #include "presentation/transient_messenger.h"
 
 namespace {
+
+// One page of a walk over every page (loadEveryPage): the records, their ids, how many were sent.
+template <typename T>
+struct WalkPage {
+    QList<T> records;
+    QStringList ids;
+    qsizetype sent = 0;
+};
+
+ProviderRegistry &registryOrThrow() {
+    // A walk over several pages can outlive the application around it (closed meanwhile).
+    if (!ProviderRegistry::hasCurrent())
+        throw AppException(QStringLiteral("The application was closed"));
+    return ProviderRegistry::current();
+}
+
+// The invoices as the invoices list shows them: page 1 with the queued ones merged in. Their own
+// ids mark them seen, so a later page does not bring a queued invoice's older copy again.
+QCoro::Task<WalkPage<Invoice>> invoicesPage(int page) {
+    GetInvoicesUseCase *useCase = registryOrThrow().read(getInvoicesUseCaseProvider);
+    GetInvoicesParams params;
+    params.page = page;
+    const InvoicesPageResult result = co_await useCase->page(params);
+    if (result.isFailure())
+        throw AppException(result.failure().message());
+    WalkPage<Invoice> out;
+    out.records = result.value().invoices;
+    out.sent = result.value().sent;
+    for (const Invoice &invoice : std::as_const(out.records))
+        out.ids.append(invoice.id);
+    co_return out;
+}
+
+QCoro::Task<WalkPage<Payment>> paymentsPage(int page) {
+    GetPaymentsUseCase *useCase = registryOrThrow().read(getPaymentsUseCaseProvider);
+    GetPaymentsParams params;
+    params.page = page;
+    const PaymentsResult result = co_await useCase->call(params);
+    if (result.isFailure())
+        throw AppException(result.failure().message());
+    WalkPage<Payment> out;
+    out.records = result.value();
+    out.sent = out.records.size();
+    for (const Payment &payment : std::as_const(out.records))
+        out.ids.append(payment.id);
+    co_return out;
+}
+
+QCoro::Task<Receivables::Ageing> ageingOf(QString customerName, QDate today) {
+    const QList<Invoice> invoices = co_await loadEveryPage<Invoice>(&invoicesPage);
+    const QList<Payment> payments = co_await loadEveryPage<Payment>(&paymentsPage);
+    co_return Receivables::ageing(customerName, invoices, payments, today);
+}
 
 QCoro::Task<ClientModel> fetch(ApiService *api, QString id) {
     const QJsonObject json = co_await api->getClient(id);
@@ -92,6 +152,75 @@ QCoro::Task<> ClientDetailsState::load() {
     m_client = answer.takeValue();
     emit recordChanged();
     setPhase(Ready);
+    co_await loadAgeing();
+}
+
+QCoro::Task<> ClientDetailsState::loadAgeing() {
+    QPointer<ClientDetailsState> self(this);
+    if (!m_client)
+        co_return;
+    const int generation = ++m_ageingGeneration;
+    // Figures shown stay until the new ones come.
+    if (m_ageingPhase != AgeingReady)
+        setAgeing(AgeingLoading, {});
+    const Captured<Receivables::Ageing> answer =
+        co_await capture(ageingOf(m_client->name, QDate::currentDate()));
+    // Only the newest load reports.
+    if (!self || generation != self->m_ageingGeneration)
+        co_return;
+    if (!answer) {
+        qCWarning(lcUi) << "the client's open invoices could not be loaded:" << errorText(answer.error());
+        setAgeing(AgeingFailed, {});
+        co_return;
+    }
+    setAgeing(AgeingReady, answer.value());
+}
+
+void ClientDetailsState::retryAgeing() {
+    loadAgeing();
+}
+
+void ClientDetailsState::setAgeing(AgeingPhase phase, Receivables::Ageing ageing) {
+    m_ageingPhase = phase;
+    m_ageing = std::move(ageing);
+    if (m_selectedBucket >= 0 && m_ageing.count[size_t(m_selectedBucket)] == 0)
+        m_selectedBucket = -1;
+    emit ageingChanged();
+    emit selectionChanged();
+}
+
+QVariantList ClientDetailsState::buckets() const {
+    QVariantList out;
+    for (int b = 0; b < Receivables::kBucketCount; ++b) {
+        out.append(QVariantMap{{QStringLiteral("bucket"), b},
+                               {QStringLiteral("key"), Receivables::bucketKey(Receivables::Bucket(b))},
+                               {QStringLiteral("amount"), m_ageing.outstanding[size_t(b)]},
+                               {QStringLiteral("count"), m_ageing.count[size_t(b)]}});
+    }
+    return out;
+}
+
+QVariantList ClientDetailsState::selectedInvoices() const {
+    QVariantList out;
+    if (m_selectedBucket < 0)
+        return out;
+    for (const Receivables::OpenInvoice &invoice : m_ageing.inBucket(Receivables::Bucket(m_selectedBucket)))
+        out.append(QVariantMap{
+            {QStringLiteral("id"), invoice.id},
+            {QStringLiteral("invoiceNumber"), invoice.invoiceNumber},
+            {QStringLiteral("dueText"), DateFormatter::numericDay(invoice.dueDate.toLocalTime().date())},
+            {QStringLiteral("outstanding"), invoice.outstanding}});
+    return out;
+}
+
+void ClientDetailsState::selectBucket(int bucket) {
+    const bool listable = bucket >= 0 && bucket < Receivables::kBucketCount &&
+                          m_ageing.count[size_t(bucket)] > 0 && bucket != m_selectedBucket;
+    const int selected = listable ? bucket : -1;
+    if (selected == m_selectedBucket)
+        return;
+    m_selectedBucket = selected;
+    emit selectionChanged();
 }
 
 void ClientDetailsState::makePhoneCall(const QString &phoneNumber) {

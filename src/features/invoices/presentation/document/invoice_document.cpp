@@ -1,6 +1,7 @@
 #include "invoice_document.h"
 
 #include "core/errors/app_exception.h"
+#include "core/localization/app_localizations.h"
 #include "core/utils/formatters.h"
 #include "document_files.h"
 #include "tax_invoice_qr.h"
@@ -30,14 +31,42 @@ namespace {
 
 const QString kFamily = QStringLiteral("Cairo");
 
-// The formatter's amount, read left to right like the rest of the document (a left-to-right mark
-// in place of its right-to-left one): a negative amount keeps its sign in front (-25.00, not
-// 25.00-), and amounts read alike in the table and in the totals.
-QString amount(double value) {
+// Left to right inside right-to-left text, as the English page reads it: an embedding opened by a
+// left-to-right mark, so the digits stand with the Latin text (W7) and a sign, a "+" or the
+// currency symbol stays where it stands ("-25.00 ر.س", "+966 11 …"). The layout used here
+// honours embeddings; an isolate alone leaves a number's neutrals to the Arabic around it.
+QString leftToRight(const QString &text) {
+    return QStringLiteral("\u202A\u200E") + text + QChar(0x202C);
+}
+
+// The formatter's amount, read left to right like the rest of the document: a negative amount
+// keeps its sign in front (-25.00, not 25.00-), and amounts read alike in the table and in the
+// totals. On the English page a left-to-right mark takes the place of the formatter's
+// right-to-left one; beside Arabic labels the amount goes through leftToRight().
+QString amount(double value, DocumentLanguage language) {
     QString text = CurrencyFormatter::format(value);
     if (text.startsWith(QChar(0x200F)))
         text.remove(0, 1);
+    if (language != DocumentLanguage::English)
+        return leftToRight(text);
     return QChar(0x200E) + text;
+}
+
+// The two languages' texts as the document shows them.
+QString inLanguage(const QString &english, const QString &arabic, DocumentLanguage language) {
+    switch (language) {
+    case DocumentLanguage::Arabic:
+        return arabic;
+    case DocumentLanguage::Both:
+        return english + QStringLiteral(" / ") + arabic;
+    case DocumentLanguage::English:
+        break;
+    }
+    return english;
+}
+
+QString tableText(const char *languageCode, const QString &key) {
+    return AppLocalizations::lookup(QString::fromLatin1(languageCode), key).value_or(key);
 }
 
 // One block of text laid out for a width: wrapped at white space (anywhere when a word is wider
@@ -66,6 +95,13 @@ public:
     }
     qreal height() const { return m_height; }
     void draw(QPainter &painter, QPointF topLeft) const { m_layout->draw(&painter, topLeft); }
+    // The widest line's text, without the space it was given.
+    qreal naturalWidth() const {
+        qreal width = 0;
+        for (int i = 0; i < m_layout->lineCount(); ++i)
+            width = std::max(width, m_layout->lineAt(i).naturalTextWidth());
+        return width;
+    }
     // Line by line, for text that may continue on the next page (an empty text has no line).
     int lineCount() const { return m_layout->lineCount(); }
     qreal lineHeight(int i) const { return m_layout->lineAt(i).height(); }
@@ -86,12 +122,14 @@ struct Cell {
 class Renderer {
 public:
     Renderer(QPagedPaintDevice *device, QPainter &painter, const InvoiceModel &invoice,
-             const SellerProfile &seller)
+             const SellerProfile &seller, DocumentLanguage language)
         : m_device(device)
         , m_painter(painter)
         , m_invoice(invoice)
         , m_seller(seller)
-        , m_qr(taxCode(invoice, seller)) {
+        , m_qr(taxCode(invoice, seller))
+        , m_language(language)
+        , m_rtl(language == DocumentLanguage::Arabic) {
         m_unit = device->logicalDpiY() / 72.0;
         const QRect paint = device->pageLayout().paintRectPixels(device->logicalDpiX());
         m_width = paint.width();
@@ -111,6 +149,20 @@ public:
 
 private:
     qreal pt(qreal points) const { return points * m_unit; }
+
+    QString text(const char *key) const { return label(QString::fromLatin1(key), m_language); }
+    // Numbers, codes and dates: as they are on the English page, kept left to right beside Arabic
+    // labels.
+    QString number(const QString &value) const {
+        return m_language == DocumentLanguage::English ? value : leftToRight(value);
+    }
+    QString money(double value) const { return amount(value, m_language); }
+    // The reading direction's sides of the page.
+    Qt::Alignment start() const { return m_rtl ? Qt::AlignRight : Qt::AlignLeft; }
+    Qt::Alignment end() const { return m_rtl ? Qt::AlignLeft : Qt::AlignRight; }
+    // Where a block `width` wide stands at the start or the end of a line.
+    qreal atStart(qreal width) const { return m_rtl ? m_width - width : 0; }
+    qreal atEnd(qreal width) const { return m_rtl ? 0 : m_width - width; }
 
     QFont font(qreal size, bool bold = false, bool italic = false) const {
         QFont f(kFamily);
@@ -167,42 +219,46 @@ private:
         const bool taxInvoice = m_seller.complete();
         if (taxInvoice) {
             // The title in both languages across the page: English at the left, Arabic at the right.
-            const auto english = para(QStringLiteral("Simplified Tax Invoice"), font(20, true), half);
-            const auto arabic =
-                para(QStringLiteral("فاتورة ضريبية مبسطة"), font(20, true), half, Qt::AlignRight);
+            const QString title = QStringLiteral("doc_tax_invoice");
+            const auto english = para(tableText("en", title), font(20, true), half);
+            const auto arabic = para(tableText("ar", title), font(20, true), half, Qt::AlignRight);
             english->draw(m_painter, QPointF(0, m_y));
             arabic->draw(m_painter, QPointF(m_width - half, m_y));
             m_y += std::max(english->height(), arabic->height()) + pt(10);
         }
-        // The seller as the tax code names it, else the sample letterhead.
-        const Column left = taxInvoice ? column({{m_seller.name, 18, true},
-                                                 {QStringLiteral("VAT Number: ") + m_seller.vatNumber, 12}},
-                                                half, Qt::AlignLeft)
-                                       : column({{QStringLiteral("Tallyvane"), 24, true},
-                                                 {QStringLiteral("Accounting System"), 14},
-                                                 {QString(), -10},
-                                                 {QStringLiteral("P.O. Box 12345"), 12},
-                                                 {QStringLiteral("Riyadh, Saudi Arabia"), 12},
-                                                 {QStringLiteral("Phone: +966 11 123 4567"), 12}},
-                                                half, Qt::AlignLeft);
-        std::vector<Line> facts{{QStringLiteral("Invoice #: ") + m_invoice.invoiceNumber, 12},
-                                {QStringLiteral("Date: ") + dayText(m_invoice.date), 12},
-                                {QStringLiteral("Due Date: ") + dayText(m_invoice.dueDate), 12}};
+        // The seller as the tax code names it, else the sample letterhead; at the start.
+        const Column letterhead =
+            taxInvoice
+                ? column({{m_seller.name, 18, true},
+                          {text("doc_vat_number") + QStringLiteral(": ") + number(m_seller.vatNumber), 12}},
+                         half, start())
+                : column({{QStringLiteral("Tallyvane"), 24, true},
+                          {text("doc_accounting_system"), 14},
+                          {QString(), -10},
+                          {text("doc_po_box") + QStringLiteral(" ") + number(QStringLiteral("12345")), 12},
+                          {text("doc_city"), 12},
+                          {text("phone") + QStringLiteral(": ") + number(QStringLiteral("+966 11 123 4567")),
+                           12}},
+                         half, start());
+        std::vector<Line> facts{
+            {text("doc_invoice_number") + QStringLiteral(": ") + number(m_invoice.invoiceNumber), 12},
+            {text("date") + QStringLiteral(": ") + number(dayText(m_invoice.date)), 12},
+            {text("due_date") + QStringLiteral(": ") + number(dayText(m_invoice.dueDate)), 12}};
         if (!taxInvoice)
-            facts.insert(facts.begin(), {QStringLiteral("INVOICE"), 28, true});
-        const Column right = column(facts, half, Qt::AlignRight);
-        const qreal h = std::max(left.height, right.height);
-        drawColumn(left, 0, m_y + (h - left.height) / 2);
-        drawColumn(right, m_width - half, m_y + (h - right.height) / 2);
+            facts.insert(facts.begin(), {text("doc_invoice"), 28, true});
+        const Column factsColumn = column(facts, half, end());
+        const qreal h = std::max(letterhead.height, factsColumn.height);
+        drawColumn(letterhead, atStart(half), m_y + (h - letterhead.height) / 2);
+        drawColumn(factsColumn, atEnd(half), m_y + (h - factsColumn.height) / 2);
         m_y += h;
     }
 
     void billTo() {
-        const Column c = column({{QStringLiteral("Bill To:"), 16, true},
+        const Column c = column({{text("doc_bill_to") + QStringLiteral(":"), 16, true},
                                  {m_invoice.customerName, 12},
                                  {m_invoice.customerEmail.value_or(QString()), 12},
                                  {m_invoice.customerPhone.value_or(QString()), 12}},
-                                m_width, Qt::AlignLeft);
+                                m_width, start());
         drawColumn(c, 0, m_y);
         m_y += c.height;
     }
@@ -262,8 +318,7 @@ private:
     Row row(const std::vector<QString> &texts, const std::vector<qreal> &widths, bool head) const {
         Row r;
         for (size_t c = 0; c < texts.size(); ++c) {
-            auto p =
-                para(texts[c], font(12, head), widths[c] - pt(10), head ? Qt::AlignHCenter : Qt::AlignLeft);
+            auto p = para(texts[c], font(12, head), widths[c] - pt(10), head ? Qt::AlignHCenter : start());
             r.height = std::max(r.height, p->height() + pt(10));
             r.cells.push_back(std::move(p));
         }
@@ -287,11 +342,14 @@ private:
 
     void table() {
         std::vector<std::vector<QString>> texts;
-        texts.push_back({QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Unit Price"),
-                         QStringLiteral("Total")});
+        texts.push_back({text("item"), text("doc_qty"), text("unit_price"), text("total")});
         for (const InvoiceItem &item : m_invoice.items)
-            texts.push_back({item.description, QString::number(item.quantity), amount(item.unitPrice),
-                             amount(item.total)});
+            texts.push_back(
+                {item.description, QString::number(item.quantity), money(item.unitPrice), money(item.total)});
+        // Right to left, the first column stands at the right.
+        if (m_rtl)
+            for (std::vector<QString> &row : texts)
+                std::reverse(row.begin(), row.end());
         const std::vector<qreal> widths = columnWidths(texts);
         const Row head = row(texts.front(), widths, true);
         drawRow(head, widths);
@@ -318,29 +376,45 @@ private:
         const qreal qrQuiet = qr.isNull() ? 0 : qrSide / qr.size * TaxInvoiceQr::kQuietZone;
         const qreal qrBlock = qr.isNull() ? 0 : qrQuiet + qrSide + qrQuiet;
 
-        std::vector<Line> totals{{QStringLiteral("Subtotal: ") + amount(m_invoice.subtotal), 12},
-                                 {taxLabel(m_invoice.taxRate) + amount(m_invoice.taxAmount), 12}};
+        std::vector<Line> totals{{text("subtotal") + QStringLiteral(": ") + money(m_invoice.subtotal), 12},
+                                 {taxLabel(m_invoice.taxRate, m_language) + money(m_invoice.taxAmount), 12}};
         // The discount stands between tax and total, so the amounts add up.
         if (m_invoice.discount != 0)
-            totals.push_back({QStringLiteral("Discount: ") + amount(-m_invoice.discount), 12});
+            totals.push_back({text("discount") + QStringLiteral(": ") + money(-m_invoice.discount), 12});
         totals.push_back({QString(), -5});
-        totals.push_back({QStringLiteral("Total: ") + amount(m_invoice.total), 18, true});
+        totals.push_back({text("total") + QStringLiteral(": ") + money(m_invoice.total), 18, true});
         const qreal sumsWidth = qr.isNull() ? m_width : m_width - qrBlock - pt(10);
-        const Column sums = column(totals, sumsWidth, Qt::AlignRight);
-        const qreal block = std::max(sums.height, qrBlock);
+        const Column sums = column(totals, sumsWidth, end());
+        // A paid invoice says so under its total, in a frame of its own.
+        const bool paid = m_invoice.status == QLatin1StringView("paid");
+        const auto mark = paid ? para(text("doc_paid"), font(16, true), sumsWidth) : nullptr;
+        const qreal markPadding = pt(6);
+        const qreal markGap = pt(8);
+        const qreal markHeight = mark ? mark->height() + 2 * markPadding : 0;
+        const qreal block = std::max(sums.height + (mark ? markGap + markHeight : 0), qrBlock);
         if (m_y + block > m_height)
             newPage();
-        drawColumn(sums, m_width - sumsWidth, m_y);
+        drawColumn(sums, atEnd(sumsWidth), m_y);
+        if (mark) {
+            const qreal markWidth = mark->naturalWidth() + 2 * markPadding;
+            const QRectF frame(atEnd(markWidth), m_y + sums.height + markGap, markWidth, markHeight);
+            m_painter.save();
+            m_painter.setPen(QPen(Qt::black, pt(2)));
+            m_painter.drawRoundedRect(frame, pt(4), pt(4));
+            m_painter.restore();
+            mark->draw(m_painter, frame.topLeft() + QPointF(markPadding, markPadding));
+        }
         if (!qr.isNull())
-            drawQr(qr, QRectF(0, m_y + qrQuiet, qrSide, qrSide), qrQuiet);
+            drawQr(qr, QRectF(atStart(qrSide), m_y + qrQuiet, qrSide, qrSide), qrQuiet);
         m_y += block + pt(30);
 
         notes();
 
         // The closing line at the bottom of the content area, on a page of its own when the notes
         // reach that far.
-        const Column closing = column({{QStringLiteral("Thank you for your business!"), 12, false, true}},
-                                      m_width, Qt::AlignLeft);
+        // Arabic has no italic of its own: only the English line leans.
+        const Column closing = column(
+            {{text("doc_thanks"), 12, false, m_language == DocumentLanguage::English}}, m_width, start());
         if (m_y + closing.height > m_height)
             newPage();
         drawColumn(closing, 0, m_height - closing.height);
@@ -351,14 +425,14 @@ private:
     void notes() {
         if (!m_invoice.notes || m_invoice.notes->isEmpty())
             return;
-        QString text = *m_invoice.notes;
-        text.remove(u'\r');
-        text.replace(QChar::LineSeparator, u'\n');
-        text.replace(QChar::ParagraphSeparator, u'\n');
+        QString notesText = *m_invoice.notes;
+        notesText.remove(u'\r');
+        notesText.replace(QChar::LineSeparator, u'\n');
+        notesText.replace(QChar::ParagraphSeparator, u'\n');
         std::vector<std::unique_ptr<Paragraph>> lines;
-        for (const QString &line : text.split(u'\n'))
-            lines.push_back(para(line, font(12), m_width));
-        const auto heading = para(QStringLiteral("Notes:"), font(12, true), m_width);
+        for (const QString &line : notesText.split(u'\n'))
+            lines.push_back(para(line, font(12), m_width, start()));
+        const auto heading = para(text("notes") + QStringLiteral(":"), font(12, true), m_width, start());
         const qreal blank = QFontMetricsF(font(12), m_device).height();
         const auto height = [&](const Paragraph &p, int i) {
             return p.lineCount() == 0 ? blank : p.lineHeight(i);
@@ -398,6 +472,8 @@ private:
     const InvoiceModel &m_invoice;
     const SellerProfile &m_seller;
     const TaxInvoiceQr::Symbol m_qr;
+    const DocumentLanguage m_language;
+    const bool m_rtl; // the Arabic page
     qreal m_unit = 1;
     qreal m_width = 0;
     qreal m_height = 0;
@@ -451,14 +527,27 @@ QString dayText(const QDateTime &dateTime) {
     return dateTime.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString taxLabel(double taxRate) {
-    return QStringLiteral("Tax (") + QString::number(taxRate, 'g', QLocale::FloatingPointShortest) +
-           QStringLiteral("%): ");
+QString taxLabel(double taxRate, DocumentLanguage language) {
+    const QString rate = QString::number(taxRate, 'g', QLocale::FloatingPointShortest);
+    const QString key = QStringLiteral("doc_tax");
+    // In Arabic the rate reads "5%" as in English, not "%5"; the right-to-left mark after it keeps
+    // the closing parenthesis and the colon with the Arabic label, away from the amount's embedding.
+    return inLanguage(tableText("en", key).replace(QStringLiteral("{rate}"), rate),
+                      tableText("ar", key).replace(QStringLiteral("{rate}%"),
+                                                   leftToRight(rate + u'%') + QChar(0x200F)),
+                      language) +
+           QStringLiteral(": ");
 }
 
-bool paint(QPagedPaintDevice *device, const InvoiceModel &invoice, const SellerProfile &seller) {
+QString label(const QString &key, DocumentLanguage language) {
+    return inLanguage(tableText("en", key), tableText("ar", key), language);
+}
+
+bool paint(QPagedPaintDevice *device, const InvoiceModel &invoice, const SellerProfile &seller,
+           DocumentLanguage language) {
     QPainter painter;
-    Renderer renderer(device, painter, invoice, seller); // a tax code that cannot be built fails here
+    // A tax code that cannot be built fails here.
+    Renderer renderer(device, painter, invoice, seller, language);
     if (!painter.begin(device))
         return false;
     painter.setRenderHint(QPainter::Antialiasing);
@@ -466,7 +555,8 @@ bool paint(QPagedPaintDevice *device, const InvoiceModel &invoice, const SellerP
     return painter.end();
 }
 
-QByteArray render(const InvoiceModel &invoice, const QPageLayout &layout, const SellerProfile &seller) {
+QByteArray render(const InvoiceModel &invoice, const QPageLayout &layout, const SellerProfile &seller,
+                  DocumentLanguage language) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -476,16 +566,17 @@ QByteArray render(const InvoiceModel &invoice, const QPageLayout &layout, const 
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Tallyvane"));
         writer.setTitle(QStringLiteral("Invoice ") + invoice.invoiceNumber);
-        if (!paint(&writer, invoice, seller))
+        if (!paint(&writer, invoice, seller, language))
             throw AppException(QStringLiteral("The document could not be rendered"));
     }
     return bytes;
 }
 
-QCoro::Task<QByteArray> generatePdf(InvoiceModel invoice, QPageLayout layout, SellerProfile seller) {
+QCoro::Task<QByteArray> generatePdf(InvoiceModel invoice, QPageLayout layout, SellerProfile seller,
+                                    DocumentLanguage language) {
     // The job and its future get statements of their own (g++ 12 and lambdas inside co_await).
-    auto job = [invoice, layout, seller] {
-        return attempt([&]() -> Rendered { return {render(invoice, layout, seller), {}, {}, {}}; });
+    auto job = [invoice, layout, seller, language] {
+        return attempt([&]() -> Rendered { return {render(invoice, layout, seller, language), {}, {}, {}}; });
     };
     QFuture<Rendered> future = QtConcurrent::run(job);
     const Rendered result = co_await future;
@@ -495,10 +586,10 @@ QCoro::Task<QByteArray> generatePdf(InvoiceModel invoice, QPageLayout layout, Se
 }
 
 QCoro::Task<QString> renderAndSave(InvoiceModel invoice, QPageLayout layout, QString folder,
-                                   SellerProfile seller, Write write) {
-    auto job = [invoice, layout, folder, seller, write] {
+                                   SellerProfile seller, Write write, DocumentLanguage language) {
+    auto job = [invoice, layout, folder, seller, write, language] {
         return attempt([&]() -> Rendered {
-            const QByteArray bytes = render(invoice, layout, seller);
+            const QByteArray bytes = render(invoice, layout, seller, language);
             const QString name = DocumentFiles::invoiceFileName(invoice.invoiceNumber, invoice.id);
             return {{},
                     write == Write::Private ? DocumentFiles::writePrivate(folder, name, bytes)
@@ -514,7 +605,8 @@ QCoro::Task<QString> renderAndSave(InvoiceModel invoice, QPageLayout layout, QSt
     co_return result.path;
 }
 
-QCoro::Task<bool> print(InvoiceModel invoice, QString jobName, SellerProfile seller) {
+QCoro::Task<bool> print(InvoiceModel invoice, QString jobName, SellerProfile seller,
+                        DocumentLanguage language) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("Printing is not available"));
     (void)taxCode(invoice, seller); // before the dialog: nothing is printed without its code
@@ -534,7 +626,9 @@ QCoro::Task<bool> print(InvoiceModel invoice, QString jobName, SellerProfile sel
     if (result != QDialog::Accepted)
         co_return false;
     // Laid out for the format chosen in the dialog, painted off the UI thread.
-    auto job = [printer, invoice, seller] { return paint(printer.get(), invoice, seller); };
+    auto job = [printer, invoice, seller, language] {
+        return paint(printer.get(), invoice, seller, language);
+    };
     QFuture<bool> future = QtConcurrent::run(job);
     const bool painted = co_await future;
     if (!painted)

@@ -251,16 +251,19 @@ QCoro::Task<QString> InvoiceDetails::writeDocument(PreferenceStore *preferences,
                                                    QString folder, bool privately) {
     // Unreadable preferences fail the document rather than drop its tax QR code unnoticed.
     const SellerProfile seller = co_await SellerProfile::read(preferences);
+    const DocumentLanguage language = co_await DocumentLanguages::read(preferences);
     const InvoiceDocument::Write write =
         privately ? InvoiceDocument::Write::Private : InvoiceDocument::Write::Replace;
-    const QString path =
-        co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder, seller, write);
+    const QString path = co_await InvoiceDocument::renderAndSave(invoice, InvoiceDocument::a4Layout(), folder,
+                                                                 seller, write, language);
     co_return path;
 }
 
 QCoro::Task<bool> InvoiceDetails::printWithSeller(PreferenceStore *preferences, InvoiceModel invoice) {
     const SellerProfile seller = co_await SellerProfile::read(preferences);
-    const bool printed = co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller);
+    const DocumentLanguage language = co_await DocumentLanguages::read(preferences);
+    const bool printed =
+        co_await InvoiceDocument::print(invoice, QStringLiteral("Document"), seller, language);
     co_return printed;
 }
 

@@ -132,6 +132,16 @@ Page {
                         trailingGlyph: "chevron_right"
                         onClicked: languageSheet.openWith(AppLocalizations.languageCode)
                     }
+                    SettingsRow {
+                        objectName: "documentLanguageRow"
+                        glyph: "translate"
+                        text: qsTr("document_language")
+                        subtitle: (AppLocalizations.revision,
+                                   AppLocalizations.translate(documentLanguage.nameKey(documentLanguage.language)))
+                        trailingGlyph: "chevron_right"
+                        enabled: documentLanguage.loaded
+                        onClicked: documentLanguageSheet.openWith(documentLanguage.language)
+                    }
                 }
             }
             AppCard {
@@ -255,6 +265,50 @@ Page {
                     onClicked: {
                         AppLocalizations.chooseLanguage(modelData)
                         languageSheet.close()
+                    }
+                }
+            }
+        }
+    }
+
+    // The invoice document's language: a sheet like the interface language's.
+    DocumentLanguageSetting { id: documentLanguage }
+
+    BottomSheet {
+        id: documentLanguageSheet
+        objectName: "documentLanguageSheet"
+        property string languageWhenOpened: "en"
+        function openWith(code) {
+            languageWhenOpened = code
+            open()
+        }
+        height: documentLanguageColumn.implicitHeight + 32
+
+        ColumnLayout {
+            id: documentLanguageColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 16
+            spacing: 4
+            Label {
+                textFormat: Text.PlainText
+                Layout.bottomMargin: 8
+                text: qsTr("document_language")
+                font: AppTheme.titleLarge
+                color: AppTheme.textPrimary
+            }
+            Repeater {
+                model: documentLanguage.codes()
+                delegate: SettingsRow {
+                    required property string modelData
+                    objectName: "documentLanguage_" + modelData
+                    glyph: modelData === documentLanguageSheet.languageWhenOpened ? "radio_button_checked" : "radio_button_unchecked"
+                    glyphColor: modelData === documentLanguageSheet.languageWhenOpened ? AppTheme.primary : AppTheme.textSecondary
+                    text: (AppLocalizations.revision, AppLocalizations.translate(documentLanguage.nameKey(modelData)))
+                    onClicked: {
+                        documentLanguage.choose(modelData)
+                        documentLanguageSheet.close()
                     }
                 }
             }
