@@ -1,20 +1,39 @@
 #include "invoice_payments.h"
 
-#include "core/utils/page_walk.h"
+#include "core/utils/every_page.h"
 #include "data/services/api_service.h"
+#include "features/invoices/domain/receivables.h"
 #include "features/payments/data/datasources/payments_remote_data_source.h"
+#include "features/payments/data/mappers/payment_mappers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace {
+
+struct PaymentsPage {
+    QList<PaymentModel> records;
+    QStringList ids;
+    qsizetype sent = 0;
+};
+
+QCoro::Task<PaymentsPage> paymentsPage(ApiService *api, int page) {
+    const QJsonArray answer = co_await api->getPayments(page);
+    // One payment that does not read leaves the sum unknown: the whole walk fails.
+    PaymentsPage read{PaymentsRemoteDataSourceImpl::readList(answer), {}, answer.size()};
+    for (const PaymentModel &payment : std::as_const(read.records))
+        read.ids.append(payment.id);
+    co_return read;
+}
+
+} // namespace
+
 double InvoicePayments::paidTowards(const QString &invoiceId, const QList<PaymentModel> &payments) {
-    double paid = 0.0;
-    for (const PaymentModel &payment : payments) {
-        if (payment.invoiceId == invoiceId && payment.type == QLatin1String("received") &&
-            payment.status == QLatin1String("completed"))
-            paid += payment.amount;
-    }
-    return paid;
+    QList<Payment> entities;
+    entities.reserve(payments.size());
+    for (const PaymentModel &payment : payments)
+        entities.append(PaymentModelMapper::toEntity(payment));
+    return Receivables::paidTowards(invoiceId, entities);
 }
 
 InvoicePayments::Standing InvoicePayments::of(const InvoiceModel &invoice,
@@ -23,18 +42,10 @@ InvoicePayments::Standing InvoicePayments::of(const InvoiceModel &invoice,
     return Standing{.paid = paid, .outstanding = invoice.total - paid};
 }
 
+bool InvoicePayments::cleared(double outstanding) {
+    return Receivables::isSettled(outstanding);
+}
+
 QCoro::Task<QList<PaymentModel>> InvoicePayments::loadAll(ApiService *api) {
-    PageWalk walk;
-    QList<PaymentModel> payments;
-    while (walk.hasNext()) {
-        const QJsonArray page = co_await api->getPayments(walk.nextPage());
-        // One payment that does not read leaves the sum unknown: the whole walk fails.
-        const QList<PaymentModel> records = PaymentsRemoteDataSourceImpl::readList(page);
-        QStringList ids;
-        for (const PaymentModel &payment : records)
-            ids.append(payment.id);
-        const QList<bool> fresh = walk.take(ids, page.size());
-        payments.append(PageWalk::keep(records, fresh));
-    }
-    co_return payments;
+    return loadEveryPage<PaymentModel>([api](int page) { return paymentsPage(api, page); });
 }

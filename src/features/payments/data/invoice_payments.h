@@ -9,13 +9,12 @@
 
 class ApiService;
 
-// What has been paid towards an invoice: the completed received payments that name it by
-// `invoice_id`. What is left is the invoice's total less that; an amount within half a cent of
-// zero (or below it) leaves nothing to pay.
+// What has been paid towards an invoice, over the wire records the screens hold. The rule itself
+// is the receivables' (invoices/domain/receivables.h): the completed received payments that name
+// it by `invoice_id`; what is left is its total less that, and within half a cent of zero (or
+// below it) nothing is left to pay.
 class InvoicePayments {
 public:
-    static constexpr double kHalfCent = 0.005;
-
     struct Standing {
         double paid = 0.0;
         double outstanding = 0.0;
@@ -23,7 +22,7 @@ public:
 
     static double paidTowards(const QString &invoiceId, const QList<PaymentModel> &payments);
     static Standing of(const InvoiceModel &invoice, const QList<PaymentModel> &payments);
-    static bool cleared(double outstanding) { return outstanding <= kHalfCent; }
+    static bool cleared(double outstanding);
 
     // Every payment the back end holds, page after page as the lists walk them. A failed page, or
     // an element that does not read as a payment, fails all.
