@@ -16,3 +16,5 @@ tallyvane_add_test(tst_bundled_fonts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_bundl
                    LABELS l10n perf)
 tallyvane_add_test(tst_damaged_store SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_damaged_store.cpp
                    LABELS storage security DEVSERVER LIBS tallyvane_devserver_testsupport)
+tallyvane_add_test(tst_renderer_look SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_renderer_look.cpp
+                   LABELS ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
