@@ -78,44 +78,93 @@ bool steady(QQuickWindow *window, QImage *last) {
     return same;
 }
 
-// Where two pictures differ beyond anti-aliasing: in tiles of 8 by 8 pixels, those where at least
-// half of the pixels differ by more than a quarter of the range in some channel. An edge drawn a
-// pixel apart, or a glyph rasterised differently, touches a few pixels of a tile; a control or
-// its background drawn by one renderer only covers whole tiles. Marks them in `difference`.
-constexpr int kTile = 8;
-constexpr int kChannelTolerance = 64;
+// Where two pictures differ beyond anti-aliasing. Both are averaged over cells of 4 by 4 pixels,
+// which evens out an edge drawn a pixel apart or a glyph rasterised another way; a cell differs
+// when some channel of its averages differs by more than kCellTolerance. A lone differing cell
+// or two is such an edge; a control, a text or a background drawn by one renderer only makes a
+// cluster of at least kClusterCells touching cells. Returns the largest cluster's bounds (in
+// pixels; empty when there is none that large) and marks every differing cell in `difference`.
+constexpr int kCell = 4;
+constexpr int kCellTolerance = 40;
+constexpr int kClusterCells = 8;
 
-QRect differingArea(const QImage &a, const QImage &b, QImage *difference) {
-    QRect area;
-    *difference = a.convertToFormat(QImage::Format_RGB32);
-    for (int ty = 0; ty + kTile <= a.height(); ty += kTile)
-        for (int tx = 0; tx + kTile <= a.width(); tx += kTile) {
-            int differing = 0;
-            for (int y = ty; y < ty + kTile; ++y) {
-                const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-                const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-                for (int x = tx; x < tx + kTile; ++x) {
-                    const int d = std::max({std::abs(qRed(la[x]) - qRed(lb[x])),
-                                            std::abs(qGreen(la[x]) - qGreen(lb[x])),
-                                            std::abs(qBlue(la[x]) - qBlue(lb[x]))});
-                    differing += d > kChannelTolerance ? 1 : 0;
-                }
-            }
-            if (differing * 2 >= kTile * kTile) {
-                const QRect tile(tx, ty, kTile, kTile);
-                area |= tile;
-                for (int y = ty; y < ty + kTile; ++y)
-                    for (int x = tx; x < tx + kTile; ++x)
-                        difference->setPixel(x, y, qRgb(255, 0, 255));
-            }
+struct Difference {
+    QRect area;     // of the largest cluster
+    int cells = 0;  // in it
+};
+
+Difference differingArea(const QImage &a, const QImage &b, QImage *difference) {
+    const QSize cells = a.size() / kCell;
+    const QImage sa = a.scaled(cells, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage sb = b.scaled(cells, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::vector<char> differs(std::size_t(cells.width() * cells.height()), 0);
+    for (int y = 0; y < cells.height(); ++y)
+        for (int x = 0; x < cells.width(); ++x) {
+            const QRgb pa = sa.pixel(x, y);
+            const QRgb pb = sb.pixel(x, y);
+            const int d = std::max({std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
+                                    std::abs(qBlue(pa) - qBlue(pb))});
+            differs[std::size_t(y * cells.width() + x)] = d > kCellTolerance ? 1 : 0;
         }
-    return area;
+    *difference = a.convertToFormat(QImage::Format_RGB32);
+    Difference largest;
+    std::vector<QPoint> pending;
+    for (int y = 0; y < cells.height(); ++y)
+        for (int x = 0; x < cells.width(); ++x) {
+            if (differs[std::size_t(y * cells.width() + x)] != 1)
+                continue;
+            // One cluster, cells touching at a side or a corner.
+            Difference cluster;
+            pending.push_back({x, y});
+            differs[std::size_t(y * cells.width() + x)] = 2;
+            while (!pending.empty()) {
+                const QPoint c = pending.back();
+                pending.pop_back();
+                ++cluster.cells;
+                cluster.area |= QRect(c * kCell, QSize(kCell, kCell));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint n(c.x() + dx, c.y() + dy);
+                        if (n.x() < 0 || n.y() < 0 || n.x() >= cells.width() || n.y() >= cells.height())
+                            continue;
+                        char &mark = differs[std::size_t(n.y() * cells.width() + n.x())];
+                        if (mark == 1) {
+                            mark = 2;
+                            pending.push_back(n);
+                        }
+                    }
+            }
+            if (cluster.cells > largest.cells)
+                largest = cluster;
+        }
+    for (int y = 0; y < cells.height(); ++y)
+        for (int x = 0; x < cells.width(); ++x)
+            if (differs[std::size_t(y * cells.width() + x)])
+                for (int py = y * kCell; py < (y + 1) * kCell; ++py)
+                    for (int px = x * kCell; px < (x + 1) * kCell; ++px)
+                        difference->setPixel(px, py, qRgb(255, 0, 255));
+    return largest;
 }
 
 } // namespace
 
 class TestRendererLook : public QObject {
     Q_OBJECT
+
+    // The invoices screen with a control, then a text, left out: the comparison must see both.
+    static void takeDoctoredPictures(QQuickWindow *window, const QString &folder) {
+        const std::pair<const char *, QQuickItem *> left[] = {
+            {"missing-button", findVisibleItem(window->contentItem(), QStringLiteral("addInvoiceButton"))},
+            {"missing-text", TestSupport::findByText(window->contentItem(), QStringLiteral("INV-2027-001"))}};
+        for (const auto &[name, item] : left) {
+            QVERIFY2(item, name);
+            item->setVisible(false);
+            QImage picture;
+            QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 5000);
+            QVERIFY(picture.save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png"))));
+            item->setVisible(true);
+        }
+    }
 
 private slots:
     // Run by compare() in a process of its own per renderer.
@@ -181,6 +230,8 @@ private slots:
                                              .arg(QLatin1String(screen.name), QLatin1String(language),
                                                   dark ? "dark" : "light");
                     QVERIFY(picture.save(QDir(folder).filePath(file)));
+                    if (file == QLatin1String("invoices-ar-light.png"))
+                        takeDoctoredPictures(window, folder);
                     if (popup) {
                         QVERIFY(QMetaObject::invokeMethod(popup, "close"));
                         QTRY_VERIFY(!popup->property("visible").toBool());
@@ -229,21 +280,34 @@ private slots:
 
         const QDir software(root.filePath(renderers[0]));
         const QDir opengl(root.filePath(renderers[1]));
-        const QStringList pictures = software.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+        const auto read = [](const QDir &folder, const QString &name) {
+            return QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32);
+        };
+        // The comparison sees a missing control and a missing text.
+        for (const QString &name : {QStringLiteral("missing-button.png"), QStringLiteral("missing-text.png")}) {
+            QImage picture;
+            const Difference difference =
+                differingArea(read(software, name), read(opengl, QStringLiteral("invoices-ar-light.png")), &picture);
+            QVERIFY2(difference.cells >= kClusterCells, qPrintable(name));
+        }
+
+        const QStringList pictures = software.entryList({QStringLiteral("*-*-*.png")}, QDir::Files, QDir::Name);
         QCOMPARE(pictures.size(), int(std::size(kScreens)) * 4);
         QStringList differing;
         for (const QString &name : pictures) {
-            const QImage a = QImage(software.filePath(name)).convertToFormat(QImage::Format_RGB32);
-            const QImage b = QImage(opengl.filePath(name)).convertToFormat(QImage::Format_RGB32);
+            const QImage a = read(software, name);
+            const QImage b = read(opengl, name);
             QVERIFY2(!b.isNull(), qPrintable(name));
             QCOMPARE(a.size(), b.size());
-            QImage difference;
-            const QRect area = differingArea(a, b, &difference);
-            if (area.isEmpty())
+            QImage picture;
+            const Difference difference = differingArea(a, b, &picture);
+            if (difference.cells < kClusterCells)
                 continue;
-            difference.save(root.filePath(QStringLiteral("difference-") + name));
-            differing << QStringLiteral("%1 (%2,%3 %4x%5)")
+            const QRect &area = difference.area;
+            picture.save(root.filePath(QStringLiteral("difference-") + name));
+            differing << QStringLiteral("%1 (%2 cells at %3,%4 %5x%6)")
                              .arg(name)
+                             .arg(difference.cells)
                              .arg(area.x())
                              .arg(area.y())
                              .arg(area.width())

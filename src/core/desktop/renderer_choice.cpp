@@ -33,6 +33,13 @@ bool renderNodePresent(const QString &folder) {
     return !QDir(folder).entryList({QStringLiteral("renderD*")}, QDir::System | QDir::Files).isEmpty();
 }
 
+bool softwareInUse() {
+    if (QQuickWindow::graphicsApi() == QSGRendererInterface::Software)
+        return true;
+    const std::optional<QString> backend = readEnvironment().quickBackend;
+    return backend == QLatin1String("software") || backend == QLatin1String("softwarecontext");
+}
+
 Choice apply() {
     const Choice choice = choose(readEnvironment(), [] { return renderNodePresent(); });
     if (choice.renderer == Renderer::Software)

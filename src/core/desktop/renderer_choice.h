@@ -35,6 +35,10 @@ Environment readEnvironment();
 // True when `folder` holds a render node (renderD*), the device a GPU renders through.
 bool renderNodePresent(const QString &folder = QStringLiteral("/dev/dri"));
 
+// True when this process's windows render with the software renderer: chosen here, or named in
+// QT_QUICK_BACKEND (which QQuickWindow::graphicsApi() does not reflect).
+bool softwareInUse();
+
 // Chooses for this machine and tells Qt Quick. Call before the application object and the first
 // window exist.
 Choice apply();
