@@ -33,13 +33,18 @@ constexpr auto kPicturesVariable = "TALLYVANE_LOOK_PICTURES";
 struct Screen {
     const char *name;
     const char *location;
-    // A popup (objectName) opened on the screen, or a button (objectName) clicked to open one.
+    // A popup (objectName) opened on the screen, or a button (objectName) clicked to open one, or
+    // a button held down (its ripple).
     const char *popup = nullptr;
     const char *button = nullptr;
+    const char *held = nullptr;
 };
 
+// Signed out, then signed in.
+const Screen kSignInScreen = {"sign-in", "/login"};
 const Screen kScreens[] = {
     {"clients", "/clients"},
+    {"invoices-held", "/invoices", nullptr, nullptr, "addInvoiceButton"},
     {"clients-menu", "/clients", nullptr, "mainMenuButton"},
     {"invoices", "/invoices"},
     {"payments", "/payments"},
@@ -166,6 +171,55 @@ class TestRendererLook : public QObject {
         }
     }
 
+    static void takePicture(QQuickWindow *window, AppRouter *router, const Screen &screen, const QString &folder,
+                            const char *language, bool dark) {
+        const QString location = QString::fromLatin1(screen.location);
+        if (router->location() != location)
+            router->go(location);
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), location, 10000);
+        QQuickItem *stack = findVisibleItem(window->contentItem(), QStringLiteral("rootStack"));
+        QVERIFY(stack);
+        QTRY_VERIFY_WITH_TIMEOUT(!router->busy() && !stack->property("busy").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!stillLoading(window->contentItem()), 10000);
+        QObject *popup = nullptr;
+        QPoint held;
+        if (screen.popup) {
+            popup = window->findChild<QObject *>(QString::fromLatin1(screen.popup));
+            QVERIFY2(popup, screen.popup);
+            QVERIFY(QMetaObject::invokeMethod(popup, "open"));
+        } else if (screen.button) {
+            QQuickItem *button = findVisibleItem(window->contentItem(), QString::fromLatin1(screen.button));
+            QVERIFY2(button, screen.button);
+            QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+            QTRY_VERIFY(popup = window->findChild<QObject *>(QStringLiteral("mainMenu")));
+        } else if (screen.held) {
+            QQuickItem *button = findVisibleItem(window->contentItem(), QString::fromLatin1(screen.held));
+            QVERIFY2(button, screen.held);
+            held = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            QTest::mousePress(window, Qt::LeftButton, {}, held);
+            QTRY_VERIFY(button->property("pressed").toBool());
+        }
+        if (popup)
+            QTRY_VERIFY(popup->property("opened").toBool());
+        QImage picture;
+        QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 5000);
+        const QString file = QStringLiteral("%1-%2-%3.png")
+                                 .arg(QLatin1String(screen.name), QLatin1String(language), dark ? "dark" : "light");
+        QVERIFY(picture.save(QDir(folder).filePath(file)));
+        if (popup) {
+            QVERIFY(QMetaObject::invokeMethod(popup, "close"));
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        }
+        if (screen.held) {
+            // Let go away from the button (no click), over the title, where hovering shows nothing.
+            const QPoint away(window->width() / 2, 4);
+            QTest::mouseMove(window, away);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, away);
+        }
+        if (file == QLatin1String("invoices-ar-light.png"))
+            takeDoctoredPictures(window, folder);
+    }
+
 private slots:
     // Run by compare() in a process of its own per renderer.
     void takePictures() {
@@ -178,7 +232,6 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         QTemporaryDir data;
         SignedInRegistry backend(server.baseUrl());
-        backend.signIn();
         backend.registry->overrideWith(
             databaseServiceProvider,
             std::make_shared<DatabaseService>(data.filePath(QStringLiteral("tallyvane.db"))));
@@ -195,51 +248,29 @@ private slots:
         const QSGRendererInterface::GraphicsApi api = window->rendererInterface()->graphicsApi();
         QCOMPARE(api == QSGRendererInterface::Software ? QByteArray("software") : QByteArray("opengl"), expected);
         AppRouter *router = app->router();
-        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/clients"), 10000);
 
         for (const char *language : {"ar", "en"})
             for (bool dark : {false, true}) {
                 TestSupport::setLook(QString::fromLatin1(language), dark);
+                takePicture(window, router, kSignInScreen, folder, language, dark);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        backend.signIn();
+        router->go(QStringLiteral("/clients"));
+        for (const char *language : {"ar", "en"})
+            for (bool dark : {false, true}) {
+                TestSupport::setLook(QString::fromLatin1(language), dark);
                 for (const Screen &screen : kScreens) {
-                    const QString location = QString::fromLatin1(screen.location);
-                    if (router->location() != location) {
-                        router->go(location);
-                        QTRY_COMPARE_WITH_TIMEOUT(router->location(), location, 10000);
-                    }
-                    QQuickItem *stack = findVisibleItem(window->contentItem(), QStringLiteral("rootStack"));
-                    QVERIFY(stack);
-                    QTRY_VERIFY_WITH_TIMEOUT(!router->busy() && !stack->property("busy").toBool(), 10000);
-                    QTRY_VERIFY_WITH_TIMEOUT(!stillLoading(window->contentItem()), 10000);
-                    QObject *popup = nullptr;
-                    if (screen.popup) {
-                        popup = window->findChild<QObject *>(QString::fromLatin1(screen.popup));
-                        QVERIFY2(popup, screen.popup);
-                        QVERIFY(QMetaObject::invokeMethod(popup, "open"));
-                    } else if (screen.button) {
-                        QQuickItem *button =
-                            findVisibleItem(window->contentItem(), QString::fromLatin1(screen.button));
-                        QVERIFY2(button, screen.button);
-                        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
-                        QTRY_VERIFY(popup = window->findChild<QObject *>(QStringLiteral("mainMenu")));
-                    }
-                    if (popup)
-                        QTRY_VERIFY(popup->property("opened").toBool());
-                    QImage picture;
-                    QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 5000);
-                    const QString file = QStringLiteral("%1-%2-%3.png")
-                                             .arg(QLatin1String(screen.name), QLatin1String(language),
-                                                  dark ? "dark" : "light");
-                    QVERIFY(picture.save(QDir(folder).filePath(file)));
-                    if (file == QLatin1String("invoices-ar-light.png"))
-                        takeDoctoredPictures(window, folder);
-                    if (popup) {
-                        QVERIFY(QMetaObject::invokeMethod(popup, "close"));
-                        QTRY_VERIFY(!popup->property("visible").toBool());
-                    }
+                    takePicture(window, router, screen, folder, language, dark);
+                    if (QTest::currentTestFailed())
+                        return;
                 }
             }
         TestSupport::setLook(QStringLiteral("ar"), false);
         QTRY_VERIFY_WITH_TIMEOUT(!router->busy(), 5000);
+        engine.reset();
+        app.reset();
     }
 
     void compare() {
@@ -292,7 +323,7 @@ private slots:
         }
 
         const QStringList pictures = software.entryList({QStringLiteral("*-*-*.png")}, QDir::Files, QDir::Name);
-        QCOMPARE(pictures.size(), int(std::size(kScreens)) * 4);
+        QCOMPARE(pictures.size(), int(std::size(kScreens) + 1) * 4);
         QStringList differing;
         for (const QString &name : pictures) {
             const QImage a = read(software, name);
