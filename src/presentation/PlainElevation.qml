@@ -14,7 +14,11 @@ Item {
     property bool fullWidth: false
     property bool fullHeight: false
     readonly property Item sourceItem: source ? source.sourceItem : null
-    readonly property real radius: sourceItem && sourceItem["radius"] !== undefined ? sourceItem["radius"] : 0
+    // The style's backgrounds are rectangles; their corners are the shadow's.
+    readonly property real radius: {
+        const background = sourceItem as Rectangle
+        return background ? background.radius : 0
+    }
 
     // A key shadow under the control and a fainter, wider one all round, each as a few steps of
     // growing rectangles: offset and size grow with the elevation.
@@ -27,9 +31,14 @@ Item {
                          { offset: Math.round(e / 6), blur: 1.8 * e + 3, alpha: 0.06 }]
         for (const shadow of shadows) {
             const steps = Math.max(2, Math.min(6, Math.ceil(shadow.blur / 2)))
-            for (let step = 1; step <= steps; ++step)
-                out.push({ offset: shadow.offset, grow: shadow.blur / 2 * step / steps,
-                           alpha: shadow.alpha / steps })
+            for (let step = 1; step <= steps; ++step) {
+                const grow = shadow.blur / 2 * step / steps
+                const growX = fullWidth ? 0 : grow
+                const growY = fullHeight ? 0 : grow
+                out.push({ x: -growX, y: shadow.offset - growY, width: width + 2 * growX,
+                           height: height + 2 * growY, radius: radius + grow,
+                           opacity: shadow.alpha / steps / AppTheme.barShadow.a })
+            }
         }
         return out
     }
@@ -38,14 +47,13 @@ Item {
         model: effect.layers
         Rectangle {
             required property var modelData
-            readonly property real grow: modelData.grow
-            x: effect.fullWidth ? 0 : -grow
-            y: modelData.offset - (effect.fullHeight ? 0 : grow)
-            width: effect.width + (effect.fullWidth ? 0 : 2 * grow)
-            height: effect.height + (effect.fullHeight ? 0 : 2 * grow)
-            radius: effect.radius + grow
+            x: modelData.x
+            y: modelData.y
+            width: modelData.width
+            height: modelData.height
+            radius: modelData.radius
             color: AppTheme.barShadow
-            opacity: modelData.alpha / AppTheme.barShadow.a
+            opacity: modelData.opacity
         }
     }
     // The control itself, drawn again beside its hidden layer.

@@ -12,7 +12,8 @@ namespace {
 class Interceptor final : public QQmlAbstractUrlInterceptor {
 public:
     QUrl intercept(const QUrl &url, DataType type) override {
-        if (type == QmlFile && url.path().endsWith(QLatin1String("/QtQuick/Controls/Material/impl/ElevationEffect.qml")))
+        if (type == QmlFile &&
+            url.path().endsWith(QLatin1String("/QtQuick/Controls/Material/impl/ElevationEffect.qml")))
             return QUrl(QStringLiteral("qrc:/Tallyvane/presentation/PlainElevation.qml"));
         return url;
     }

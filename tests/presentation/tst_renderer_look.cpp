@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -94,8 +95,8 @@ constexpr int kCellTolerance = 40;
 constexpr int kClusterCells = 8;
 
 struct Difference {
-    QRect area;     // of the largest cluster
-    int cells = 0;  // in it
+    QRect area;    // of the largest cluster
+    int cells = 0; // in it
 };
 
 Difference differingArea(const QImage &a, const QImage &b, QImage *difference) {
@@ -171,8 +172,8 @@ class TestRendererLook : public QObject {
         }
     }
 
-    static void takePicture(QQuickWindow *window, AppRouter *router, const Screen &screen, const QString &folder,
-                            const char *language, bool dark) {
+    static void takePicture(QQuickWindow *window, AppRouter *router, const Screen &screen,
+                            const QString &folder, const char *language, bool dark) {
         const QString location = QString::fromLatin1(screen.location);
         if (router->location() != location)
             router->go(location);
@@ -203,8 +204,9 @@ class TestRendererLook : public QObject {
             QTRY_VERIFY(popup->property("opened").toBool());
         QImage picture;
         QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 5000);
-        const QString file = QStringLiteral("%1-%2-%3.png")
-                                 .arg(QLatin1String(screen.name), QLatin1String(language), dark ? "dark" : "light");
+        const QString file =
+            QStringLiteral("%1-%2-%3.png")
+                .arg(QLatin1String(screen.name), QLatin1String(language), dark ? "dark" : "light");
         QVERIFY(picture.save(QDir(folder).filePath(file)));
         if (popup) {
             QVERIFY(QMetaObject::invokeMethod(popup, "close"));
@@ -218,6 +220,31 @@ class TestRendererLook : public QObject {
         }
         if (file == QLatin1String("invoices-ar-light.png"))
             takeDoctoredPictures(window, folder);
+    }
+
+    // The sign-in screen's header picture with its rounded corners (no picture is configured in
+    // tests, so it is shown in a window of its own).
+    static void takeHeaderPicture(QQmlEngine *engine, const QString &folder) {
+        QQmlComponent component(engine);
+        component.setData(
+            "import QtQuick\n"
+            "import Tallyvane\n"
+            "Window {\n"
+            "    width: 240; height: 160; visible: true; color: AppTheme.background\n"
+            "    property bool ready: picture.status === Image.Ready\n"
+            "    Image { id: picture; anchors.fill: parent; visible: false; fillMode: Image.Stretch\n"
+            "            source: 'qrc:/assets/images/tallyvane_logo.png' }\n"
+            "    LoginHeaderMask { anchors.fill: parent; anchors.margins: 20; picture: picture }\n"
+            "}\n",
+            QUrl(QStringLiteral("qrc:/Tallyvane/features/auth/presentation/pages/HeaderProbe.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->property("ready").toBool());
+        QImage picture;
+        QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 5000);
+        QVERIFY(picture.save(QDir(folder).filePath(QStringLiteral("header.png"))));
     }
 
 private slots:
@@ -236,7 +263,8 @@ private slots:
             databaseServiceProvider,
             std::make_shared<DatabaseService>(data.filePath(QStringLiteral("tallyvane.db"))));
         backend.registry->overrideWith(
-            preferenceStoreProvider, std::shared_ptr<PreferenceStore>(std::make_shared<MemoryPreferenceStore>()));
+            preferenceStoreProvider,
+            std::shared_ptr<PreferenceStore>(std::make_shared<MemoryPreferenceStore>()));
         auto app = std::make_unique<TallyvaneApp>(*backend.registry);
         auto engine = app->createWindow();
         auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
@@ -246,7 +274,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QByteArray expected = qgetenv("TALLYVANE_LOOK_RENDERER");
         const QSGRendererInterface::GraphicsApi api = window->rendererInterface()->graphicsApi();
-        QCOMPARE(api == QSGRendererInterface::Software ? QByteArray("software") : QByteArray("opengl"), expected);
+        QCOMPARE(api == QSGRendererInterface::Software ? QByteArray("software") : QByteArray("opengl"),
+                 expected);
         AppRouter *router = app->router();
 
         for (const char *language : {"ar", "en"})
@@ -267,6 +296,7 @@ private slots:
                         return;
                 }
             }
+        takeHeaderPicture(engine.get(), folder);
         TestSupport::setLook(QStringLiteral("ar"), false);
         QTRY_VERIFY_WITH_TIMEOUT(!router->busy(), 5000);
         engine.reset();
@@ -306,7 +336,8 @@ private slots:
             QProcess *process = processes[i].get();
             QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 240000);
             QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
-                     qPrintable(renderers[i] + QStringLiteral(":\n") + QString::fromLocal8Bit(process->readAll())));
+                     qPrintable(renderers[i] + QStringLiteral(":\n") +
+                                QString::fromLocal8Bit(process->readAll())));
         }
 
         const QDir software(root.filePath(renderers[0]));
@@ -314,15 +345,27 @@ private slots:
         const auto read = [](const QDir &folder, const QString &name) {
             return QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32);
         };
-        // The comparison sees a missing control and a missing text.
-        for (const QString &name : {QStringLiteral("missing-button.png"), QStringLiteral("missing-text.png")}) {
+        // The header picture, and that it was drawn at all (its middle is not the background).
+        {
             QImage picture;
-            const Difference difference =
-                differingArea(read(software, name), read(opengl, QStringLiteral("invoices-ar-light.png")), &picture);
+            const QImage header = read(software, QStringLiteral("header.png"));
+            QVERIFY(!header.isNull());
+            QCOMPARE(differingArea(header, read(opengl, QStringLiteral("header.png")), &picture).cells <
+                         kClusterCells,
+                     true);
+            QVERIFY(header.pixel(header.width() / 2, header.height() / 2) != header.pixel(2, 2));
+        }
+        // The comparison sees a missing control and a missing text.
+        for (const QString &name :
+             {QStringLiteral("missing-button.png"), QStringLiteral("missing-text.png")}) {
+            QImage picture;
+            const Difference difference = differingArea(
+                read(software, name), read(opengl, QStringLiteral("invoices-ar-light.png")), &picture);
             QVERIFY2(difference.cells >= kClusterCells, qPrintable(name));
         }
 
-        const QStringList pictures = software.entryList({QStringLiteral("*-*-*.png")}, QDir::Files, QDir::Name);
+        const QStringList pictures =
+            software.entryList({QStringLiteral("*-*-*.png")}, QDir::Files, QDir::Name);
         QCOMPARE(pictures.size(), int(std::size(kScreens) + 1) * 4);
         QStringList differing;
         for (const QString &name : pictures) {
@@ -345,7 +388,8 @@ private slots:
                              .arg(area.height());
         }
         QVERIFY2(differing.isEmpty(),
-                 qPrintable(QStringLiteral("drawn differently (see %1): ").arg(root.path()) + differing.join(u", ")));
+                 qPrintable(QStringLiteral("drawn differently (see %1): ").arg(root.path()) +
+                            differing.join(u", ")));
     }
 };
 

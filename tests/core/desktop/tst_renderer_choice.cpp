@@ -20,19 +20,24 @@ private slots:
         QTest::addColumn<int>("renderer");
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("probed");
-        QTest::newRow("no render node") << "-" << "-" << false << int(Renderer::Software)
-                                        << "software (no GPU render node)" << true;
-        QTest::newRow("render node") << "-" << "-" << true << int(Renderer::Hardware)
+        QTest::newRow("no render node")
+            << "-"
+            << "-" << false << int(Renderer::Software) << "software (no GPU render node)" << true;
+        QTest::newRow("render node") << "-"
+                                     << "-" << true << int(Renderer::Hardware)
                                      << "hardware (GPU render node found)" << true;
-        QTest::newRow("QT_QUICK_BACKEND, no node") << "software" << "-" << false << int(Renderer::UserChosen)
-                                                   << "QT_QUICK_BACKEND=software" << false;
-        QTest::newRow("QT_QUICK_BACKEND over a node") << "software" << "-" << true << int(Renderer::UserChosen)
-                                                      << "QT_QUICK_BACKEND=software" << false;
-        QTest::newRow("QSG_RHI_BACKEND, no node") << "-" << "opengl" << false << int(Renderer::UserChosen)
-                                                  << "QSG_RHI_BACKEND=opengl" << false;
-        QTest::newRow("both set: Qt Quick's first") << "software" << "opengl" << true
-                                                    << int(Renderer::UserChosen) << "QT_QUICK_BACKEND=software"
-                                                    << false;
+        QTest::newRow("QT_QUICK_BACKEND, no node")
+            << "software"
+            << "-" << false << int(Renderer::UserChosen) << "QT_QUICK_BACKEND=software" << false;
+        QTest::newRow("QT_QUICK_BACKEND over a node")
+            << "software"
+            << "-" << true << int(Renderer::UserChosen) << "QT_QUICK_BACKEND=software" << false;
+        QTest::newRow("QSG_RHI_BACKEND, no node")
+            << "-"
+            << "opengl" << false << int(Renderer::UserChosen) << "QSG_RHI_BACKEND=opengl" << false;
+        QTest::newRow("both set: Qt Quick's first")
+            << "software"
+            << "opengl" << true << int(Renderer::UserChosen) << "QT_QUICK_BACKEND=software" << false;
     }
     void choose() {
         QFETCH(QString, quickBackend);
