@@ -6,6 +6,7 @@
 #include "core/registry/provider_registry.h"
 #include "core/router/app_router.h"
 #include "core/router/external_route.h"
+#include "core/utils/process_memory.h"
 #include "core/utils/startup_probe.h"
 #include "platform_services.h"
 #include "tallyvane_app.h"
@@ -176,6 +177,7 @@ void giveBackStartupMemory(AppRouter *router) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    ProcessMemory::limitArenas();
     // Before the application object: the renderer is fixed when the first window is made.
     const RendererChoice::Choice renderer = RendererChoice::apply();
     int exitCode = 0;
