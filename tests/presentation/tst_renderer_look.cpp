@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -76,8 +77,13 @@ bool stillLoading(QQuickItem *item) {
     return std::any_of(childItems.begin(), childItems.end(), stillLoading);
 }
 
-// True once two pictures taken one poll apart are the same: transitions and list delegates done.
+// True once two pictures, a frame of the window's own apart, are the same: transitions, colour
+// animations and list delegates done. The frame is asked for, so that the render loop advances
+// the animations (a picture alone does not); a window with nothing to draw may not send it.
 bool steady(QQuickWindow *window, QImage *last) {
+    QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+    window->update();
+    frame.wait(200);
     const QImage now = window->grabWindow();
     const bool same = now == *last;
     *last = now;
