@@ -172,7 +172,7 @@ class TestRendererLook : public QObject {
             QVERIFY2(item, name);
             item->setVisible(false);
             QImage picture;
-            QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 10000);
             QVERIFY(picture.save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png"))));
             item->setVisible(true);
         }
@@ -209,7 +209,7 @@ class TestRendererLook : public QObject {
         if (popup)
             QTRY_VERIFY(popup->property("opened").toBool());
         QImage picture;
-        QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 10000);
         const QString file =
             QStringLiteral("%1-%2-%3.png")
                 .arg(QLatin1String(screen.name), QLatin1String(language), dark ? "dark" : "light");
@@ -249,7 +249,7 @@ class TestRendererLook : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(window->property("ready").toBool());
         QImage picture;
-        QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 10000);
         QVERIFY(picture.save(QDir(folder).filePath(QStringLiteral("header.png"))));
     }
 

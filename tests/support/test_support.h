@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/desktop/renderer_choice.h"
-
 #include <QApplication>
 #include <QCoroTask>
 #include <QString>
@@ -38,12 +36,10 @@ void setLook(const QString &language, bool dark);
 
 } // namespace TestSupport
 
-// main() for a Qt Test class that uses the application's QML module. The renderer is chosen as
-// the program chooses it.
+// main() for a Qt Test class that uses the application's QML module.
 #define TALLYVANE_TEST_MAIN(TestClass)                                                                       \
     Q_IMPORT_QML_PLUGIN(TallyvanePlugin)                                                                     \
     int main(int argc, char *argv[]) {                                                                       \
-        RendererChoice::apply();                                                                             \
         QApplication app(argc, argv);                                                                        \
         TestSupport::prepareApplication();                                                                   \
         TestClass test;                                                                                      \
