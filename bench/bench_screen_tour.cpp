@@ -2,7 +2,9 @@
 // screen once and returns to the clients tab, then repeats the tour ten times, printing the
 // resident memory and the heap in use on the clients tab after each tour. Run it under heaptrack
 // or valgrind's massif for where the memory goes (see docs/performance.md).
+#include "core/desktop/renderer_choice.h"
 #include "core/router/app_router.h"
+#include "core/utils/process_memory.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/database_service.h"
 #include "memory_preference_store.h"
@@ -38,6 +40,11 @@ long rssKb() {
     return -1;
 }
 
+// Large blocks (images, for one) are mapped apart from the heap's arenas.
+double mappedMb() {
+    return double(mallinfo2().hblkhd) / (1024 * 1024);
+}
+
 double heapMb() {
     return double(mallinfo2().uordblks) / (1024 * 1024);
 }
@@ -61,6 +68,10 @@ const QStringList kScreens = {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // As the program starts: its malloc arenas and the renderer it would choose (QT_QUICK_BACKEND
+    // or QSG_RHI_BACKEND pick one).
+    ProcessMemory::limitArenas();
+    RendererChoice::apply();
     QApplication app(argc, argv);
     TestSupport::prepareApplication();
     const int dwellMs = argc > 1 ? QByteArray(argv[1]).toInt() : 400;
@@ -108,8 +119,9 @@ int main(int argc, char *argv[]) {
                 firstRss = rss;
                 firstHeap = heap;
             }
-            std::printf("after tour %2d: VmRSS %.1f MB (%+.1f), heap in use %.1f MB (%+.1f)\n", tour, rss,
-                        rss - firstRss, heap, heap - firstHeap);
+            std::printf("after tour %2d: VmRSS %.1f MB (%+.1f), heap in use %.1f MB (%+.1f), large blocks "
+                        "mapped apart %.1f MB\n",
+                        tour, rss, rss - firstRss, heap, heap - firstHeap, mappedMb());
             std::fflush(stdout);
         }
     }

@@ -1,9 +1,12 @@
 #include "core/config/app_config.h"
 #include "core/config/server_address.h"
 #include "core/desktop/instance_channel.h"
+#include "core/desktop/renderer_choice.h"
+#include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
 #include "core/router/app_router.h"
 #include "core/router/external_route.h"
+#include "core/utils/process_memory.h"
 #include "core/utils/startup_probe.h"
 #include "platform_services.h"
 #include "tallyvane_app.h"
@@ -56,7 +59,8 @@ struct StartRequest {
 // No application object is made for this: destroying one runs Qt's clean-up routines, which
 // empty the accessibility factories Qt Quick installed when it loaded, and the window would then
 // show assistive technology no control at all.
-std::optional<StartRequest> readCommandLine(int argc, char *argv[], int *exitCode) {
+std::optional<StartRequest> readCommandLine(int argc, char *argv[], const RendererChoice::Choice &renderer,
+                                            int *exitCode) {
     setNames();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -97,7 +101,8 @@ std::optional<StartRequest> readCommandLine(int argc, char *argv[], int *exitCod
         return std::nullopt;
     }
     if (parser.isSet(version)) {
-        printLine(stdout, QStringLiteral("tallyvane ") + QCoreApplication::applicationVersion());
+        printLine(stdout, QStringLiteral("tallyvane ") + QCoreApplication::applicationVersion() +
+                              QStringLiteral("\nrenderer: ") + renderer.description);
         *exitCode = 0;
         return std::nullopt;
     }
@@ -172,8 +177,11 @@ void giveBackStartupMemory(AppRouter *router) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    ProcessMemory::limitArenas();
+    // Before the application object: the renderer is fixed when the first window is made.
+    const RendererChoice::Choice renderer = RendererChoice::apply();
     int exitCode = 0;
-    const std::optional<StartRequest> request = readCommandLine(argc, argv, &exitCode);
+    const std::optional<StartRequest> request = readCommandLine(argc, argv, renderer, &exitCode);
     if (!request)
         return exitCode;
 
@@ -183,6 +191,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyvane"));
     // The installed desktop entry and icon carry the application's id (see packaging/).
     QGuiApplication::setDesktopFileName(QStringLiteral(TALLYVANE_APP_ID));
+    qCDebug(lcUi).noquote() << "renderer:" << renderer.description;
 
     // A window already runs in this session: it opens the route, this start ends.
     InstanceChannel channel;

@@ -12,6 +12,7 @@
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"
+#include "presentation/plain_elevation.h"
 #include "presentation/press_action_accessible.h"
 #include "presentation/secret_field_accessible.h"
 #include "presentation/transient_messenger.h"
@@ -128,6 +129,7 @@ std::unique_ptr<QQmlApplicationEngine> TallyvaneApp::createWindow(WindowOptions 
     // The module's qmldir lives at qrc:/Tallyvane: without this path, screens outside the
     // module's own folders see its C++ types but not its QML ones.
     engine->addImportPath(QStringLiteral("qrc:/"));
+    PlainElevation::install(engine.get());
     engine->load(QUrl(QStringLiteral("qrc:/Tallyvane/Main.qml")));
     // After QtQuick has registered its own accessibility factory, so that this one is asked first.
     SecretFieldAccessible::install();

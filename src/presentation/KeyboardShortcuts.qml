@@ -106,8 +106,10 @@ Item {
             App.router.push("/reports")
     }
     function showHelp() {
-        if (!help.opened)
-            help.open()
+        help.active = true
+        const dialog = help.item as Dialog
+        if (!dialog.opened)
+            dialog.open()
     }
 
     Shortcut { sequence: "Escape"; enabled: !shortcuts.focusInPopup; onActivated: shortcuts.back() }
@@ -123,55 +125,59 @@ Item {
     Shortcut { sequence: "Ctrl+5"; onActivated: shortcuts.switchTab(4) }
     Shortcut { sequences: ["F1", "Ctrl+/"]; onActivated: shortcuts.showHelp() }
 
-    Dialog {
+    // Made at its first opening: the start does not wait for it.
+    Loader {
         id: help
-        objectName: "shortcutsDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 480, 480)
-        modal: true
-        focus: true
-        Overlay.modal: Rectangle { color: AppTheme.scrim }
-        title: qsTr("keyboard_shortcuts")
-        standardButtons: Dialog.Close
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        active: false
+        sourceComponent: Dialog {
+            objectName: "shortcutsDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: Math.min(parent ? parent.width - 32 : 480, 480)
+            modal: true
+            focus: true
+            Overlay.modal: Rectangle { color: AppTheme.scrim }
+            title: qsTr("keyboard_shortcuts")
+            standardButtons: Dialog.Close
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-        contentItem: GridLayout {
-            // The overlay lies outside the window's mirrored tree: keys at the start in either language.
-            LayoutMirroring.enabled: AppLocalizations.isRTL
-            LayoutMirroring.childrenInherit: true
-            columns: 2
-            columnSpacing: 24
-            rowSpacing: 10
-            Repeater {
-                model: shortcuts.table
-                delegate: Label {
-                    required property var modelData
-                    required property int index
-                    Layout.row: index
-                    Layout.column: 0
-                    // Key names read left to right in either language.
-                    Accessible.name: BidiText.plain(text)
-                    text: BidiText.ltr(modelData.keys)
-                    textFormat: Text.PlainText
-                    font: AppTheme.bodyMediumBold
-                    color: AppTheme.primary
+            contentItem: GridLayout {
+                // The overlay lies outside the window's mirrored tree: keys at the start in either language.
+                LayoutMirroring.enabled: AppLocalizations.isRTL
+                LayoutMirroring.childrenInherit: true
+                columns: 2
+                columnSpacing: 24
+                rowSpacing: 10
+                Repeater {
+                    model: shortcuts.table // qmllint disable unqualified
+                    delegate: Label {
+                        required property var modelData
+                        required property int index
+                        Layout.row: index
+                        Layout.column: 0
+                        // Key names read left to right in either language.
+                        Accessible.name: BidiText.plain(text)
+                        text: BidiText.ltr(modelData.keys)
+                        textFormat: Text.PlainText
+                        font: AppTheme.bodyMediumBold
+                        color: AppTheme.primary
+                    }
                 }
-            }
-            Repeater {
-                model: shortcuts.table
-                delegate: Label {
-                    required property var modelData
-                    required property int index
-                    Layout.row: index
-                    Layout.column: 1
-                    Layout.fillWidth: true
-                    text: (AppLocalizations.revision, AppLocalizations.translate(modelData.text))
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.Wrap
-                    font: AppTheme.bodyMedium
-                    color: AppTheme.textPrimary
+                Repeater {
+                    model: shortcuts.table // qmllint disable unqualified
+                    delegate: Label {
+                        required property var modelData
+                        required property int index
+                        Layout.row: index
+                        Layout.column: 1
+                        Layout.fillWidth: true
+                        text: (AppLocalizations.revision, AppLocalizations.translate(modelData.text))
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                        font: AppTheme.bodyMedium
+                        color: AppTheme.textPrimary
+                    }
                 }
             }
         }

@@ -28,3 +28,5 @@ tallyvane_add_test(tst_offline SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline.cpp
                    LABELS offline DEVSERVER LIBS tallyvane_devserver_testsupport)
 tallyvane_add_test(tst_offline_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_window.cpp
                    LABELS offline ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport)
+tallyvane_add_test(tst_renderer_look SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_renderer_look.cpp
+                   LABELS ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
