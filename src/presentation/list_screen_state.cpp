@@ -187,10 +187,28 @@ QCoro::Task<> ListScreenState::load() {
 }
 
 QString ListScreenState::keptAtText() const {
-    if (!m_keptAt.isValid())
+    return keptTimeText(m_keptAt);
+}
+
+QString ListScreenState::keptTimeText(const QDateTime &keptAt) {
+    if (!keptAt.isValid())
         return {};
-    const QDateTime local = m_keptAt.toLocalTime();
+    const QDateTime local = keptAt.toLocalTime();
     return DateFormatter::numericDay(local.date()) + u' ' + local.toString(QStringLiteral("HH:mm"));
+}
+
+QCoro::Task<std::optional<KeptList>> ListScreenState::readKept(QString name) {
+    const Captured<std::optional<KeptPlace>> place = co_await capture(keptPlace());
+    if (!place || !place.value())
+        co_return std::nullopt;
+    DatabaseService *database = place.value()->database;
+    const QueueOwner owner = place.value()->owner;
+    const Captured<std::optional<KeptList>> kept = co_await capture(database->keptList(owner, name));
+    if (!kept) {
+        qCWarning(lcUi) << "the kept rows of" << name << "could not be read:" << errorText(kept.error());
+        co_return std::nullopt;
+    }
+    co_return kept.value();
 }
 
 void ListScreenState::setKeptAt(QDateTime keptAt) {
@@ -237,24 +255,15 @@ QCoro::Task<bool> ListScreenState::showKept(quint64 generation) {
     if (name.isEmpty())
         co_return false;
     QPointer<ListScreenState> self(this);
-    const Captured<std::optional<KeptPlace>> place = co_await capture(keptPlace());
-    if (!place || !place.value() || !self || generation != m_generation)
-        co_return false;
-    DatabaseService *database = place.value()->database;
-    const QueueOwner owner = place.value()->owner;
-    const Captured<std::optional<KeptList>> kept = co_await capture(database->keptList(owner, name));
+    const std::optional<KeptList> kept = co_await readKept(name);
     if (!self || generation != m_generation)
         co_return false;
-    if (!kept) {
-        qCWarning(lcUi) << "the kept rows of" << name << "could not be read:" << errorText(kept.error());
-        co_return false;
-    }
     const KeptReader read = keptReader();
-    if (!kept.value() || !read)
+    if (!kept || !read)
         co_return false;
     // Ten thousand records take longer to read than a frame lasts: read beside the UI thread.
-    const QStringList rows = kept.value()->rows;
-    const QDateTime loadedAt = kept.value()->loadedAt;
+    const QStringList rows = kept->rows;
+    const QDateTime loadedAt = kept->loadedAt;
     auto job = [read, rows] { return read(rows); };
     QFuture<ListPage> future = QtConcurrent::run(job);
     const ListPage page = co_await future;

@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+struct KeptList;
+
 // The rows a list screen shows: its source model narrowed by a predicate over the source row
 // (the list's own static filter rule), in the source's order.
 class ListFilterModel : public QSortFilterProxyModel {
@@ -141,6 +143,11 @@ public:
 
     bool offline() const { return m_keptAt.isValid(); }
     QString keptAtText() const;
+    // When rows were kept, as the offline texts show it (local day and time).
+    static QString keptTimeText(const QDateTime &keptAt);
+    // The rows kept under `name` for the signed-in books; nothing when none are kept or they
+    // cannot be read (logged). Other screens read a list's rows through this and its reader.
+    static QCoro::Task<std::optional<KeptList>> readKept(QString name);
     // Ends once the rows of the newest complete load are kept (at once when there is nothing
     // to keep).
     QCoro::Task<> keepingSettled();

@@ -279,6 +279,7 @@ std::span<const Entry> extraEntries() {
         {u"printed_at", u"Printed at {time}", u"\u0637\u064f\u0628\u0639 \u0641\u064a {time}"},
         {u"report_saved", u"Report saved: {path}",
          u"\u062d\u064f\u0641\u0638 \u0627\u0644\u062a\u0642\u0631\u064a\u0631: {path}"},
+        {u"report_as_of", u"as of {time}", u"\u062d\u062a\u0649 {time}"},
         {u"range_first_day", u"First day of the range",
          u"\u0623\u0648\u0644 \u064a\u0648\u0645 \u0641\u064a \u0627\u0644\u0641\u062a\u0631\u0629"},
         {u"range_last_day", u"Last day of the range",

@@ -30,16 +30,18 @@ public:
     const QList<Invoice> &invoices() const { return m_cards.invoices(); }
     // All loaded cards, unfiltered (the source of `items`).
     InvoiceCardsModel *cards() { return &m_cards; }
+    // The name and the reader of the kept invoices (the reports read them when offline).
+    static QString keptListName() { return QStringLiteral("invoices"); }
+    static ListPage keptPage(const QStringList &rows);
 
 protected:
     bool acceptsRow(int sourceRow, const QString &search) const override;
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
-    QString keptName() const override { return QStringLiteral("invoices"); }
+    QString keptName() const override { return keptListName(); }
     QStringList keptRows() const override;
     KeptReader keptReader() const override { return &keptPage; }
-    static ListPage keptPage(const QStringList &rows);
 
 private:
     GetInvoicesUseCase *m_useCase = nullptr;

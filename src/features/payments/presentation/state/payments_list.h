@@ -24,16 +24,18 @@ public:
     const QList<Payment> &payments() const { return m_cards.payments(); }
 
     static bool matches(const QString &paymentNumber, const QString &search);
+    // The name and the reader of the kept payments (the reports read them when offline).
+    static QString keptListName() { return QStringLiteral("payments"); }
+    static ListPage keptPage(const QStringList &rows);
 
 protected:
     bool acceptsRow(int sourceRow, const QString &search) const override;
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
-    QString keptName() const override { return QStringLiteral("payments"); }
+    QString keptName() const override { return keptListName(); }
     QStringList keptRows() const override;
     KeptReader keptReader() const override { return &keptPage; }
-    static ListPage keptPage(const QStringList &rows);
 
 private:
     GetPaymentsUseCase *m_useCase = nullptr;

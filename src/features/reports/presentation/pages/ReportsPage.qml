@@ -176,6 +176,21 @@ Page {
                 color: AppTheme.textSecondary
                 Accessible.name: qsTr("date_range") + ": " + reports.periodText
             }
+            // Offline: the figures come from the records kept on this computer, as of when.
+            Label {
+                objectName: "reportAsOf"
+                visible: reports.offline
+                Layout.fillWidth: true
+                Layout.leftMargin: AppTheme.cardMarginH
+                Layout.rightMargin: AppTheme.cardMarginH
+                // The day and the time keep their order in Arabic too.
+                text: qsTr("report_as_of").replace("{time}", BidiText.ltr(reports.asOfText))
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                font: AppTheme.bodySmall
+                color: AppTheme.onSurfaceVariant
+                Accessible.name: qsTr("report_as_of").replace("{time}", reports.asOfText)
+            }
 
             Label {
                 objectName: "cappedNote"

@@ -6,11 +6,15 @@
 #include "core/registry/provider_registry.h"
 #include "core/utils/capture.h"
 #include "core/utils/page_walk.h"
+#include "data/services/connectivity_watch.h"
+#include "data/services/database_service.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/domain/usecases/get_invoices_use_case.h"
 #include "features/invoices/presentation/document/document_files.h"
+#include "features/invoices/presentation/state/invoices_list.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/domain/usecases/get_payments_use_case.h"
+#include "features/payments/presentation/state/payments_list.h"
 #include "features/reports/presentation/document/report_sections.h"
 #include "presentation/transient_messenger.h"
 
@@ -25,6 +29,19 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+ConnectivityWatch *connectivity() {
+    return ProviderRegistry::hasCurrent() ? ProviderRegistry::current().read(connectivityWatchProvider)
+                                          : nullptr;
+}
+
+// The records a kept list holds, read beside the UI thread (ten thousand take longer than a frame).
+template <typename Record>
+QCoro::Task<QList<Record>> readKeptRecords(QStringList rows, ListPage (*read)(const QStringList &)) {
+    auto job = [read, rows] { return read(rows).records<Record>(); };
+    QFuture<QList<Record>> future = QtConcurrent::run(job);
+    co_return co_await future;
+}
 
 QString text(const QString &key) {
     return AppLocalizations::instance()->translate(key);
@@ -162,11 +179,12 @@ QCoro::Task<> ReportsState::load() {
         if (!self || generation != m_loadGeneration)
             co_return;
         if (!answer) {
-            setError(errorText(answer.error()));
+            co_await failLoad(generation, isConnectionError(answer.error()), errorText(answer.error()));
             co_return;
         }
         if (answer.value().isFailure()) {
-            setError(answer.value().failure().message());
+            const Failure failure = answer.value().failure();
+            co_await failLoad(generation, failure.is<NetworkFailure>(), failure.message());
             co_return;
         }
         const InvoicesPage &page = answer.value().value();
@@ -189,11 +207,12 @@ QCoro::Task<> ReportsState::load() {
         if (!self || generation != m_loadGeneration)
             co_return;
         if (!answer) {
-            setError(errorText(answer.error()));
+            co_await failLoad(generation, isConnectionError(answer.error()), errorText(answer.error()));
             co_return;
         }
         if (answer.value().isFailure()) {
-            setError(answer.value().failure().message());
+            const Failure failure = answer.value().failure();
+            co_await failLoad(generation, failure.is<NetworkFailure>(), failure.message());
             co_return;
         }
         const QList<Payment> &page = answer.value().value();
@@ -207,11 +226,82 @@ QCoro::Task<> ReportsState::load() {
     m_paymentRecords = std::move(payments);
     m_haveRecords = true;
     m_capped = invoiceWalk.capped() || paymentWalk.capped();
+    setKeptAt({});
     const quint64 computation = ++m_generation;
     co_await computeAndShow(computation);
     if (!self || generation != m_loadGeneration)
         co_return;
     setPhase(Ready);
+}
+
+QCoro::Task<> ReportsState::failLoad(quint64 generation, bool unreachable, QString message) {
+    QPointer<ReportsState> self(this);
+    if (unreachable) {
+        if (ConnectivityWatch *watch = connectivity())
+            watch->noteUnreachable();
+        const bool shown = co_await showKept(generation);
+        if (!self || generation != m_loadGeneration || shown)
+            co_return;
+    }
+    setError(message);
+}
+
+QCoro::Task<bool> ReportsState::showKept(quint64 generation) {
+    QPointer<ReportsState> self(this);
+    const std::optional<KeptList> invoicesKept =
+        co_await ListScreenState::readKept(InvoicesList::keptListName());
+    if (!self || generation != m_loadGeneration)
+        co_return false;
+    const std::optional<KeptList> paymentsKept =
+        co_await ListScreenState::readKept(PaymentsList::keptListName());
+    if (!self || generation != m_loadGeneration)
+        co_return false;
+    if (!invoicesKept && !paymentsKept)
+        co_return false;
+    const QStringList invoiceRows = invoicesKept ? invoicesKept->rows : QStringList();
+    const QStringList paymentRows = paymentsKept ? paymentsKept->rows : QStringList();
+    QList<Invoice> invoices = co_await readKeptRecords<Invoice>(invoiceRows, &InvoicesList::keptPage);
+    if (!self || generation != m_loadGeneration)
+        co_return false;
+    QList<Payment> payments = co_await readKeptRecords<Payment>(paymentRows, &PaymentsList::keptPage);
+    if (!self || generation != m_loadGeneration)
+        co_return false;
+    // The figures are as old as the older of the two lists.
+    QDateTime keptAt = invoicesKept ? invoicesKept->loadedAt : paymentsKept->loadedAt;
+    if (invoicesKept && paymentsKept)
+        keptAt = std::min(invoicesKept->loadedAt, paymentsKept->loadedAt);
+    // The back end's figures take over as soon as it answers again.
+    if (ConnectivityWatch *watch = connectivity()) {
+        connect(watch, &ConnectivityWatch::onlineChanged, this, &ReportsState::onConnectivityChanged,
+                Qt::UniqueConnection);
+    }
+    m_invoiceRecords = std::move(invoices);
+    m_paymentRecords = std::move(payments);
+    m_haveRecords = true;
+    m_capped = false;
+    setKeptAt(keptAt);
+    const quint64 computation = ++m_generation;
+    co_await computeAndShow(computation);
+    if (!self || generation != m_loadGeneration)
+        co_return true;
+    setPhase(Ready);
+    co_return true;
+}
+
+QString ReportsState::asOfText() const {
+    return ListScreenState::keptTimeText(m_keptAt);
+}
+
+void ReportsState::setKeptAt(QDateTime keptAt) {
+    if (keptAt == m_keptAt)
+        return;
+    m_keptAt = std::move(keptAt);
+    emit offlineChanged();
+}
+
+void ReportsState::onConnectivityChanged(bool online) {
+    if (online && offline() && !refreshing())
+        reload();
 }
 
 ReportPeriod ReportsState::periodFor(FileKind kind) const {

@@ -33,6 +33,10 @@ class ReportsState : public ScreenState {
     Q_PROPERTY(bool computing READ computing NOTIFY computingChanged)
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
     Q_PROPERTY(QVariantMap report READ report NOTIFY reportChanged)
+    // The back end could not be reached: the figures come from the invoices and payments the
+    // lists kept on this computer; `asOfText` is when they were kept (the older of the two).
+    Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
+    Q_PROPERTY(QString asOfText READ asOfText NOTIFY offlineChanged)
 
 public:
     enum PeriodKind {
@@ -60,6 +64,8 @@ public:
     bool computing() const { return m_computing; }
     bool exporting() const { return m_exporting; }
     QVariantMap report() const { return m_report; }
+    bool offline() const { return m_keptAt.isValid(); }
+    QString asOfText() const;
     const ReportFigures &figures() const { return m_figures; }
     const ReportPeriod &period() const { return m_period; }
     // What load() read: every invoice and every payment.
@@ -100,6 +106,7 @@ signals:
     void computingChanged();
     void exportingChanged();
     void reportChanged();
+    void offlineChanged();
 
 protected:
     QCoro::Task<> load() override;
@@ -110,6 +117,12 @@ private:
     QCoro::Task<> exportWithDialog(FileKind kind);
     // The figures a file of `kind` shows: the day-end's day, or the period's.
     ReportPeriod periodFor(FileKind kind) const;
+    // A load that could not go on: the kept records stand in when the back end was unreachable
+    // and some are kept, else the error view shows `message`.
+    QCoro::Task<> failLoad(quint64 generation, bool unreachable, QString message);
+    QCoro::Task<bool> showKept(quint64 generation);
+    void setKeptAt(QDateTime keptAt);
+    void onConnectivityChanged(bool online);
     void setComputing(bool computing);
     void setExporting(bool exporting);
 
@@ -127,4 +140,5 @@ private:
     bool m_computing = false;
     bool m_exporting = false;
     QString m_saveFolderForTesting;
+    QDateTime m_keptAt;
 };
