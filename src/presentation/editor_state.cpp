@@ -53,6 +53,9 @@ QCoro::Task<bool> EditorState::saveAndWait() {
         co_return false;
     // Everything the save needs once the screen may be gone is taken now.
     const std::unique_ptr<EditorSave> save = prepareSave();
+    if (m_createKey.isEmpty())
+        m_createKey = ApiService::newCreateKey();
+    save->m_createKey = m_createKey;
     ApiService *api = nullptr;
     SyncService *sync = nullptr;
     if (ProviderRegistry::hasCurrent()) {

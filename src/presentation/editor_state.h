@@ -40,6 +40,14 @@ public:
     // Sending it again does no harm (an update): a write whose answer was lost is then a failure
     // the user can retry instead of closing the screen.
     virtual bool repeatable() const { return false; }
+
+    // The key a create goes out with (ApiService::createInvoice): made by the screen before the
+    // record's first sending and the same for every later one, so the back end makes it once.
+    const QString &createKey() const { return m_createKey; }
+
+private:
+    friend class EditorState;
+    QString m_createKey;
 };
 
 // The state of an editor screen: a ScreenState with one save protocol for every editor.
@@ -104,4 +112,6 @@ private:
     void setSaving(bool saving);
 
     bool m_saving = false;
+    // This screen's record's create key (see EditorSave::createKey).
+    QString m_createKey;
 };

@@ -7,6 +7,7 @@
 #include "core/utils/json_text.h"
 
 #include <QCborArray>
+#include <QUuid>
 #include <QUrl>
 
 // The resource calls: lists a page at a time, records read, written and deleted, and the sync
@@ -93,17 +94,17 @@ QCoro::Task<QJsonArray> ApiService::fetchList(QStringList segments, int page, QS
 
 QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList segments,
                                                  const QCborValue &body,
-                                                 std::optional<QString> failurePrefix) {
+                                                 std::optional<QString> failurePrefix, QString createKey) {
     return fetchObject(std::move(method), std::move(segments), body.toJsonValue(), std::move(failurePrefix),
-                       JsonText::encode(body));
+                       JsonText::encode(body), std::move(createKey));
 }
 
 QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList segments,
                                                  std::optional<QJsonValue> body,
                                                  std::optional<QString> failurePrefix,
-                                                 QByteArray encodedBody) {
-    Captured<QJsonObject> answer = co_await capture(
-        readObject(std::move(method), std::move(segments), std::move(body), std::move(encodedBody)));
+                                                 QByteArray encodedBody, QString createKey) {
+    Captured<QJsonObject> answer = co_await capture(readObject(std::move(method), std::move(segments), std::move(body),
+                                                               std::move(encodedBody), std::move(createKey)));
     if (answer)
         co_return answer.takeValue();
     if (!failurePrefix)
@@ -112,9 +113,12 @@ QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList 
 }
 
 QCoro::Task<QJsonObject> ApiService::readObject(QByteArray method, QStringList segments,
-                                                std::optional<QJsonValue> body, QByteArray encodedBody) {
+                                                std::optional<QJsonValue> body, QByteArray encodedBody,
+                                                QString createKey) {
     TransportRequest request = makeRequest(method, pathOf(segments), std::move(body));
     request.encodedBody = std::move(encodedBody);
+    if (!createKey.isEmpty())
+        request.setHeader(QByteArrayLiteral("Idempotency-Key"), createKey.toUtf8());
     const Response response = co_await send(std::move(request));
     if (!response.body.isObject() && method != "GET")
         throw UnreadableAnswerException(QStringLiteral("Invalid response: expected a JSON object, got ") +
@@ -151,8 +155,19 @@ QCoro::Task<QJsonObject> ApiService::getInvoice(QString id) {
                        QStringLiteral("Failed to fetch invoice: "));
 }
 
-QCoro::Task<QJsonObject> ApiService::createInvoice(QJsonObject invoice) {
-    return fetchObject("POST", {QStringLiteral("invoices")}, removeNulls(invoice), std::nullopt);
+QString ApiService::newCreateKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+namespace {
+QString keyOrNew(const QString &key) {
+    return key.isEmpty() ? ApiService::newCreateKey() : key;
+}
+} // namespace
+
+QCoro::Task<QJsonObject> ApiService::createInvoice(QJsonObject invoice, QString key) {
+    return fetchObject("POST", {QStringLiteral("invoices")}, removeNulls(invoice), std::nullopt, {},
+                       keyOrNew(key));
 }
 
 namespace {
@@ -177,8 +192,8 @@ QCborValue withoutNulls(const QCborValue &value) {
 }
 } // namespace
 
-QCoro::Task<QJsonObject> ApiService::createInvoiceInOrder(QCborMap invoice) {
-    return fetchObject("POST", {QStringLiteral("invoices")}, withoutNulls(invoice), std::nullopt);
+QCoro::Task<QJsonObject> ApiService::createInvoiceInOrder(QCborMap invoice, QString key) {
+    return fetchObject("POST", {QStringLiteral("invoices")}, withoutNulls(invoice), std::nullopt, keyOrNew(key));
 }
 
 QCoro::Task<QJsonObject> ApiService::updateInvoice(QString id, QJsonObject invoice) {
@@ -213,11 +228,12 @@ QCoro::Task<QJsonObject> ApiService::getPayment(QString id) {
                        QStringLiteral("Failed to fetch payment: "));
 }
 
-QCoro::Task<QJsonObject> ApiService::createPayment(QCborMap payment) {
+QCoro::Task<QJsonObject> ApiService::createPayment(QCborMap payment, QString key) {
     QStringList segments{QStringLiteral("payments")};
     const QCborValue body = withoutNulls(payment);
+    QString createKey = keyOrNew(key);
     Captured<QJsonObject> answer =
-        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt));
+        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt, std::move(createKey)));
     if (answer)
         co_return answer.takeValue();
     if (writeOutcomeOf(answer.error()) != WriteOutcome::notApplied)
@@ -234,11 +250,12 @@ QCoro::Task<QJsonObject> ApiService::getJournalEntry(QString id) {
                        QStringLiteral("Failed to fetch journal entry: "));
 }
 
-QCoro::Task<QJsonObject> ApiService::createJournalEntry(QCborMap entry) {
+QCoro::Task<QJsonObject> ApiService::createJournalEntry(QCborMap entry, QString key) {
     QStringList segments{QStringLiteral("journal-entries")};
     const QCborValue body(std::move(entry));
+    QString createKey = keyOrNew(key);
     Captured<QJsonObject> answer =
-        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt));
+        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt, std::move(createKey)));
     if (answer)
         co_return answer.takeValue();
     if (writeOutcomeOf(answer.error()) != WriteOutcome::notApplied)

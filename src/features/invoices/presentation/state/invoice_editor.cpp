@@ -59,7 +59,7 @@ public:
     QCoro::Task<QJsonObject> send(ApiService *api) override {
         const QCborMap payload = InvoiceEditor::creationPayload(m_form, m_status);
         return editing() ? api->updateInvoiceInOrder(m_form.editId, payload)
-                         : api->createInvoiceInOrder(payload);
+                         : api->createInvoiceInOrder(payload, createKey());
     }
     EditorQueueEntry queueEntry(const QJsonObject &answer) const override {
         const InvoiceModel visible = InvoiceEditor::visibleInvoice(m_form, m_status, answer);

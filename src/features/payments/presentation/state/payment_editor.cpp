@@ -36,7 +36,7 @@ public:
     QCoro::Task<QJsonObject> send(ApiService *api) override {
         // An amount that does not read throws here, before anything is sent.
         const QCborMap body = PaymentEditor::payload(m_form);
-        QJsonObject answer = co_await api->createPayment(body);
+        QJsonObject answer = co_await api->createPayment(body, createKey());
         const double amount = body.value(QStringLiteral("amount")).toDouble();
         if (!m_form.invoiceId.isEmpty() && m_form.outstanding &&
             InvoicePayments::cleared(*m_form.outstanding - amount)) {
