@@ -721,7 +721,8 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
         const std::optional<QJsonObject> stored =
             m_store.putRecord(kind, id, record, orderKeyForDate(record.value("date").toString()));
         if (!key.isEmpty())
-            m_store.keepKeyedCreate(caller.userId, key, Store::KeyedCreate{kind, id, stored.value_or(record)});
+            m_store.keepKeyedCreate(caller.userId, key,
+                                    Store::KeyedCreate{kind, id, stored.value_or(record)});
         m_store.commit();
         return Reply{201, stored.value_or(record)};
     }
@@ -825,10 +826,10 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body) {
         const bool deleted = !held && m_store.wasDeleted(table, recordId);
         // A create whose key (its own "idempotency_key", else its record id) already made a record
         // through POST is that record: acknowledged, nothing changes.
-        const QString createKey = op.value("idempotency_key").isString()
-                                      ? op.value("idempotency_key").toString()
-                                      : recordId;
-        const bool madeByKey = operation == "create" && m_store.keyedCreate(caller.userId, createKey).has_value();
+        const QString createKey =
+            op.value("idempotency_key").isString() ? op.value("idempotency_key").toString() : recordId;
+        const bool madeByKey =
+            operation == "create" && m_store.keyedCreate(caller.userId, createKey).has_value();
         if (operation == "delete") {
             m_store.removeRecord(table, recordId);
         } else if (operation == "create" && (held || deleted || madeByKey)) {

@@ -118,7 +118,8 @@ bool Store::migrate(std::string &error) {
                               " key TEXT NOT NULL, kind TEXT NOT NULL, record_id TEXT NOT NULL,"
                               " answer TEXT NOT NULL, PRIMARY KEY (user_id, key));";
     if (version >= 1 && version < 3) {
-        const std::string upgrade = std::string("BEGIN;") + tombstones + keys + "PRAGMA user_version = 3;COMMIT;";
+        const std::string upgrade =
+            std::string("BEGIN;") + tombstones + keys + "PRAGMA user_version = 3;COMMIT;";
         char *message = nullptr;
         if (sqlite3_exec(m_db, upgrade.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
             error = message ? message : "schema upgrade failed";
@@ -301,7 +302,8 @@ bool Store::markSyncOperation(qint64 userId, const QString &operationId) {
 
 std::optional<Store::KeyedCreate> Store::keyedCreate(qint64 userId, const QString &key) {
     auto guard = lock();
-    Statement st(m_db, "SELECT kind, record_id, answer FROM idempotency_keys WHERE user_id = ?1 AND key = ?2");
+    Statement st(m_db,
+                 "SELECT kind, record_id, answer FROM idempotency_keys WHERE user_id = ?1 AND key = ?2");
     st.bind(1, userId);
     st.bind(2, key);
     if (st.step() != SQLITE_ROW)

@@ -7,8 +7,8 @@
 #include "core/utils/json_text.h"
 
 #include <QCborArray>
-#include <QUuid>
 #include <QUrl>
+#include <QUuid>
 
 // The resource calls: lists a page at a time, records read, written and deleted, and the sync
 // exchange, each with its own wording of a failure.
@@ -93,18 +93,19 @@ QCoro::Task<QJsonArray> ApiService::fetchList(QStringList segments, int page, QS
 }
 
 QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList segments,
-                                                 const QCborValue &body,
-                                                 std::optional<QString> failurePrefix, QString createKey) {
+                                                 const QCborValue &body, std::optional<QString> failurePrefix,
+                                                 QString createKey) {
     return fetchObject(std::move(method), std::move(segments), body.toJsonValue(), std::move(failurePrefix),
                        JsonText::encode(body), std::move(createKey));
 }
 
 QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList segments,
                                                  std::optional<QJsonValue> body,
-                                                 std::optional<QString> failurePrefix,
-                                                 QByteArray encodedBody, QString createKey) {
-    Captured<QJsonObject> answer = co_await capture(readObject(std::move(method), std::move(segments), std::move(body),
-                                                               std::move(encodedBody), std::move(createKey)));
+                                                 std::optional<QString> failurePrefix, QByteArray encodedBody,
+                                                 QString createKey) {
+    Captured<QJsonObject> answer =
+        co_await capture(readObject(std::move(method), std::move(segments), std::move(body),
+                                    std::move(encodedBody), std::move(createKey)));
     if (answer)
         co_return answer.takeValue();
     if (!failurePrefix)
@@ -193,7 +194,8 @@ QCborValue withoutNulls(const QCborValue &value) {
 } // namespace
 
 QCoro::Task<QJsonObject> ApiService::createInvoiceInOrder(QCborMap invoice, QString key) {
-    return fetchObject("POST", {QStringLiteral("invoices")}, withoutNulls(invoice), std::nullopt, keyOrNew(key));
+    return fetchObject("POST", {QStringLiteral("invoices")}, withoutNulls(invoice), std::nullopt,
+                       keyOrNew(key));
 }
 
 QCoro::Task<QJsonObject> ApiService::updateInvoice(QString id, QJsonObject invoice) {
