@@ -37,6 +37,24 @@ QCoro::Task<> keepLocally(SyncService *sync, const EditorSave *save, QJsonObject
     co_await std::move(kept);
 }
 
+// Keeps the save's record offline when the back end could not be reached and the editor keeps
+// such records; true when it is queued.
+QCoro::Task<bool> keptOffline(SyncService *sync, const EditorSave *save, std::exception_ptr error) {
+    if (!sync || !ApiService::isConnectionError(error) ||
+        ApiService::writeOutcomeOf(error) != ApiService::WriteOutcome::notApplied)
+        co_return false;
+    const QString key = save->createKey();
+    const std::optional<EditorQueueEntry> entry =
+        save->offlineRecord(key, EditorState::provisionalNumber(key));
+    if (!entry)
+        co_return false;
+    QCoro::Task<> queueing = sync->enqueue(entry->operation, entry->table, entry->recordId, entry->data);
+    const Captured<void> queued = co_await capture(std::move(queueing));
+    if (!queued)
+        qCWarning(lcUi) << "a record could not be kept on this computer:" << errorText(queued.error());
+    co_return queued.ok();
+}
+
 } // namespace
 
 EditorState::EditorState(QObject *parent)
@@ -74,6 +92,20 @@ QCoro::Task<bool> EditorState::saveAndWait() {
         QCoro::Task<> keeping = keepLocally(sync, save.get(), answer.takeValue());
         const Captured<void> kept = co_await capture(std::move(keeping));
         error = kept.error();
+    }
+
+    if (error && !accepted) {
+        QCoro::Task<bool> keeping = keptOffline(sync, save.get(), error);
+        const bool offline = co_await std::move(keeping);
+        if (offline) {
+            save->markListStale();
+            if (!self)
+                co_return true;
+            TransientMessenger::instance()->success(translate("saved_offline"));
+            setSaving(false);
+            emit finished(Saved);
+            co_return true;
+        }
     }
 
     if (error) {
@@ -131,6 +163,12 @@ QString EditorState::recordId(const QJsonObject &answer, const QList<QLatin1Stri
 
 QString EditorState::nowMillisText() {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+QString EditorState::provisionalNumber(const QString &createKey) {
+    QString code = createKey;
+    code.remove(QLatin1Char('-'));
+    return QStringLiteral("OFF-") + code.left(8).toUpper();
 }
 
 void EditorState::setSaving(bool saving) {

@@ -23,3 +23,6 @@ tallyvane_add_test(tst_record_screen_states SOURCES ${CMAKE_CURRENT_LIST_DIR}/ts
                    LABELS ui DEVSERVER LIBS tallyvane_devserver_testsupport)
 tallyvane_add_test(tst_editor_states SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_editor_states.cpp
                    LABELS ui DEVSERVER LIBS tallyvane_devserver_testsupport)
+# Invoices and payments saved while the back end cannot be reached: kept here, then sent once.
+tallyvane_add_test(tst_offline_save SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_save.cpp LABELS offline sync
+                   DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
