@@ -43,7 +43,9 @@ class TestOfflineSave : public QObject {
 
     ApiService *api() { return m_signedIn->registry->read(apiServiceProvider); }
     SyncService *sync() { return m_signedIn->registry->read(syncServiceProvider); }
-    QList<SyncQueueEntry> pending() { return TestSupport::finish(m_database->getPendingCachedTransactions()); }
+    QList<SyncQueueEntry> pending() {
+        return TestSupport::finish(m_database->getPendingCachedTransactions());
+    }
 
     bool startServer() {
         const QStringList args{"--db", m_dir.filePath("server.db")};
@@ -124,7 +126,8 @@ private slots:
             QCOMPARE(entry.operation, QStringLiteral("create"));
             const QJsonObject data = dataOf(entry);
             const QString number =
-                data[entry.tableName == QLatin1String("invoices") ? "invoice_number" : "payment_number"].toString();
+                data[entry.tableName == QLatin1String("invoices") ? "invoice_number" : "payment_number"]
+                    .toString();
             QVERIFY2(number.startsWith(QLatin1String("OFF-")) && number.size() > 4, qPrintable(number));
             QCOMPARE(data["id"].toString(), entry.recordId);
             ids.insert(entry.tableName, entry.recordId);
