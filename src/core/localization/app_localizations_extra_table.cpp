@@ -157,8 +157,10 @@ std::span<const Entry> extraEntries() {
          u"\u0639\u0644\u0649 \u0647\u0630\u0627 \u0627\u0644\u062c\u0647\u0627\u0632: {error}"},
         // An editor's record kept on this computer while the back end cannot be reached.
         {u"saved_offline", u"Saved on this computer. It will be sent when the connection returns.",
-         u"\u062a\u0645 \u0627\u0644\u062d\u0641\u0638 \u0639\u0644\u0649 \u0647\u0630\u0627 \u0627\u0644\u062c\u0647\u0627\u0632. \u0633\u064a\u062a\u0645 "
-         u"\u0625\u0631\u0633\u0627\u0644\u0647 \u0639\u0646\u062f \u0639\u0648\u062f\u0629 \u0627\u0644\u0627\u062a\u0635\u0627\u0644."},
+         u"\u062a\u0645 \u0627\u0644\u062d\u0641\u0638 \u0639\u0644\u0649 \u0647\u0630\u0627 "
+         u"\u0627\u0644\u062c\u0647\u0627\u0632. \u0633\u064a\u062a\u0645 "
+         u"\u0625\u0631\u0633\u0627\u0644\u0647 \u0639\u0646\u062f \u0639\u0648\u062f\u0629 "
+         u"\u0627\u0644\u0627\u062a\u0635\u0627\u0644."},
         {u"may_have_been_saved",
          u"The connection was lost after sending: the record may have been saved. "
          u"Check the list before saving it again.",
