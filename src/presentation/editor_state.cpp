@@ -6,6 +6,7 @@
 #include "core/registry/provider_registry.h"
 #include "core/utils/capture.h"
 #include "core/utils/number_text.h"
+#include "core/utils/provisional_number.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"
@@ -44,8 +45,7 @@ QCoro::Task<bool> keptOffline(SyncService *sync, const EditorSave *save, std::ex
         ApiService::writeOutcomeOf(error) != ApiService::WriteOutcome::notApplied)
         co_return false;
     const QString key = save->createKey();
-    const std::optional<EditorQueueEntry> entry =
-        save->offlineRecord(key, EditorState::provisionalNumber(key));
+    const std::optional<EditorQueueEntry> entry = save->offlineRecord(key, ProvisionalNumber::fromKey(key));
     if (!entry)
         co_return false;
     QCoro::Task<> queueing = sync->enqueue(entry->operation, entry->table, entry->recordId, entry->data);
@@ -163,12 +163,6 @@ QString EditorState::recordId(const QJsonObject &answer, const QList<QLatin1Stri
 
 QString EditorState::nowMillisText() {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
-}
-
-QString EditorState::provisionalNumber(const QString &createKey) {
-    QString code = createKey;
-    code.remove(QLatin1Char('-'));
-    return QStringLiteral("OFF-") + code.left(8).toUpper();
 }
 
 void EditorState::setSaving(bool saving) {

@@ -44,8 +44,8 @@ public:
 
     // The record as kept on this computer when the back end cannot be reached: a "create" under
     // `recordId` (the create key, so its later sending is the same create) carrying the
-    // provisional `number`. Nothing (the default): the editor keeps no record offline and the
-    // form stays as typed.
+    // provisional `number` (ProvisionalNumber). Nothing (the default): the editor keeps no record offline and
+    // the form stays as typed.
     virtual std::optional<EditorQueueEntry> offlineRecord(const QString &recordId,
                                                           const QString &number) const {
         Q_UNUSED(recordId);
@@ -106,9 +106,6 @@ public:
                             const QString &fallback);
     // The time now in milliseconds since the epoch, as text (ids and numbers made here).
     static QString nowMillisText();
-    // The number a record kept offline shows until the back end numbers it: "OFF-" and a short
-    // code from its create key.
-    static QString provisionalNumber(const QString &createKey);
 
 signals:
     void savingChanged();

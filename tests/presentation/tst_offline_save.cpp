@@ -5,7 +5,9 @@
 #include "core/localization/app_localizations.h"
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
+#include "features/invoices/presentation/state/invoice_cards_model.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
+#include "features/invoices/presentation/state/invoices_list.h"
 #include "features/payments/presentation/state/payment_editor.h"
 #include "presentation/transient_messenger.h"
 #include "signed_in_registry.h"
@@ -137,6 +139,15 @@ private slots:
         // The back end returns (a restart signs everyone out): one run sends both.
         QVERIFY2(startServer(), qPrintable(m_server.errorString()));
         m_signedIn->signIn();
+        // Until it is sent, the invoice heads its list with the tag.
+        {
+            InvoicesList list;
+            TestSupport::finish(list.reloadAndWait());
+            const QModelIndex head = list.items()->index(0, 0);
+            QCOMPARE(head.data(InvoiceCardsModel::IdRole).toString(), ids["invoices"]);
+            QVERIFY(head.data(InvoiceCardsModel::NotSentRole).toBool());
+            QVERIFY(!list.items()->index(1, 0).data(InvoiceCardsModel::NotSentRole).toBool());
+        }
         const SyncResult result = TestSupport::finish(sync()->syncNow(), 20000);
         QCOMPARE(result.syncedCount, 2);
         QCOMPARE(pending().size(), 0);
@@ -148,6 +159,17 @@ private slots:
         QCOMPARE(invoices.first()["id"].toString(), ids["invoices"]);
         QVERIFY2(invoices.first()["invoice_number"].toString().startsWith(QLatin1String("INV-")),
                  qPrintable(invoices.first()["invoice_number"].toString()));
+        // The list now shows the back end's record and number, without the tag.
+        {
+            InvoicesList list;
+            TestSupport::finish(list.reloadAndWait());
+            const QModelIndexList rows = list.items()->match(
+                list.items()->index(0, 0), InvoiceCardsModel::IdRole, ids["invoices"], -1, Qt::MatchExactly);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().data(InvoiceCardsModel::InvoiceNumberRole).toString(),
+                     invoices.first()["invoice_number"].toString());
+            QVERIFY(!rows.first().data(InvoiceCardsModel::NotSentRole).toBool());
+        }
         const QList<QJsonObject> payments = marked(false, "reference", reference);
         QCOMPARE(payments.size(), 1);
         QCOMPARE(payments.first()["id"].toString(), ids["payments"]);

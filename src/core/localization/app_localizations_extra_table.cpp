@@ -161,6 +161,8 @@ std::span<const Entry> extraEntries() {
          u"\u0627\u0644\u062c\u0647\u0627\u0632. \u0633\u064a\u062a\u0645 "
          u"\u0625\u0631\u0633\u0627\u0644\u0647 \u0639\u0646\u062f \u0639\u0648\u062f\u0629 "
          u"\u0627\u0644\u0627\u062a\u0635\u0627\u0644."},
+        // The tag of a record made on this computer that the back end does not hold yet.
+        {u"not_sent_yet", u"Not sent yet", u"\u0644\u0645 \u064a\u0631\u0633\u0644 \u0628\u0639\u062f"},
         {u"may_have_been_saved",
          u"The connection was lost after sending: the record may have been saved. "
          u"Check the list before saving it again.",
