@@ -1,14 +1,17 @@
 // Saving while the back end cannot be reached: against the development back end, stopped and
 // started again at the same address with the same database, an invoice and a payment saved by
-// their editors are kept on this computer with provisional numbers, and one sync run afterwards
-// makes each once at the back end, numbered there.
+// their editors are kept on this computer with provisional numbers and head their lists with the
+// tag; one sync run afterwards makes each once at the back end, numbered there, and the lists
+// show the back end's records.
 #include "core/localization/app_localizations.h"
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
 #include "features/invoices/presentation/state/invoice_cards_model.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
 #include "features/invoices/presentation/state/invoices_list.h"
+#include "features/payments/presentation/state/payment_cards_model.h"
 #include "features/payments/presentation/state/payment_editor.h"
+#include "features/payments/presentation/state/payments_list.h"
 #include "presentation/transient_messenger.h"
 #include "signed_in_registry.h"
 
@@ -148,6 +151,14 @@ private slots:
             QVERIFY(head.data(InvoiceCardsModel::NotSentRole).toBool());
             QVERIFY(!list.items()->index(1, 0).data(InvoiceCardsModel::NotSentRole).toBool());
         }
+        {
+            PaymentsList list;
+            TestSupport::finish(list.reloadAndWait());
+            const QModelIndex head = list.items()->index(0, 0);
+            QCOMPARE(head.data(PaymentCardsModel::IdRole).toString(), ids["payments"]);
+            QVERIFY(head.data(PaymentCardsModel::NotSentRole).toBool());
+            QVERIFY(!list.items()->index(1, 0).data(PaymentCardsModel::NotSentRole).toBool());
+        }
         const SyncResult result = TestSupport::finish(sync()->syncNow(), 20000);
         QCOMPARE(result.syncedCount, 2);
         QCOMPARE(pending().size(), 0);
@@ -175,6 +186,16 @@ private slots:
         QCOMPARE(payments.first()["id"].toString(), ids["payments"]);
         QVERIFY2(payments.first()["payment_number"].toString().startsWith(QLatin1String("PAY-")),
                  qPrintable(payments.first()["payment_number"].toString()));
+        {
+            PaymentsList list;
+            TestSupport::finish(list.reloadAndWait());
+            const QModelIndexList rows = list.items()->match(
+                list.items()->index(0, 0), PaymentCardsModel::IdRole, ids["payments"], -1, Qt::MatchExactly);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().data(PaymentCardsModel::PaymentNumberRole).toString(),
+                     payments.first()["payment_number"].toString());
+            QVERIFY(!rows.first().data(PaymentCardsModel::NotSentRole).toBool());
+        }
     }
 };
 
