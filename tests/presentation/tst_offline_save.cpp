@@ -7,6 +7,7 @@
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
 #include "features/invoices/presentation/state/invoice_cards_model.h"
+#include "features/invoices/presentation/state/invoice_details.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
 #include "features/invoices/presentation/state/invoices_list.h"
 #include "features/payments/presentation/state/payment_cards_model.h"
@@ -196,6 +197,54 @@ private slots:
                      payments.first()["payment_number"].toString());
             QVERIFY(!rows.first().data(PaymentCardsModel::NotSentRole).toBool());
         }
+    }
+
+    // Made offline, opened in its details screen, deleted before the connection returns:
+    // nothing about it ever reaches the back end.
+    void unsentInvoiceDeletedReachesNothing() {
+        m_server.stop();
+        const QString customer = marker();
+        {
+            InvoiceEditor invoice;
+            invoice.setAutoLoad(false);
+            invoice.setChoices({CustomerModel({.custID = 8, .custName = customer})},
+                               {ItemModel({.itmID = "desk", .itmName = "Desk", .itmPrice = 80})});
+            invoice.chooseCustomer(0);
+            invoice.chooseCatalogItem(0, 0);
+            TestSupport::finish(invoice._saveInvoice(QStringLiteral("draft")), 20000);
+        }
+        QCOMPARE(pending().size(), 1);
+        const QString id = pending().first().recordId;
+
+        InvoiceDetails details;
+        details.setRecordId(id);
+        TestSupport::finish(details.reloadAndWait(), 20000);
+        QVERIFY(details.hasRecord());
+        QVERIFY(details.unsent());
+        QVERIFY(details.invoiceNumber().startsWith(QLatin1String("OFF-")));
+        QCOMPARE(details.customerName(), customer);
+        // Sending waits for the connection, with a message, and queues nothing.
+        QSignalSpy messages(TransientMessenger::instance(), &TransientMessenger::showRequested);
+        details.sendInvoice();
+        details.markAsPaid();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.first().first().toString(),
+                 AppLocalizations::instance()->translate(QStringLiteral("waits_for_connection")));
+        QCOMPARE(pending().size(), 1);
+        QVERIFY(TestSupport::finish(details.removeRecordAndWait(), 20000));
+        QCOMPARE(pending().size(), 0);
+
+        QVERIFY2(startServer(), qPrintable(m_server.errorString()));
+        m_signedIn->signIn();
+        QVERIFY(m_server.clearRequests());
+        TestSupport::finish(sync()->syncNow(), 20000);
+        for (const QJsonValue &request : m_server.requests()) {
+            QVERIFY2(!(request["method"] == "POST" && request["path"] == "/v1/invoices"),
+                     "an invoice was posted");
+            QVERIFY2(!QJsonDocument(request["body"].toObject()).toJson().contains(id.toUtf8()),
+                     "the deleted invoice was sent");
+        }
+        QCOMPARE(marked(true, "customer_name", customer).size(), 0);
     }
 };
 

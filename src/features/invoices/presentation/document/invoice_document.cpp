@@ -1,7 +1,9 @@
 #include "invoice_document.h"
 
 #include "core/errors/app_exception.h"
+#include "core/localization/app_localizations.h"
 #include "core/utils/formatters.h"
+#include "core/utils/provisional_number.h"
 #include "document_files.h"
 #include "tax_invoice_qr.h"
 
@@ -185,7 +187,15 @@ private:
                                                  {QStringLiteral("Riyadh, Saudi Arabia"), 12},
                                                  {QStringLiteral("Phone: +966 11 123 4567"), 12}},
                                                 half, Qt::AlignLeft);
-        std::vector<Line> facts{{QStringLiteral("Invoice #: ") + m_invoice.invoiceNumber, 12},
+        // A number made on this computer is not the back end's yet: the document says so.
+        const QString number =
+            ProvisionalNumber::isProvisional(m_invoice.invoiceNumber)
+                ? m_invoice.invoiceNumber + QStringLiteral(" (") +
+                      AppLocalizations::lookup(QStringLiteral("en"), QStringLiteral("provisional"))
+                          .value_or(QStringLiteral("Provisional")) +
+                      QStringLiteral(")")
+                : m_invoice.invoiceNumber;
+        std::vector<Line> facts{{QStringLiteral("Invoice #: ") + number, 12},
                                 {QStringLiteral("Date: ") + dayText(m_invoice.date), 12},
                                 {QStringLiteral("Due Date: ") + dayText(m_invoice.dueDate), 12}};
         if (!taxInvoice)
