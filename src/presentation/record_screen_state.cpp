@@ -62,6 +62,10 @@ QCoro::Task<std::optional<QJsonObject>> RecordScreenState::unsentRecord(QString 
     co_return std::nullopt;
 }
 
+QCoro::Task<> RecordScreenState::keptHereOnly() {
+    co_return;
+}
+
 void RecordScreenState::removeRecord() {
     removeRecordAndWait();
 }

@@ -81,6 +81,8 @@ protected:
     // A record not sent yet is deleted with `request` doing nothing: its queue entry goes, and
     // nothing reaches the back end.
     virtual std::optional<Removal> removal() { return std::nullopt; }
+    // The request of a Removal of a record not sent yet (unsentRecord): nothing to send.
+    static QCoro::Task<> keptHereOnly();
     // A failed load: no stand-in record, the failure's text with a retry.
     void failLoad(const std::exception_ptr &error);
     // Drops the record (a failed load); the subclass clears what it holds.

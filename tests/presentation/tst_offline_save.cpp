@@ -11,6 +11,7 @@
 #include "features/invoices/presentation/state/invoice_editor.h"
 #include "features/invoices/presentation/state/invoices_list.h"
 #include "features/payments/presentation/state/payment_cards_model.h"
+#include "features/payments/presentation/state/payment_details.h"
 #include "features/payments/presentation/state/payment_editor.h"
 #include "features/payments/presentation/state/payments_list.h"
 #include "presentation/transient_messenger.h"
@@ -199,9 +200,9 @@ private slots:
         }
     }
 
-    // Made offline, opened in its details screen, deleted before the connection returns:
-    // nothing about it ever reaches the back end.
-    void unsentInvoiceDeletedReachesNothing() {
+    // Made offline, opened in their details screens, deleted before the connection returns:
+    // nothing about them ever reaches the back end.
+    void unsentRecordsDeletedReachNothing() {
         m_server.stop();
         const QString customer = marker();
         {
@@ -213,8 +214,14 @@ private slots:
             invoice.chooseCatalogItem(0, 0);
             TestSupport::finish(invoice._saveInvoice(QStringLiteral("draft")), 20000);
         }
-        QCOMPARE(pending().size(), 1);
+        {
+            PaymentEditor payment;
+            payment.setProperty("amountText", "7");
+            QVERIFY(TestSupport::finish(payment.saveAndWait(), 20000));
+        }
+        QCOMPARE(pending().size(), 2);
         const QString id = pending().first().recordId;
+        const QString paymentId = pending().last().recordId;
 
         InvoiceDetails details;
         details.setRecordId(id);
@@ -230,8 +237,17 @@ private slots:
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages.first().first().toString(),
                  AppLocalizations::instance()->translate(QStringLiteral("waits_for_connection")));
-        QCOMPARE(pending().size(), 1);
+        QCOMPARE(pending().size(), 2);
         QVERIFY(TestSupport::finish(details.removeRecordAndWait(), 20000));
+        QCOMPARE(pending().size(), 1);
+        {
+            PaymentDetails payment;
+            payment.setRecordId(paymentId);
+            TestSupport::finish(payment.reloadAndWait(), 20000);
+            QVERIFY(payment.unsent());
+            QVERIFY(payment.payment()->paymentNumber.startsWith(QLatin1String("OFF-")));
+            QVERIFY(TestSupport::finish(payment.removeRecordAndWait(), 20000));
+        }
         QCOMPARE(pending().size(), 0);
 
         QVERIFY2(startServer(), qPrintable(m_server.errorString()));
@@ -239,10 +255,12 @@ private slots:
         QVERIFY(m_server.clearRequests());
         TestSupport::finish(sync()->syncNow(), 20000);
         for (const QJsonValue &request : m_server.requests()) {
-            QVERIFY2(!(request["method"] == "POST" && request["path"] == "/v1/invoices"),
-                     "an invoice was posted");
-            QVERIFY2(!QJsonDocument(request["body"].toObject()).toJson().contains(id.toUtf8()),
-                     "the deleted invoice was sent");
+            QVERIFY2(request["method"] != "POST" || request["path"].toString().startsWith("/v1/auth") ||
+                         request["path"] == "/v1/sync",
+                     qPrintable(request["path"].toString()));
+            const QByteArray body = QJsonDocument(request["body"].toObject()).toJson();
+            QVERIFY2(!body.contains(id.toUtf8()) && !body.contains(paymentId.toUtf8()),
+                     "a deleted record was sent");
         }
         QCOMPARE(marked(true, "customer_name", customer).size(), 0);
     }

@@ -44,11 +44,6 @@ QCoro::Task<> deleteWith(std::shared_ptr<ApiService> api, QString id) {
     co_await api->deleteInvoice(id);
 }
 
-// The deletion of an invoice the back end does not hold: nothing to send.
-QCoro::Task<> keptHereOnly() {
-    co_return;
-}
-
 QCoro::Task<InvoiceModel> fetch(ApiService *api, QString id) {
     const QJsonObject answer = co_await api->getInvoice(id);
     co_return InvoiceModel::fromJson(answer);
