@@ -145,6 +145,39 @@ private slots:
         QCOMPARE(marked(path, member, mark).size(), 1);
     }
 
+    // A key the back end cannot take is refused, and so is a key made for another kind of
+    // record; neither makes anything.
+    void unusableKeysAreRefused_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("reason"); // in the back end's message
+        QTest::newRow("blank inside") << "a key"
+                                      << "must be 1 to 200 printable";
+        QTest::newRow("too long") << QString(201, QLatin1Char('k')) << "must be 1 to 200 printable";
+        QTest::newRow("made for an invoice") << ""
+                                             << "another kind of record";
+    }
+    void unusableKeysAreRefused() {
+        QFETCH(QString, key);
+        QFETCH(QString, reason);
+        if (key.isEmpty()) {
+            key = ApiService::newCreateKey();
+            TestSupport::finish(create(QStringLiteral("/v1/invoices"), marker(), key), 20000);
+        }
+        const QString mark = marker();
+        QString shown;
+        try {
+            TestSupport::finish(create(QStringLiteral("/v1/payments"), mark, key), 20000);
+        } catch (...) {
+            QCOMPARE(ApiService::writeOutcomeOf(std::current_exception()),
+                     ApiService::WriteOutcome::notApplied);
+            shown = ApiService::messageFromError(std::current_exception());
+        }
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
+        const QJsonArray journal = m_server.requests();
+        QCOMPARE(journal.last()["path"].toString(), QStringLiteral("/v1/payments"));
+        QCOMPARE(marked(QStringLiteral("/v1/payments"), QStringLiteral("reference"), mark).size(), 0);
+    }
+
     // A create the caller gave no key to goes out with a new one of its own.
     void createsWithoutAKeyGetANewOne() {
         TestSupport::finish(create(QStringLiteral("/v1/payments"), marker(), QString()), 20000);
