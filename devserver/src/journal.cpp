@@ -85,12 +85,16 @@ QString Journal::fingerprint(const QByteArray &secret) const {
 }
 
 void Journal::record(const std::string &method, const std::string &target, const std::string &path,
-                     const std::string &authorization, bool hasAuthorization, const std::string &body) {
+                     const std::string &authorization, bool hasAuthorization, const std::string &body,
+                     const std::string &idempotencyKey) {
     QJsonObject entry{{"method", QString::fromStdString(method)},
                       {"target", maskedTarget(target)},
                       {"path", QString::fromStdString(path)}};
     entry["authorization"] =
         hasAuthorization ? QJsonValue(fingerprint(QByteArray::fromStdString(authorization))) : QJsonValue();
+    // Not a secret: it names a create, so tests can see which sendings were the same one.
+    entry["idempotency_key"] =
+        idempotencyKey.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(idempotencyKey));
     // The body as JSON when it is JSON (secret members fingerprinted), null when empty, and
     // otherwise only its size.
     const QByteArray raw = QByteArray::fromStdString(body);

@@ -23,7 +23,8 @@ public:
     QString fingerprint(const QByteArray &secret) const;
 
     void record(const std::string &method, const std::string &target, const std::string &path,
-                const std::string &authorization, bool hasAuthorization, const std::string &body);
+                const std::string &authorization, bool hasAuthorization, const std::string &body,
+                const std::string &idempotencyKey = {});
     QJsonArray list() const;
     int clear();
 

@@ -122,6 +122,18 @@ void writeJson(httplib::Response &res, int status, const QJsonValue &body) {
 
 // Marks an answer a fault made, which the transport's error handler leaves as it is.
 const char *const kFaultHeader = "X-Devserver-Fault";
+// The create's own key, made by the client before its first sending.
+const char *const kIdempotencyKey = "Idempotency-Key";
+
+bool isUsableKey(const QString &key) {
+    if (key.isEmpty() || key.size() > 200)
+        return false;
+    for (const QChar c : key) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e)
+            return false;
+    }
+    return true;
+}
 
 // A fault's answer made while it is sent: the body, then `padBytes` blanks, in pieces, maybe cut
 // short (the connection is closed), maybe without a length (chunked).
@@ -433,7 +445,8 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
     if (!adminPath) {
         if (m_options.admin)
             m_journal.record(req.method, req.target, path, req.get_header_value("Authorization"),
-                             req.has_header("Authorization"), req.body);
+                             req.has_header("Authorization"), req.body,
+                             req.get_header_value(kIdempotencyKey));
         fault = m_faults.take(req.method, path, req.params);
         if (fault) {
             if (fault->delayMs > 0)
@@ -669,6 +682,22 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
     }
     if (s.size() == 1 && method == "POST") {
         auto guard = m_store.lock();
+        // A create sent again under its key (its answer was lost) answers what the first one
+        // made, and makes nothing; so does a key the sync exchange already made a record under.
+        const QString key = QString::fromStdString(req.get_header_value(kIdempotencyKey));
+        if (req.has_header(kIdempotencyKey) && !isUsableKey(key))
+            return error(400, "invalid_request",
+                         "'Idempotency-Key' must be 1 to 200 printable ASCII characters.");
+        if (!key.isEmpty()) {
+            if (const std::optional<Store::KeyedCreate> first = m_store.keyedCreate(caller.userId, key)) {
+                if (first->kind != kind)
+                    return error(409, "idempotency_key_reused",
+                                 "This 'Idempotency-Key' was used for another kind of record.");
+                return Reply{201, first->answer};
+            }
+            if (const std::optional<QJsonObject> synced = m_store.record(kind, key))
+                return Reply{201, *synced};
+        }
         const qint64 number = m_store.nextNumber(kind, 1100);
         const QString year = QString::number(QDate::currentDate().year());
         Checked built;
@@ -686,8 +715,15 @@ Reply DevServer::handle(const httplib::Request &req, const std::string &path) {
         if (auto *r = std::get_if<Rejection>(&built))
             return rejected(*r);
         const QJsonObject record = std::get<QJsonObject>(built);
+        // The record and its key are kept in one step: a kill between them cannot leave a record
+        // the key does not name.
+        m_store.begin();
         const std::optional<QJsonObject> stored =
             m_store.putRecord(kind, id, record, orderKeyForDate(record.value("date").toString()));
+        if (!key.isEmpty())
+            m_store.keepKeyedCreate(caller.userId, key,
+                                    Store::KeyedCreate{kind, id, stored.value_or(record)});
+        m_store.commit();
         return Reply{201, stored.value_or(record)};
     }
 
@@ -788,9 +824,15 @@ Reply DevServer::handleSync(const Caller &caller, const QJsonObject &body) {
         // was made from; a delete leaves a tombstone.
         const std::optional<QJsonObject> held = m_store.record(table, recordId);
         const bool deleted = !held && m_store.wasDeleted(table, recordId);
+        // A create whose key (its own "idempotency_key", else its record id) already made a record
+        // through POST is that record: acknowledged, nothing changes.
+        const QString createKey =
+            op.value("idempotency_key").isString() ? op.value("idempotency_key").toString() : recordId;
+        const bool madeByKey =
+            operation == "create" && m_store.keyedCreate(caller.userId, createKey).has_value();
         if (operation == "delete") {
             m_store.removeRecord(table, recordId);
-        } else if (operation == "create" && (held || deleted)) {
+        } else if (operation == "create" && (held || deleted || madeByKey)) {
             // Acknowledged as applied; nothing is overwritten and nothing comes back.
         } else if (operation == "create" || operation == "update") {
             if (!op.value("data").isObject()) {

@@ -110,17 +110,18 @@ bool Store::migrate(std::string &error) {
         if (st.step() == SQLITE_ROW)
             version = int(st.integer(0));
     }
-    if (version >= 2)
-        return true;
-    // Version 2 remembers deleted records.
-    static const char *tombstones = "BEGIN;"
-                                    "CREATE TABLE tombstones (kind TEXT NOT NULL, id TEXT NOT NULL,"
-                                    " PRIMARY KEY (kind, id));"
-                                    "PRAGMA user_version = 2;"
-                                    "COMMIT;";
-    if (version == 1) {
+    // Version 2 remembers deleted records; version 3 the answers of creates sent with an
+    // idempotency key.
+    static const char *tombstones = "CREATE TABLE IF NOT EXISTS tombstones (kind TEXT NOT NULL,"
+                                    " id TEXT NOT NULL, PRIMARY KEY (kind, id));";
+    static const char *keys = "CREATE TABLE IF NOT EXISTS idempotency_keys (user_id INTEGER NOT NULL,"
+                              " key TEXT NOT NULL, kind TEXT NOT NULL, record_id TEXT NOT NULL,"
+                              " answer TEXT NOT NULL, PRIMARY KEY (user_id, key));";
+    if (version >= 1 && version < 3) {
+        const std::string upgrade =
+            std::string("BEGIN;") + tombstones + keys + "PRAGMA user_version = 3;COMMIT;";
         char *message = nullptr;
-        if (sqlite3_exec(m_db, tombstones, nullptr, nullptr, &message) != SQLITE_OK) {
+        if (sqlite3_exec(m_db, upgrade.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
             error = message ? message : "schema upgrade failed";
             sqlite3_free(message);
             rollback();
@@ -128,6 +129,8 @@ bool Store::migrate(std::string &error) {
         }
         return true;
     }
+    if (version >= 3)
+        return true;
     static const char *schema =
         "BEGIN;"
         "CREATE TABLE records (kind TEXT NOT NULL, id TEXT NOT NULL, ord TEXT NOT NULL,"
@@ -141,7 +144,10 @@ bool Store::migrate(std::string &error) {
         " PRIMARY KEY (user_id, operation_id));"
         "CREATE TABLE counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
         "CREATE TABLE tombstones (kind TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (kind, id));"
-        "PRAGMA user_version = 2;"
+        "CREATE TABLE idempotency_keys (user_id INTEGER NOT NULL, key TEXT NOT NULL,"
+        " kind TEXT NOT NULL, record_id TEXT NOT NULL, answer TEXT NOT NULL,"
+        " PRIMARY KEY (user_id, key));"
+        "PRAGMA user_version = 3;"
         "COMMIT;";
     char *message = nullptr;
     if (sqlite3_exec(m_db, schema, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -291,6 +297,29 @@ bool Store::markSyncOperation(qint64 userId, const QString &operationId) {
     Statement st(m_db, "INSERT OR IGNORE INTO sync_operations (user_id, operation_id) VALUES (?1, ?2)");
     st.bind(1, userId);
     st.bind(2, operationId);
+    return st.step() == SQLITE_DONE;
+}
+
+std::optional<Store::KeyedCreate> Store::keyedCreate(qint64 userId, const QString &key) {
+    auto guard = lock();
+    Statement st(m_db,
+                 "SELECT kind, record_id, answer FROM idempotency_keys WHERE user_id = ?1 AND key = ?2");
+    st.bind(1, userId);
+    st.bind(2, key);
+    if (st.step() != SQLITE_ROW)
+        return std::nullopt;
+    return KeyedCreate{st.text(0), st.text(1), decodeObject(st.blob(2))};
+}
+
+bool Store::keepKeyedCreate(qint64 userId, const QString &key, const KeyedCreate &create) {
+    auto guard = lock();
+    Statement st(m_db, "INSERT OR IGNORE INTO idempotency_keys (user_id, key, kind, record_id, answer)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5)");
+    st.bind(1, userId);
+    st.bind(2, key);
+    st.bind(3, create.kind);
+    st.bind(4, create.recordId);
+    st.bind(5, QJsonDocument(create.answer).toJson(QJsonDocument::Compact));
     return st.step() == SQLITE_DONE;
 }
 

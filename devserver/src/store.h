@@ -66,6 +66,16 @@ public:
     bool syncOperationApplied(qint64 userId, const QString &operationId);
     bool markSyncOperation(qint64 userId, const QString &operationId);
 
+    // A create sent with an idempotency key: the record it made and the answer it got, kept per
+    // user and key so that the same key sent again (a lost answer) makes nothing new.
+    struct KeyedCreate {
+        QString kind;
+        QString recordId;
+        QJsonObject answer;
+    };
+    std::optional<KeyedCreate> keyedCreate(qint64 userId, const QString &key);
+    bool keepKeyedCreate(qint64 userId, const QString &key, const KeyedCreate &create);
+
 private:
     bool exec(const char *sql);
     bool migrate(std::string &error);

@@ -6,6 +6,7 @@
 #include "core/registry/provider_registry.h"
 #include "core/utils/capture.h"
 #include "core/utils/number_text.h"
+#include "core/utils/provisional_number.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_service.h"
@@ -37,6 +38,23 @@ QCoro::Task<> keepLocally(SyncService *sync, const EditorSave *save, QJsonObject
     co_await std::move(kept);
 }
 
+// Keeps the save's record offline when the back end could not be reached and the editor keeps
+// such records; true when it is queued.
+QCoro::Task<bool> keptOffline(SyncService *sync, const EditorSave *save, std::exception_ptr error) {
+    if (!sync || !ApiService::isConnectionError(error) ||
+        ApiService::writeOutcomeOf(error) != ApiService::WriteOutcome::notApplied)
+        co_return false;
+    const QString key = save->createKey();
+    const std::optional<EditorQueueEntry> entry = save->offlineRecord(key, ProvisionalNumber::fromKey(key));
+    if (!entry)
+        co_return false;
+    QCoro::Task<> queueing = sync->enqueue(entry->operation, entry->table, entry->recordId, entry->data);
+    const Captured<void> queued = co_await capture(std::move(queueing));
+    if (!queued)
+        qCWarning(lcUi) << "a record could not be kept on this computer:" << errorText(queued.error());
+    co_return queued.ok();
+}
+
 } // namespace
 
 EditorState::EditorState(QObject *parent)
@@ -53,6 +71,9 @@ QCoro::Task<bool> EditorState::saveAndWait() {
         co_return false;
     // Everything the save needs once the screen may be gone is taken now.
     const std::unique_ptr<EditorSave> save = prepareSave();
+    if (m_createKey.isEmpty())
+        m_createKey = ApiService::newCreateKey();
+    save->m_createKey = m_createKey;
     ApiService *api = nullptr;
     SyncService *sync = nullptr;
     if (ProviderRegistry::hasCurrent()) {
@@ -71,6 +92,20 @@ QCoro::Task<bool> EditorState::saveAndWait() {
         QCoro::Task<> keeping = keepLocally(sync, save.get(), answer.takeValue());
         const Captured<void> kept = co_await capture(std::move(keeping));
         error = kept.error();
+    }
+
+    if (error && !accepted) {
+        QCoro::Task<bool> keeping = keptOffline(sync, save.get(), error);
+        const bool offline = co_await std::move(keeping);
+        if (offline) {
+            save->markListStale();
+            if (!self)
+                co_return true;
+            TransientMessenger::instance()->success(translate("saved_offline"));
+            setSaving(false);
+            emit finished(Saved);
+            co_return true;
+        }
     }
 
     if (error) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class ApiService;
 class SyncService;
@@ -40,6 +41,25 @@ public:
     // Sending it again does no harm (an update): a write whose answer was lost is then a failure
     // the user can retry instead of closing the screen.
     virtual bool repeatable() const { return false; }
+
+    // The record as kept on this computer when the back end cannot be reached: a "create" under
+    // `recordId` (the create key, so its later sending is the same create) carrying the
+    // provisional `number` (ProvisionalNumber). Nothing (the default): the editor keeps no record offline and
+    // the form stays as typed.
+    virtual std::optional<EditorQueueEntry> offlineRecord(const QString &recordId,
+                                                          const QString &number) const {
+        Q_UNUSED(recordId);
+        Q_UNUSED(number);
+        return std::nullopt;
+    }
+
+    // The key a create goes out with (ApiService::createInvoice): made by the screen before the
+    // record's first sending and the same for every later one, so the back end makes it once.
+    const QString &createKey() const { return m_createKey; }
+
+private:
+    friend class EditorState;
+    QString m_createKey;
 };
 
 // The state of an editor screen: a ScreenState with one save protocol for every editor.
@@ -48,6 +68,9 @@ public:
 // the save with its copy of the form (`prepareSave()`) before anything waits, sends it, queues the
 // back end's answer for the synchroniser, and tells the user how it went:
 //  - saved and queued: `savedText()` as a success, the list is stale, `finished(Saved)`;
+//  - the back end unreachable, for a save that keeps its record offline (`offlineRecord()`):
+//    queued as a create under its create key with a provisional number, `saved_offline`, the
+//    list is stale, `finished(Saved)`;
 //  - refused, or the back end unreachable: `failureText()` as a failure; the form keeps all;
 //  - accepted but not kept here (the queue failed), or accepted with an answer that cannot be
 //    read: `saved_not_kept_locally`; sent with no answer at all, `may_have_been_saved` (unless the
@@ -104,4 +127,6 @@ private:
     void setSaving(bool saving);
 
     bool m_saving = false;
+    // This screen's record's create key (see EditorSave::createKey).
+    QString m_createKey;
 };

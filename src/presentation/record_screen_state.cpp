@@ -3,9 +3,13 @@
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
 #include "core/registry/provider_registry.h"
+#include "core/utils/capture.h"
 #include "data/repositories/repositories_providers.h"
+#include "data/services/sync_batch.h"
 #include "data/services/sync_service.h"
 #include "presentation/transient_messenger.h"
+
+#include <QJsonDocument>
 
 RecordScreenState::RecordScreenState(QObject *parent)
     : ScreenState(parent) {}
@@ -36,6 +40,30 @@ QCoro::Task<Captured<QJsonObject>> RecordScreenState::change(QCoro::Task<QJsonOb
         co_await sync->settle(table, id, held);
     }
     co_return answer;
+}
+
+QCoro::Task<std::optional<QJsonObject>> RecordScreenState::unsentRecord(QString table, QString id) {
+    if (!ProviderRegistry::hasCurrent())
+        co_return std::nullopt;
+    SyncService *sync = ProviderRegistry::current().read(syncServiceProvider);
+    if (!sync)
+        co_return std::nullopt;
+    QCoro::Task<QList<SyncQueueEntry>> reading = sync->pendingEntries();
+    const Captured<QList<SyncQueueEntry>> entries = co_await capture(std::move(reading));
+    if (!entries)
+        co_return std::nullopt;
+    for (const SyncQueueEntry &entry : entries.value()) {
+        if (entry.tableName != table || entry.recordId != id || entry.operation != QLatin1String("create"))
+            continue;
+        const QJsonObject data = QJsonDocument::fromJson(entry.data.toUtf8()).object();
+        if (data.value(SyncBatches::kProvisional) == QJsonValue(true))
+            co_return data;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> RecordScreenState::keptHereOnly() {
+    co_return;
 }
 
 void RecordScreenState::removeRecord() {

@@ -55,6 +55,10 @@ public:
     static QCoro::Task<Captured<QJsonObject>> change(QCoro::Task<QJsonObject> request, QString table,
                                                      QString id);
 
+    // The record `id` of `table` as it was made on this computer and waits, not sent yet, in the
+    // sync queue (a create marked provisional); nothing when there is none or no queue.
+    static QCoro::Task<std::optional<QJsonObject>> unsentRecord(QString table, QString id);
+
 signals:
     void recordIdChanged();
     void recordChanged();
@@ -74,7 +78,11 @@ protected:
         std::function<void()> accepted; // tells the list; called even when the screen has gone
     };
     // The deletion of the loaded record; none for a screen that cannot delete or has no record.
+    // A record not sent yet is deleted with `request` doing nothing: its queue entry goes, and
+    // nothing reaches the back end.
     virtual std::optional<Removal> removal() { return std::nullopt; }
+    // The request of a Removal of a record not sent yet (unsentRecord): nothing to send.
+    static QCoro::Task<> keptHereOnly();
     // A failed load: no stand-in record, the failure's text with a retry.
     void failLoad(const std::exception_ptr &error);
     // Drops the record (a failed load); the subclass clears what it holds.

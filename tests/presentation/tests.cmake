@@ -30,3 +30,6 @@ tallyvane_add_test(tst_offline_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offl
                    LABELS offline ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport)
 tallyvane_add_test(tst_renderer_look SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_renderer_look.cpp
                    LABELS ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+# Invoices and payments saved while the back end cannot be reached: kept here, then sent once.
+tallyvane_add_test(tst_offline_save SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_save.cpp LABELS offline sync
+                   DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)

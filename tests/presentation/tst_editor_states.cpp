@@ -157,14 +157,15 @@ private slots:
             QString saved;
             QString refused;
             QString unreachable;
+            bool keptOffline; // unreachable: kept here as a create instead
         } editors[] = {
             {"payment", Kind::payment, text("payment_created"),
-             QStringLiteral("Error: Exception: Refused here"),
-             QStringLiteral("Error: ") + text("connection_error")},
+             QStringLiteral("Error: Exception: Refused here"), text("saved_offline"), true},
             {"invoice", Kind::invoice, text("invoice_created"),
-             text("error_creating_invoice") + " Refused here", text("connection_error")},
+             text("error_creating_invoice") + " Refused here", text("saved_offline"), true},
             {"journal entry", Kind::journalEntry, text("entry_created"),
-             QStringLiteral("Error: Exception: Failed to create journal entry: "), text("connection_error")},
+             QStringLiteral("Error: Exception: Failed to create journal entry: "), text("connection_error"),
+             false},
         };
         for (const auto &e : editors) {
             QTest::addRow("%s, saved", e.name)
@@ -172,8 +173,13 @@ private slots:
                 << int(EditorState::Saved) << 1;
             QTest::addRow("%s, refused", e.name)
                 << e.kind << Ending::refused << e.refused << failure << stays << 0;
-            QTest::addRow("%s, unreachable", e.name)
-                << e.kind << Ending::unreachable << e.unreachable << failure << stays << 0;
+            if (e.keptOffline)
+                QTest::addRow("%s, unreachable: saved offline", e.name)
+                    << e.kind << Ending::unreachable << e.unreachable << int(TransientMessenger::Success)
+                    << int(EditorState::Saved) << 1;
+            else
+                QTest::addRow("%s, unreachable", e.name)
+                    << e.kind << Ending::unreachable << e.unreachable << failure << stays << 0;
             QTest::addRow("%s, accepted but not kept locally", e.name)
                 << e.kind << Ending::notKept << notKeptPrefix() << failure
                 << int(EditorState::ClosedWithWarning) << 0;
@@ -241,7 +247,7 @@ private slots:
         if (ending == Ending::closedMidSave)
             editor.reset(); // the user leaves while the back end takes its time
         const bool saved = TestSupport::finish(std::move(saving), 20000);
-        QCOMPARE(saved, ending == Ending::saved || ending == Ending::closedMidSave);
+        QCOMPARE(saved, result == int(EditorState::Saved) || ending == Ending::closedMidSave);
 
         // What the user is told.
         if (message.isEmpty()) {

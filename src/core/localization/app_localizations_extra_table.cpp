@@ -155,6 +155,21 @@ std::span<const Entry> extraEntries() {
          u"\u0644\u0643\u0646 \u062a\u0639\u0630\u0651\u0631 "
          u"\u0627\u0644\u0627\u062d\u062a\u0641\u0627\u0638 \u0628\u0646\u0633\u062e\u062a\u0647 "
          u"\u0639\u0644\u0649 \u0647\u0630\u0627 \u0627\u0644\u062c\u0647\u0627\u0632: {error}"},
+        // An editor's record kept on this computer while the back end cannot be reached.
+        {u"saved_offline", u"Saved on this computer. It will be sent when the connection returns.",
+         u"\u062a\u0645 \u0627\u0644\u062d\u0641\u0638 \u0639\u0644\u0649 \u0647\u0630\u0627 "
+         u"\u0627\u0644\u062c\u0647\u0627\u0632. \u0633\u064a\u062a\u0645 "
+         u"\u0625\u0631\u0633\u0627\u0644\u0647 \u0639\u0646\u062f \u0639\u0648\u062f\u0629 "
+         u"\u0627\u0644\u0627\u062a\u0635\u0627\u0644."},
+        // The tag of a record made on this computer that the back end does not hold yet.
+        {u"not_sent_yet", u"Not sent yet", u"\u0644\u0645 \u064a\u0631\u0633\u0644 \u0628\u0639\u062f"},
+        // Sending or marking paid a record the back end does not hold yet.
+        {u"waits_for_connection", u"Not sent yet: this can be done once the connection returns.",
+         u"\u0644\u0645 \u064a\u0631\u0633\u0644 \u0628\u0639\u062f: \u064a\u0645\u0643\u0646 "
+         u"\u0627\u0644\u0642\u064a\u0627\u0645 \u0628\u0630\u0644\u0643 \u0639\u0646\u062f "
+         u"\u0639\u0648\u062f\u0629 \u0627\u0644\u0627\u062a\u0635\u0627\u0644."},
+        // Beside the number of a record made on this computer, on its document.
+        {u"provisional", u"Provisional", u"\u0645\u0624\u0642\u062a"},
         {u"may_have_been_saved",
          u"The connection was lost after sending: the record may have been saved. "
          u"Check the list before saving it again.",

@@ -8,6 +8,7 @@
 
 #include <QCborArray>
 #include <QUrl>
+#include <QUuid>
 
 // The resource calls: lists a page at a time, records read, written and deleted, and the sync
 // exchange, each with its own wording of a failure.
@@ -92,18 +93,19 @@ QCoro::Task<QJsonArray> ApiService::fetchList(QStringList segments, int page, QS
 }
 
 QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList segments,
-                                                 const QCborValue &body,
-                                                 std::optional<QString> failurePrefix) {
+                                                 const QCborValue &body, std::optional<QString> failurePrefix,
+                                                 QString createKey) {
     return fetchObject(std::move(method), std::move(segments), body.toJsonValue(), std::move(failurePrefix),
-                       JsonText::encode(body));
+                       JsonText::encode(body), std::move(createKey));
 }
 
 QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList segments,
                                                  std::optional<QJsonValue> body,
-                                                 std::optional<QString> failurePrefix,
-                                                 QByteArray encodedBody) {
-    Captured<QJsonObject> answer = co_await capture(
-        readObject(std::move(method), std::move(segments), std::move(body), std::move(encodedBody)));
+                                                 std::optional<QString> failurePrefix, QByteArray encodedBody,
+                                                 QString createKey) {
+    Captured<QJsonObject> answer =
+        co_await capture(readObject(std::move(method), std::move(segments), std::move(body),
+                                    std::move(encodedBody), std::move(createKey)));
     if (answer)
         co_return answer.takeValue();
     if (!failurePrefix)
@@ -112,9 +114,12 @@ QCoro::Task<QJsonObject> ApiService::fetchObject(QByteArray method, QStringList 
 }
 
 QCoro::Task<QJsonObject> ApiService::readObject(QByteArray method, QStringList segments,
-                                                std::optional<QJsonValue> body, QByteArray encodedBody) {
+                                                std::optional<QJsonValue> body, QByteArray encodedBody,
+                                                QString createKey) {
     TransportRequest request = makeRequest(method, pathOf(segments), std::move(body));
     request.encodedBody = std::move(encodedBody);
+    if (!createKey.isEmpty())
+        request.setHeader(QByteArrayLiteral("Idempotency-Key"), createKey.toUtf8());
     const Response response = co_await send(std::move(request));
     if (!response.body.isObject() && method != "GET")
         throw UnreadableAnswerException(QStringLiteral("Invalid response: expected a JSON object, got ") +
@@ -151,8 +156,19 @@ QCoro::Task<QJsonObject> ApiService::getInvoice(QString id) {
                        QStringLiteral("Failed to fetch invoice: "));
 }
 
-QCoro::Task<QJsonObject> ApiService::createInvoice(QJsonObject invoice) {
-    return fetchObject("POST", {QStringLiteral("invoices")}, removeNulls(invoice), std::nullopt);
+QString ApiService::newCreateKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+namespace {
+QString keyOrNew(const QString &key) {
+    return key.isEmpty() ? ApiService::newCreateKey() : key;
+}
+} // namespace
+
+QCoro::Task<QJsonObject> ApiService::createInvoice(QJsonObject invoice, QString key) {
+    return fetchObject("POST", {QStringLiteral("invoices")}, removeNulls(invoice), std::nullopt, {},
+                       keyOrNew(key));
 }
 
 namespace {
@@ -177,8 +193,9 @@ QCborValue withoutNulls(const QCborValue &value) {
 }
 } // namespace
 
-QCoro::Task<QJsonObject> ApiService::createInvoiceInOrder(QCborMap invoice) {
-    return fetchObject("POST", {QStringLiteral("invoices")}, withoutNulls(invoice), std::nullopt);
+QCoro::Task<QJsonObject> ApiService::createInvoiceInOrder(QCborMap invoice, QString key) {
+    return fetchObject("POST", {QStringLiteral("invoices")}, withoutNulls(invoice), std::nullopt,
+                       keyOrNew(key));
 }
 
 QCoro::Task<QJsonObject> ApiService::updateInvoice(QString id, QJsonObject invoice) {
@@ -213,11 +230,12 @@ QCoro::Task<QJsonObject> ApiService::getPayment(QString id) {
                        QStringLiteral("Failed to fetch payment: "));
 }
 
-QCoro::Task<QJsonObject> ApiService::createPayment(QCborMap payment) {
+QCoro::Task<QJsonObject> ApiService::createPayment(QCborMap payment, QString key) {
     QStringList segments{QStringLiteral("payments")};
     const QCborValue body = withoutNulls(payment);
+    QString createKey = keyOrNew(key);
     Captured<QJsonObject> answer =
-        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt));
+        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt, std::move(createKey)));
     if (answer)
         co_return answer.takeValue();
     if (writeOutcomeOf(answer.error()) != WriteOutcome::notApplied)
@@ -234,11 +252,12 @@ QCoro::Task<QJsonObject> ApiService::getJournalEntry(QString id) {
                        QStringLiteral("Failed to fetch journal entry: "));
 }
 
-QCoro::Task<QJsonObject> ApiService::createJournalEntry(QCborMap entry) {
+QCoro::Task<QJsonObject> ApiService::createJournalEntry(QCborMap entry, QString key) {
     QStringList segments{QStringLiteral("journal-entries")};
     const QCborValue body(std::move(entry));
+    QString createKey = keyOrNew(key);
     Captured<QJsonObject> answer =
-        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt));
+        co_await capture(fetchObject("POST", std::move(segments), body, std::nullopt, std::move(createKey)));
     if (answer)
         co_return answer.takeValue();
     if (writeOutcomeOf(answer.error()) != WriteOutcome::notApplied)

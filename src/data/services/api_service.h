@@ -99,9 +99,11 @@ public:
     QCoro::Task<QJsonObject> getInvoice(QString id);
     // These two let the failure through unchanged (a TransportException keeps its kind). An
     // answer with a 2xx status that is not an object fails with UnreadableAnswerException.
-    QCoro::Task<QJsonObject> createInvoice(QJsonObject invoice);
+    // Every create carries an `Idempotency-Key` header: `key` when given (the same for every
+    // sending of one record, so a lost answer never makes a second one), else a new one.
+    QCoro::Task<QJsonObject> createInvoice(QJsonObject invoice, QString key = {});
     // The same with the body's keys sent in the map's order and reals written as reals (100.0).
-    QCoro::Task<QJsonObject> createInvoiceInOrder(QCborMap invoice);
+    QCoro::Task<QJsonObject> createInvoiceInOrder(QCborMap invoice, QString key = {});
     QCoro::Task<QJsonObject> updateInvoice(QString id, QJsonObject invoice);
     // A whole invoice sent like createInvoiceInOrder (the editor's save of a draft).
     QCoro::Task<QJsonObject> updateInvoiceInOrder(QString id, QCborMap invoice);
@@ -113,12 +115,12 @@ public:
     // Fails with an AppException carrying messageFromError of the failure, or with the failure
     // unchanged when writeOutcomeOf says it may have been applied. Null members are left out; the
     // body's keys go in the map's order and reals are written as reals (250.0).
-    QCoro::Task<QJsonObject> createPayment(QCborMap payment);
+    QCoro::Task<QJsonObject> createPayment(QCborMap payment, QString key = {});
     QCoro::Task<> deletePayment(QString id);
     QCoro::Task<QJsonObject> getJournalEntry(QString id);
     // Sent as given (nulls too), keys in the map's order, reals as reals. A failure that may have
     // been applied (writeOutcomeOf) goes through unchanged.
-    QCoro::Task<QJsonObject> createJournalEntry(QCborMap entry);
+    QCoro::Task<QJsonObject> createJournalEntry(QCborMap entry, QString key = {});
     QCoro::Task<QJsonObject> updateJournalEntry(QString id, QCborMap entry);
     QCoro::Task<> deleteJournalEntry(QString id);
     QCoro::Task<QJsonArray> getItems(int page = 1);
@@ -142,6 +144,8 @@ public:
     static QString messageFromError(const std::exception_ptr &error);
     // A copy without null members, at any depth of nested objects (objects inside lists too).
     static QJsonValue removeNulls(QJsonValue value);
+    // A new key for a create (see createInvoice): unique, and usable as a queue record id.
+    static QString newCreateKey();
 
     struct Response {
         int status = 0;
@@ -172,17 +176,19 @@ private:
     QCoro::Task<QJsonArray> fetchList(QStringList segments, int page, QString failurePrefix);
     // Without a prefix the failure goes through unchanged.
     // `encodedBody`, when given, is what is sent for `body`.
+    // `createKey`, when given, goes out as the Idempotency-Key header.
     QCoro::Task<QJsonObject> fetchObject(QByteArray method, QStringList segments,
                                          std::optional<QJsonValue> body, std::optional<QString> failurePrefix,
-                                         QByteArray encodedBody = {});
+                                         QByteArray encodedBody = {}, QString createKey = {});
     // The same with the body's keys in the map's order and reals written as reals.
     QCoro::Task<QJsonObject> fetchObject(QByteArray method, QStringList segments, const QCborValue &body,
-                                         std::optional<QString> failurePrefix);
+                                         std::optional<QString> failurePrefix, QString createKey = {});
     QCoro::Task<> deleteRecord(QStringList segments, QString failurePrefix);
     // The same calls with the failures as they came (the callers above re-word them).
     QCoro::Task<QJsonArray> readList(QStringList segments, int page);
     QCoro::Task<QJsonObject> readObject(QByteArray method, QStringList segments,
-                                        std::optional<QJsonValue> body, QByteArray encodedBody);
+                                        std::optional<QJsonValue> body, QByteArray encodedBody,
+                                        QString createKey);
     QCoro::Task<> removeRecord(QStringList segments);
     QCoro::Task<QJsonObject> exchangeEncoded(QByteArray body);
 

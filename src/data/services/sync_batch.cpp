@@ -14,6 +14,19 @@ QJsonValue decodeData(const QString &text) {
     return JsonText::decodeAny(text.toUtf8()).value_or(QJsonValue(text));
 }
 
+// The record as sent: a provisional create without its provisional number (see kProvisional).
+QJsonValue wireData(const SyncQueueEntry &entry) {
+    QJsonValue data = decodeData(entry.data);
+    if (entry.operation != QLatin1String("create") || !data.isObject() ||
+        data[SyncBatches::kProvisional] != QJsonValue(true))
+        return data;
+    QJsonObject record = data.toObject();
+    record.remove(SyncBatches::kProvisional);
+    record.remove(QLatin1String("invoice_number"));
+    record.remove(QLatin1String("payment_number"));
+    return record;
+}
+
 QByteArray compact(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -46,7 +59,7 @@ SyncBatch SyncBatches::encode(const QList<SyncQueueEntry> &pending, qsizetype fr
                                                          {QStringLiteral("operation"), entry.operation},
                                                          {QStringLiteral("table"), entry.tableName},
                                                          {QStringLiteral("record_id"), entry.recordId},
-                                                         {QStringLiteral("data"), decodeData(entry.data)}});
+                                                         {QStringLiteral("data"), wireData(entry)}});
         const qsizetype separator = batch.count() > 0 ? 1 : 0;
         const qsizetype size = batch.body.size() + separator + operation.size() + tail.size();
         if (batch.count() > 0 && size > maxBytes)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLatin1StringView>
 #include <QList>
 #include <optional>
 
@@ -20,6 +21,11 @@ struct SyncBatch {
 };
 
 namespace SyncBatches {
+
+// A record made on this computer while the back end could not be reached carries this member
+// (true) beside its provisional number: its create goes out without both, and the back end
+// numbers the record.
+inline constexpr QLatin1StringView kProvisional{"provisional"};
 
 inline constexpr int kMaxEntries = 500;
 inline constexpr qsizetype kMaxBytes = 512 * 1024;

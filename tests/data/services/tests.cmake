@@ -28,3 +28,6 @@ tallyvane_add_test(tst_queue_integrity SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_que
 # No record made twice: one POST however the connection ends, and what the editors say then.
 tallyvane_add_test(tst_write_once SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_write_once.cpp LABELS integrity api
                    DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
+# A create sent again under its idempotency key (POST or sync) makes one record.
+tallyvane_add_test(tst_idempotency_key SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_idempotency_key.cpp LABELS offline
+                   integrity api DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)

@@ -76,6 +76,7 @@ enum class Outcome {
     // usable: the back end holds the invoice or may; the editor closes, the queue is unchanged.
     closedUnconfirmed,
     saved,          // created and queued
+    savedOffline,   // the back end unreachable: kept here as a create, nothing sent
     statementError, // the statement screen shows its error view
 };
 
@@ -261,10 +262,10 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("message");
-        const QString offline = text("connection_error");
-        QTest::newRow("connection refused") << Fault::connectionRefused << Outcome::refused << offline;
-        QTest::newRow("host not found") << Fault::hostNotFound << Outcome::refused << offline;
-        QTest::newRow("connect hang") << Fault::connectHang << Outcome::refused << offline;
+        const QString offline = text("saved_offline");
+        QTest::newRow("connection refused") << Fault::connectionRefused << Outcome::savedOffline << offline;
+        QTest::newRow("host not found") << Fault::hostNotFound << Outcome::savedOffline << offline;
+        QTest::newRow("connect hang") << Fault::connectHang << Outcome::savedOffline << offline;
         QTest::newRow("answer hang") << Fault::answerHang << Outcome::closedUnconfirmed
                                      << text("may_have_been_saved");
         QTest::newRow("500 with body")
@@ -519,6 +520,11 @@ private slots:
             QCOMPARE(finished, count);
             QCOMPARE(results, QList<EditorState::Result>(count, EditorState::Saved));
             break;
+        case Outcome::savedOffline:
+            QCOMPARE(finished, count);
+            QCOMPARE(results, QList<EditorState::Result>(count, EditorState::Saved));
+            QCOMPARE(seen().count(QStringLiteral("POST /v1/invoices")), 0);
+            break;
         case Outcome::statementError:
             break;
         }
@@ -529,7 +535,8 @@ private slots:
             QCOMPARE(file.readAll(), damaged);
         } else {
             const QList<SyncQueueEntry> pending = pendingIn(dbPath);
-            QCOMPARE(pending.size(), 1 + (outcome == Outcome::saved ? count : 0));
+            const bool kept = outcome == Outcome::saved || outcome == Outcome::savedOffline;
+            QCOMPARE(pending.size(), 1 + (kept ? count : 0));
             QCOMPARE(pending.first().recordId, QStringLiteral("pay-earlier"));
             QCOMPARE(pending.first().data, kEarlierData);
             for (qsizetype i = 1; i < pending.size(); ++i)

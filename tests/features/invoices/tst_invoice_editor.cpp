@@ -438,7 +438,6 @@ private slots:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("expected");
         QTest::newRow("refused") << true << text("error_creating_invoice") + " Customer is on hold";
-        QTest::newRow("unreachable") << false << text("connection_error");
     }
     void failuresKeepTheForm() {
         QFETCH(bool, reachable);

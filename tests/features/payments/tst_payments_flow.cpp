@@ -439,13 +439,14 @@ private slots:
         const qsizetype queuedBefore = queue().size();
         PaymentEditor editor;
         editor.setProperty("amountText", "5");
-        QSignalSpy failed(TransientMessenger::instance(), &TransientMessenger::showRequested);
-        QVERIFY(!TestSupport::finish(editor.saveAndWait(), 30000));
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().at(1).toInt(), int(TransientMessenger::Failure));
-        QCOMPARE(failed.first().first().toString(),
-                 QStringLiteral("Error: ") + AppLocalizations::lookup("en", "connection_error").value());
-        QCOMPARE(queue().size(), queuedBefore);
+        QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
+        // Kept on this computer as a create with a provisional number.
+        QVERIFY(TestSupport::finish(editor.saveAndWait(), 30000));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().at(1).toInt(), int(TransientMessenger::Success));
+        QCOMPARE(shown.first().first().toString(), AppLocalizations::lookup("en", "saved_offline").value());
+        QCOMPARE(queue().size(), queuedBefore + 1);
+        QVERIFY(queue().last().data.contains(QLatin1String("\"payment_number\":\"OFF-")));
     }
 
     void queueIdFromTheAnswer_data() {

@@ -12,8 +12,9 @@ const Provider<PaymentsRemoteDataSource> paymentsRemoteDataSourceProvider{
     }};
 
 const Provider<PaymentsLocalDataSource> paymentsLocalDataSourceProvider{
-    "paymentsLocalDataSourceProvider", [](ProviderRegistry &) -> std::shared_ptr<PaymentsLocalDataSource> {
-        return std::make_shared<PaymentsLocalDataSourceImpl>();
+    "paymentsLocalDataSourceProvider", [](ProviderRegistry &r) -> std::shared_ptr<PaymentsLocalDataSource> {
+        return std::make_shared<PaymentsLocalDataSourceImpl>(r.read(databaseServiceProvider),
+                                                             r.read(syncServiceProvider));
     }};
 
 const Provider<PaymentsRepository> paymentsDomainRepositoryProvider{

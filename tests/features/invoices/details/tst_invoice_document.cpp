@@ -176,6 +176,16 @@ private slots:
         QCOMPARE(text.contains(QStringLiteral("Discount:")), discountLine);
     }
 
+    // A number made on this computer is marked provisional; the back end's is not.
+    void provisionalNumberIsMarked() {
+        InvoiceModel m = sample();
+        m.invoiceNumber = QStringLiteral("OFF-1A2B3C4D");
+        const QString text = Pdf(InvoiceDocument::render(m, InvoiceDocument::a4Layout())).text();
+        QVERIFY2(text.contains(QStringLiteral("Invoice #: OFF-1A2B3C4D (Provisional)")), qPrintable(text));
+        const QString sent = Pdf(InvoiceDocument::render(sample(), InvoiceDocument::a4Layout())).text();
+        QVERIFY2(!sent.contains(QStringLiteral("Provisional")), qPrintable(sent));
+    }
+
     void noNotesBlockForEmptyOrAbsentNotes_data() {
         QTest::addColumn<bool>("absent");
         QTest::newRow("empty") << false;

@@ -4,6 +4,7 @@
 #include "core/errors/failure_mapper.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/capture.h"
+#include "core/utils/provisional_number.h"
 #include "data/services/database_service.h"
 #include "features/invoices/data/datasources/invoices_local_data_source.h"
 #include "features/invoices/data/datasources/invoices_remote_data_source.h"
@@ -80,10 +81,13 @@ QList<Invoice> InvoicesRepositoryImpl::merge(const QList<InvoiceModel> &remote,
         }
     }
     // Sort on the instants once: comparing local date-times converts them on every comparison.
-    std::vector<std::pair<qint64, const InvoiceModel *>> keyed;
+    // Those made here and not sent yet come first, whatever their date.
+    std::vector<std::pair<std::pair<bool, qint64>, const InvoiceModel *>> keyed;
     keyed.reserve(merged.size());
     for (const InvoiceModel *invoice : merged)
-        keyed.emplace_back(invoice->date.toMSecsSinceEpoch(), invoice);
+        keyed.push_back(
+            {{ProvisionalNumber::isProvisional(invoice->invoiceNumber), invoice->date.toMSecsSinceEpoch()},
+             invoice});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<Invoice> result;

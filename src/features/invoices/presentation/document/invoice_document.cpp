@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/localization/app_localizations.h"
 #include "core/utils/formatters.h"
+#include "core/utils/provisional_number.h"
 #include "document_files.h"
 #include "tax_invoice_qr.h"
 
@@ -240,8 +241,13 @@ private:
                           {text("phone") + QStringLiteral(": ") + number(QStringLiteral("+966 11 123 4567")),
                            12}},
                          half, start());
+        // A number made on this computer is not the back end's yet: the document says so.
+        const QString invoiceNumber =
+            ProvisionalNumber::isProvisional(m_invoice.invoiceNumber)
+                ? number(m_invoice.invoiceNumber) + QStringLiteral(" (") + text("provisional") + QStringLiteral(")")
+                : number(m_invoice.invoiceNumber);
         std::vector<Line> facts{
-            {text("doc_invoice_number") + QStringLiteral(": ") + number(m_invoice.invoiceNumber), 12},
+            {text("doc_invoice_number") + QStringLiteral(": ") + invoiceNumber, 12},
             {text("date") + QStringLiteral(": ") + number(dayText(m_invoice.date)), 12},
             {text("due_date") + QStringLiteral(": ") + number(dayText(m_invoice.dueDate)), 12}};
         if (!taxInvoice)

@@ -1,6 +1,7 @@
 #include "invoice_cards_model.h"
 
 #include "core/theme/status_chip_colors.h"
+#include "core/utils/provisional_number.h"
 
 InvoiceCardsModel::InvoiceCardsModel(QObject *parent)
     : QAbstractListModel(parent) {}
@@ -31,6 +32,8 @@ QVariant InvoiceCardsModel::data(const QModelIndex &index, int role) const {
         return statusKind(invoice.status);
     case IsDraftRole:
         return invoice.status == QLatin1String("draft");
+    case NotSentRole:
+        return ProvisionalNumber::isProvisional(invoice.invoiceNumber);
     default:
         return {};
     }
@@ -44,7 +47,8 @@ QHash<int, QByteArray> InvoiceCardsModel::roleNames() const {
             {TotalRole, "total"},
             {StatusRole, "status"},
             {StatusKindRole, "statusKind"},
-            {IsDraftRole, "isDraft"}};
+            {IsDraftRole, "isDraft"},
+            {NotSentRole, "notSent"}};
 }
 
 void InvoiceCardsModel::setInvoices(QList<Invoice> invoices) {

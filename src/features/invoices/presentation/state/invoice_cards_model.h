@@ -23,6 +23,7 @@ public:
         StatusRole,
         StatusKindRole, // StatusChipType.Kind of the badge
         IsDraftRole,
+        NotSentRole, // made on this computer and not sent yet
     };
     Q_ENUM(Role)
 

@@ -165,6 +165,20 @@ QString InvoiceDetails::temporaryFolder() const {
 QCoro::Task<> InvoiceDetails::load() {
     QPointer<InvoiceDetails> self(this);
     setLoading();
+    // One made here and not sent yet is shown as kept; the back end does not know it.
+    QCoro::Task<std::optional<QJsonObject>> reading = unsentRecord(QStringLiteral("invoices"), recordId());
+    const std::optional<QJsonObject> unsent = co_await std::move(reading);
+    if (!self)
+        co_return;
+    if (unsent) {
+        m_invoice = InvoiceModel::fromJson(*unsent);
+        m_standing.reset();
+        m_unsent = true;
+        emit recordChanged();
+        setPhase(Ready);
+        co_return;
+    }
+    m_unsent = false;
     Captured<InvoiceModel> answer = co_await capture(fetch(m_api.get(), recordId()));
     if (!self)
         co_return;
@@ -206,8 +220,15 @@ QCoro::Task<bool> InvoiceDetails::applyChange(QCoro::Task<QJsonObject> request, 
     co_return true;
 }
 
+bool InvoiceDetails::waitsForConnection() const {
+    if (m_unsent)
+        TransientMessenger::instance()->show(text("waits_for_connection"), TransientMessenger::Neutral,
+                                             kProgressMessageMs);
+    return m_unsent;
+}
+
 QCoro::Task<> InvoiceDetails::handleSendInvoice() {
-    if (!m_invoice)
+    if (!m_invoice || waitsForConnection())
         co_return;
     const InvoiceModel invoice = *m_invoice;
     TransientMessenger::instance()->progress(text("sending_invoice"), kProgressMessageMs);
@@ -220,7 +241,7 @@ QCoro::Task<> InvoiceDetails::handleSendInvoice() {
 }
 
 QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
-    if (!m_invoice || isPaid())
+    if (!m_invoice || isPaid() || waitsForConnection())
         co_return;
     QPointer<InvoiceDetails> self(this);
     const std::unique_ptr<ApiService> api = privateApiService();
@@ -236,9 +257,12 @@ QCoro::Task<> InvoiceDetails::handleMarkAsPaid() {
 std::optional<RecordScreenState::Removal> InvoiceDetails::removal() {
     if (!m_invoice)
         return std::nullopt;
-    std::shared_ptr<ApiService> api = privateApiService();
     InvoicesListWatch *const watch = listWatch();
     const QString id = m_invoice->id;
+    if (m_unsent)
+        return Removal{QStringLiteral("invoices"), id, keptHereOnly(), QStringLiteral("invoice_deleted"),
+                       [watch] { watch->markStale(); }};
+    std::shared_ptr<ApiService> api = privateApiService();
     return Removal{QStringLiteral("invoices"), id, deleteWith(api, id), QStringLiteral("invoice_deleted"),
                    [watch] { watch->markStale(); }};
 }

@@ -54,8 +54,14 @@ public:
     double discount() const { return m_invoice ? m_invoice->discount : 0; }
     QString status() const { return m_invoice ? m_invoice->status : QString(); }
     bool isPaid() const { return status() == QLatin1String("paid"); }
-    bool editable() const { return status() == QLatin1String("draft"); }
-    bool takesPayment() const { return m_invoice && !isPaid() && status() != QLatin1String("cancelled"); }
+    // Neither for an invoice not sent yet: the back end does not know it.
+    bool editable() const { return !m_unsent && status() == QLatin1String("draft"); }
+    bool takesPayment() const {
+        return m_invoice && !m_unsent && !isPaid() && status() != QLatin1String("cancelled");
+    }
+    // Made on this computer and not sent yet: shown from the sync queue; send and mark-paid wait
+    // for the connection, deleting it removes its queue entry only.
+    bool unsent() const { return m_unsent; }
     // What was paid towards the invoice and what is left; none when the payments did not load.
     const std::optional<InvoicePayments::Standing> &standing() const { return m_standing; }
     QString statusIcon() const { return statusIconFor(status()); }
@@ -100,6 +106,7 @@ protected:
     void clearRecord() override {
         m_invoice.reset();
         m_standing.reset();
+        m_unsent = false;
     }
 
 private:
@@ -109,6 +116,8 @@ private:
     // list is told, and the message of `doneKey` shows unless the screen has gone. True when
     // the back end accepted it and the screen is still there.
     QCoro::Task<bool> applyChange(QCoro::Task<QJsonObject> request, QString doneKey, QString failedKey);
+    // True (with the message) when the invoice is not sent yet, so an action of the back end waits.
+    bool waitsForConnection() const;
     // Renders `invoice` with the seller from the preferences (the tax QR code when it is
     // complete) and writes it into `folder`: `privately` as a new file of the user's only
     // (sharing), else replacing (saving). The file's path.
@@ -120,6 +129,7 @@ private:
 
     std::optional<InvoiceModel> m_invoice;
     std::optional<InvoicePayments::Standing> m_standing;
+    bool m_unsent = false;
     std::unique_ptr<ApiService> m_api;
     PreferenceStore *m_preferences;
     QString m_downloadFolder;

@@ -10,6 +10,7 @@
 #include "data/loaders/test_data_loader.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "data/services/sync_batch.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/state/invoices_list.h"
 #include "presentation/transient_messenger.h"
@@ -59,7 +60,7 @@ public:
     QCoro::Task<QJsonObject> send(ApiService *api) override {
         const QCborMap payload = InvoiceEditor::creationPayload(m_form, m_status);
         return editing() ? api->updateInvoiceInOrder(m_form.editId, payload)
-                         : api->createInvoiceInOrder(payload);
+                         : api->createInvoiceInOrder(payload, createKey());
     }
     EditorQueueEntry queueEntry(const QJsonObject &answer) const override {
         const InvoiceModel visible = InvoiceEditor::visibleInvoice(m_form, m_status, answer);
@@ -79,6 +80,22 @@ public:
     }
     // The same whole invoice sent twice leaves it as once.
     bool repeatable() const override { return editing(); }
+    // A new invoice is kept here while the back end cannot be reached; an edit is not.
+    std::optional<EditorQueueEntry> offlineRecord(const QString &recordId,
+                                                  const QString &number) const override {
+        if (editing())
+            return std::nullopt;
+        const QJsonObject provisional{{QStringLiteral("id"), recordId},
+                                      {QStringLiteral("invoice_number"), number}};
+        QJsonObject record = InvoiceEditor::visibleInvoice(m_form, m_status, provisional).toJson();
+        record.insert(SyncBatches::kProvisional, true);
+        return EditorQueueEntry{
+            .operation = QStringLiteral("create"),
+            .table = QStringLiteral("invoices"),
+            .recordId = recordId,
+            .data = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)),
+        };
+    }
 
 private:
     bool editing() const { return !m_form.editId.isEmpty(); }

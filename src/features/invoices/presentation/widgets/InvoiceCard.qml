@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Tallyvane
 
 // One invoice of the list: number and status badge, customer, date and total; a draft carries
-// the corner tag. Tapping it asks to open the invoice.
+// the corner tag, one made on this computer and not sent yet the "Not sent yet" tag. Tapping it
+// asks to open the invoice.
 Item {
     id: card
     required property string invoiceId
@@ -16,6 +17,7 @@ Item {
     required property string status
     required property int statusKind
     required property bool isDraft
+    required property bool notSent
     signal opened(string id)
 
 
@@ -46,6 +48,13 @@ Item {
                     font: AppTheme.titleMediumBold
                     color: AppTheme.textPrimary
                     elide: Text.ElideRight
+                }
+                StatusChip {
+                    objectName: "notSentTag"
+                    visible: card.notSent
+                    label: qsTr("not_sent_yet")
+                    type: StatusChipType.Warning
+                    fontSize: 12
                 }
                 StatusChip {
                     objectName: "statusBadge"
@@ -98,7 +107,7 @@ Item {
         id: tap
         objectName: "invoiceCardTap"
         anchors.fill: frame
-        Accessible.name: card.invoiceNumber
+        Accessible.name: card.notSent ? card.invoiceNumber + ", " + qsTr("not_sent_yet") : card.invoiceNumber
         background: Rectangle {
             radius: AppTheme.radius
             color: tap.down ? AppTheme.pressedOverlay : (tap.hovered ? AppTheme.hoverOverlay : "transparent")

@@ -49,7 +49,8 @@ public:
 
     QCoro::Task<QJsonObject> send(ApiService *api) override {
         const QCborMap body = JournalEntryEditor::payloadOf(m_form);
-        return editing() ? api->updateJournalEntry(m_form.entryId, body) : api->createJournalEntry(body);
+        return editing() ? api->updateJournalEntry(m_form.entryId, body)
+                         : api->createJournalEntry(body, createKey());
     }
     EditorQueueEntry queueEntry(const QJsonObject &answer) const override {
         const QString table = QStringLiteral("journal_entries");

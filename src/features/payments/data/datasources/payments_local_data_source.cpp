@@ -1,11 +1,43 @@
 #include "payments_local_data_source.h"
 
+#include "core/errors/error_text.h"
+#include "core/logging/log_categories.h"
 #include "core/utils/iso8601.h"
+#include "core/utils/provisional_number.h"
+#include "data/services/database_service.h"
+#include "data/services/sync_service.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
+
+PaymentsLocalDataSourceImpl::PaymentsLocalDataSourceImpl(DatabaseService *database, SyncService *sync)
+    : m_database(database)
+    , m_sync(sync) {}
 
 QCoro::Task<QList<PaymentModel>> PaymentsLocalDataSourceImpl::getCachedPayments() {
     co_return demoPayments();
+}
+
+QCoro::Task<QList<PaymentModel>> PaymentsLocalDataSourceImpl::getUnsentPayments() {
+    if (!m_database)
+        co_return {};
+    QCoro::Task<QList<SyncQueueEntry>> read =
+        m_sync ? m_sync->pendingEntries() : m_database->getPendingCachedTransactions();
+    const QList<SyncQueueEntry> entries = co_await read;
+    QList<PaymentModel> payments;
+    for (const SyncQueueEntry &entry : entries) {
+        if (entry.tableName != QLatin1String("payments") || entry.operation != QLatin1String("create"))
+            continue;
+        const QJsonObject data = QJsonDocument::fromJson(entry.data.toUtf8()).object();
+        if (!ProvisionalNumber::isProvisional(data.value(QLatin1String("payment_number")).toString()))
+            continue;
+        try {
+            payments.append(PaymentModel::fromJson(data));
+        } catch (const std::exception &e) {
+            qCWarning(lcDb) << "a queued payment does not read:" << e.what();
+        }
+    }
+    co_return payments;
 }
 
 QList<PaymentModel> PaymentsLocalDataSourceImpl::demoPayments() {

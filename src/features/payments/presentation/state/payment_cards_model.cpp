@@ -1,6 +1,7 @@
 #include "payment_cards_model.h"
 
 #include "core/utils/formatters.h"
+#include "core/utils/provisional_number.h"
 
 PaymentCardsModel::PaymentCardsModel(QObject *parent)
     : QAbstractListModel(parent) {}
@@ -28,6 +29,8 @@ QVariant PaymentCardsModel::data(const QModelIndex &index, int role) const {
         return payment.amount;
     case AmountTextRole:
         return CurrencyFormatter::format(payment.amount);
+    case NotSentRole:
+        return ProvisionalNumber::isProvisional(payment.paymentNumber);
     default:
         return {};
     }
@@ -38,7 +41,7 @@ QHash<int, QByteArray> PaymentCardsModel::roleNames() const {
         {IdRole, "paymentId"},          {PaymentNumberRole, "paymentNumber"},
         {ReceivedRole, "received"},     {CounterpartyRole, "counterparty"},
         {DateTextRole, "dateText"},     {AmountRole, "amount"},
-        {AmountTextRole, "amountText"},
+        {AmountTextRole, "amountText"}, {NotSentRole, "notSent"},
     };
 }
 

@@ -21,6 +21,7 @@ public:
         DateTextRole,     // the local calendar day, as DateFormatter writes it
         AmountRole,
         AmountTextRole, // CurrencyFormatter's form
+        NotSentRole,    // made on this computer and not sent yet
     };
     Q_ENUM(Role)
 

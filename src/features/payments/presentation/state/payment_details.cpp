@@ -56,6 +56,18 @@ QCoro::Task<> PaymentDetails::load() {
         emit recordChanged();
     }
     setLoading();
+    // One made here and not sent yet is shown as kept; the back end does not know it.
+    QCoro::Task<std::optional<QJsonObject>> reading = unsentRecord(QStringLiteral("payments"), recordId());
+    const std::optional<QJsonObject> unsent = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_unsent = unsent.has_value();
+    if (unsent) {
+        m_payment = PaymentModel::fromJson(*unsent);
+        emit recordChanged();
+        setPhase(Ready);
+        co_return;
+    }
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
     Captured<PaymentModel> answer = co_await capture(fetch(api, recordId()));
     if (!self)
@@ -76,6 +88,7 @@ std::optional<RecordScreenState::Removal> PaymentDetails::removal() {
     ApiService *api = registry.read(apiServiceProvider);
     PaymentsListWatch *watch = registry.read(paymentsListProvider);
     const QString id = m_payment->id;
-    return Removal{QStringLiteral("payments"), id, api->deletePayment(id), QStringLiteral("payment_deleted"),
+    QCoro::Task<> request = m_unsent ? keptHereOnly() : api->deletePayment(id);
+    return Removal{QStringLiteral("payments"), id, std::move(request), QStringLiteral("payment_deleted"),
                    [watch] { watch->markStale(); }};
 }

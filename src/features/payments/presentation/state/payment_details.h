@@ -23,6 +23,9 @@ public:
     QVariantMap record() const override { return m_payment ? toMap(*m_payment) : QVariantMap(); }
     bool hasRecord() const override { return m_payment.has_value(); }
     const std::optional<PaymentModel> &payment() const { return m_payment; }
+    // Made on this computer and not sent yet: shown from the sync queue; deleting it removes its
+    // queue entry only.
+    bool unsent() const { return m_unsent; }
 
     // Exactly two decimals: 12.5 gives "12.50".
     static QString amountText(double amount);
@@ -31,8 +34,12 @@ public:
 protected:
     QCoro::Task<> load() override;
     std::optional<Removal> removal() override;
-    void clearRecord() override { m_payment.reset(); }
+    void clearRecord() override {
+        m_payment.reset();
+        m_unsent = false;
+    }
 
 private:
     std::optional<PaymentModel> m_payment;
+    bool m_unsent = false;
 };

@@ -12,6 +12,7 @@
 #include "data/models/json_fields.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "data/services/sync_batch.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/state/invoices_list.h"
 #include "features/payments/data/invoice_payments.h"
@@ -36,7 +37,7 @@ public:
     QCoro::Task<QJsonObject> send(ApiService *api) override {
         // An amount that does not read throws here, before anything is sent.
         const QCborMap body = PaymentEditor::payload(m_form);
-        QJsonObject answer = co_await api->createPayment(body);
+        QJsonObject answer = co_await api->createPayment(body, createKey());
         const double amount = body.value(QStringLiteral("amount")).toDouble();
         if (!m_form.invoiceId.isEmpty() && m_form.outstanding &&
             InvoicePayments::cleared(*m_form.outstanding - amount)) {
@@ -59,6 +60,21 @@ public:
     void markListStale() const override {
         if (m_watch)
             m_watch->markStale();
+    }
+    // Kept here while the back end cannot be reached. An invoice it pays is marked paid only
+    // once the back end answers (from its details screen).
+    std::optional<EditorQueueEntry> offlineRecord(const QString &recordId,
+                                                  const QString &number) const override {
+        QJsonObject record = PaymentEditor::payload(m_form).toJsonObject();
+        record.insert(QStringLiteral("id"), recordId);
+        record.insert(QStringLiteral("payment_number"), number);
+        record.insert(SyncBatches::kProvisional, true);
+        return EditorQueueEntry{
+            .operation = QStringLiteral("create"),
+            .table = QStringLiteral("payments"),
+            .recordId = recordId,
+            .data = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)),
+        };
     }
 
 private:

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Tallyvane
 
 // One payment of the list: a round badge with the direction arrow, number, counterparty and
-// date, and the amount at the end. Green for money received, blue otherwise. Tapping it asks to
-// open the payment.
+// date, and the amount at the end. Green for money received, blue otherwise; one made on this
+// computer and not sent yet carries the "Not sent yet" tag. Tapping it asks to open the payment.
 Item {
     id: card
     required property string paymentId
@@ -14,6 +14,7 @@ Item {
     required property string counterparty
     required property string dateText
     required property string amountText
+    required property bool notSent
     signal opened(string id)
 
     // Fixed fall-backs when the look has no extra colours.
@@ -48,17 +49,28 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Label {
-                    objectName: "paymentNumberLabel"
+                RowLayout {
                     Layout.fillWidth: true
-                    text: card.paymentNumber
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignLeft
-                    font.family: AppTheme.titleMedium.family
-                    font.pixelSize: AppTheme.titleMedium.pixelSize
-                    font.weight: Font.Bold
-                    color: AppTheme.textPrimary
-                    elide: Text.ElideRight
+                    spacing: 8
+                    Label {
+                        objectName: "paymentNumberLabel"
+                        Layout.fillWidth: true
+                        text: card.paymentNumber
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
+                        font.family: AppTheme.titleMedium.family
+                        font.pixelSize: AppTheme.titleMedium.pixelSize
+                        font.weight: Font.Bold
+                        color: AppTheme.textPrimary
+                        elide: Text.ElideRight
+                    }
+                    StatusChip {
+                        objectName: "notSentTag"
+                        visible: card.notSent
+                        label: qsTr("not_sent_yet")
+                        type: StatusChipType.Warning
+                        fontSize: 12
+                    }
                 }
                 Label {
                     objectName: "counterpartyLabel"
@@ -114,7 +126,7 @@ Item {
         id: tap
         objectName: "paymentCardTap"
         anchors.fill: frame
-        Accessible.name: card.paymentNumber
+        Accessible.name: card.notSent ? card.paymentNumber + ", " + qsTr("not_sent_yet") : card.paymentNumber
         background: Rectangle {
             radius: AppTheme.radius
             color: tap.down ? AppTheme.pressedOverlay : (tap.hovered ? AppTheme.hoverOverlay : "transparent")
