@@ -242,10 +242,10 @@ private:
                            12}},
                          half, start());
         // A number made on this computer is not the back end's yet: the document says so.
-        const QString invoiceNumber =
-            ProvisionalNumber::isProvisional(m_invoice.invoiceNumber)
-                ? number(m_invoice.invoiceNumber) + QStringLiteral(" (") + text("provisional") + QStringLiteral(")")
-                : number(m_invoice.invoiceNumber);
+        const QString invoiceNumber = ProvisionalNumber::isProvisional(m_invoice.invoiceNumber)
+                                          ? number(m_invoice.invoiceNumber) + QStringLiteral(" (") +
+                                                text("provisional") + QStringLiteral(")")
+                                          : number(m_invoice.invoiceNumber);
         std::vector<Line> facts{
             {text("doc_invoice_number") + QStringLiteral(": ") + invoiceNumber, 12},
             {text("date") + QStringLiteral(": ") + number(dayText(m_invoice.date)), 12},
