@@ -87,3 +87,35 @@ QCoro::Task<Captured<T>> capture(QCoro::Task<T> task) {
         co_return error ? Captured<T>::failed(error) : Captured<T>::succeeded(std::move(*value));
     }
 }
+
+// The same for plain code (a worker's job): runs `job` at once and answers what it gave or threw.
+template <typename Job>
+auto captureCall(Job job) -> Captured<std::invoke_result_t<Job &>> {
+    using T = std::invoke_result_t<Job &>;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            job();
+            return Captured<void>::succeeded();
+        } else {
+            return Captured<T>::succeeded(job());
+        }
+    } catch (...) {
+        return Captured<T>::failed(std::current_exception());
+    }
+}
+
+// When the failure is an `E`, hands it to `use` (by reference, while the failure lives) and answers
+// true. This is how a failure's kind is read: no caller rethrows to find out.
+template <typename E, typename Use>
+bool failureIs(const std::exception_ptr &error, Use use) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const E &e) {
+        use(e);
+        return true;
+    } catch (...) {
+    }
+    return false;
+}

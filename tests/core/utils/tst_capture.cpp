@@ -6,6 +6,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -70,6 +71,21 @@ private slots:
         QCOMPARE(bool(answer), !fail);
         if (fail)
             QVERIFY_THROWS_EXCEPTION(AppException, answer.rethrow());
+    }
+
+    // Plain code and a failure's kind: the value or the failure, and the kind read without a copy.
+    void plainCallAndKind() {
+        const Captured<int> value = captureCall([] { return 7; });
+        QVERIFY(value.ok());
+        QCOMPARE(value.value(), 7);
+        const Captured<int> failed = captureCall([]() -> int { throw AppException(QStringLiteral("no")); });
+        QVERIFY(!failed.ok());
+        QString seen;
+        QVERIFY(
+            failureIs<AppException>(failed.error(), [&seen](const AppException &e) { seen = e.message(); }));
+        QCOMPARE(seen, QStringLiteral("no"));
+        QVERIFY(!failureIs<std::runtime_error>(failed.error(), [](const std::runtime_error &) {}));
+        QVERIFY(!failureIs<AppException>(std::exception_ptr(), [](const AppException &) {}));
     }
 };
 

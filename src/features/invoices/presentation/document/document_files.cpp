@@ -1,6 +1,7 @@
 #include "document_files.h"
 
 #include "core/localization/app_localizations.h"
+#include "core/utils/capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,17 +183,15 @@ QString reasonKey(int error) {
 }
 
 QString reasonText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Failure &e) {
-        return AppLocalizations::instance()->translate(e.key());
-    } catch (const AppException &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QString();
+    QString text;
+    if (failureIs<Failure>(
+            error, [&text](const Failure &e) { text = AppLocalizations::instance()->translate(e.key()); }))
+        return text;
+    if (failureIs<AppException>(error, [&text](const AppException &e) { text = e.message(); }))
+        return text;
+    failureIs<std::exception>(error,
+                              [&text](const std::exception &e) { text = QString::fromUtf8(e.what()); });
+    return text;
 }
 
 } // namespace DocumentFiles

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/localization/app_localizations.h"
+#include "core/utils/capture.h"
 #include "core/utils/formatters.h"
 #include "core/utils/provisional_number.h"
 #include "document_files.h"
@@ -502,13 +503,19 @@ struct Rendered {
 // A job's result, or its failure as a Rendered that rethrow() raises again on the UI thread.
 template <typename Job>
 Rendered attempt(Job job) {
-    try {
-        return job();
-    } catch (const DocumentFiles::Failure &e) {
-        return {{}, {}, e.message(), e.key()};
-    } catch (const AppException &e) {
-        return {{}, {}, e.message(), {}};
-    }
+    Captured<Rendered> done = captureCall(std::move(job));
+    if (done)
+        return done.takeValue();
+    Rendered failed;
+    if (failureIs<DocumentFiles::Failure>(done.error(), [&failed](const DocumentFiles::Failure &e) {
+            failed.error = e.message();
+            failed.key = e.key();
+        }))
+        return failed;
+    if (failureIs<AppException>(done.error(),
+                                [&failed](const AppException &e) { failed.error = e.message(); }))
+        return failed;
+    done.rethrow();
 }
 
 } // namespace
