@@ -3,6 +3,7 @@
 #include "core/errors/failures.h"
 #include "core/errors/result.h"
 #include "core/registry/list_watch.h"
+#include "core/utils/capture.h"
 #include "core/utils/page_walk.h"
 #include "screen_state.h"
 
@@ -204,10 +205,10 @@ protected:
             if (!document.isObject())
                 continue;
             // A record this version cannot read any more is left out, like any unreadable text.
-            try {
-                records.append(fromJson(document.object()));
-            } catch (const std::exception &) {
-            }
+            Captured<Record> record =
+                captureCall([&fromJson, &document] { return fromJson(document.object()); });
+            if (record)
+                records.append(record.takeValue());
         }
         return records;
     }

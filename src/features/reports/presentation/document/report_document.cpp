@@ -1,6 +1,7 @@
 #include "report_document.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/capture.h"
 #include "core/utils/formatters.h"
 #include "features/invoices/presentation/document/document_files.h"
 #include "report_csv.h"
@@ -442,15 +443,23 @@ QCoro::Task<QString> save(Kind kind, ReportFigures figures, QString language, QS
                           QDateTime printedAt) {
     // The job and its future get statements of their own (g++ 12 and lambdas inside co_await).
     auto job = [kind, figures, language, path, printedAt]() -> Saved {
-        try {
+        Captured<QString> written = captureCall([&] {
             const QByteArray bytes = render(kind, figures, language, printedAt);
             const QFileInfo file(path);
-            return {DocumentFiles::writeInto(file.absolutePath(), file.fileName(), bytes), {}, {}};
-        } catch (const DocumentFiles::Failure &e) {
-            return {{}, e.message(), e.key()};
-        } catch (const AppException &e) {
-            return {{}, e.message(), {}};
-        }
+            return DocumentFiles::writeInto(file.absolutePath(), file.fileName(), bytes);
+        });
+        if (written)
+            return {written.takeValue(), {}, {}};
+        Saved failed;
+        if (failureIs<DocumentFiles::Failure>(written.error(), [&failed](const DocumentFiles::Failure &e) {
+                failed.error = e.message();
+                failed.key = e.key();
+            }))
+            return failed;
+        if (failureIs<AppException>(written.error(),
+                                    [&failed](const AppException &e) { failed.error = e.message(); }))
+            return failed;
+        written.rethrow();
     };
     QFuture<Saved> future = QtConcurrent::run(job);
     const Saved saved = co_await future;

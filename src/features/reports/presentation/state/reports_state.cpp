@@ -49,14 +49,11 @@ QString text(const QString &key) {
 
 // Why a file could not be made or printed, in the interface's words where there are some.
 QString reasonOf(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const DocumentFiles::Failure &e) {
-        return text(e.key());
-    } catch (const AppException &e) {
-        return e.message();
-    } catch (...) {
-    }
+    QString reason;
+    if (failureIs<DocumentFiles::Failure>(
+            error, [&reason](const DocumentFiles::Failure &e) { reason = text(e.key()); }) ||
+        failureIs<AppException>(error, [&reason](const AppException &e) { reason = e.message(); }))
+        return reason;
     return errorText(error);
 }
 
