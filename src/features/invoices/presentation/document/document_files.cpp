@@ -3,9 +3,19 @@
 #include "core/localization/app_localizations.h"
 #include "core/utils/capture.h"
 
+#include <QApplication>
+#include <QCoroFuture>
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -192,6 +202,34 @@ QString reasonText(const std::exception_ptr &error) {
     failureIs<std::exception>(error,
                               [&text](const std::exception &e) { text = QString::fromUtf8(e.what()); });
     return text;
+}
+
+QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
+                                  std::function<bool(QPagedPaintDevice *)> paint) {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw AppException(QStringLiteral("Printing is not available"));
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    printer->setPageLayout(layout);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
+    dialog->setWindowTitle(jobName);
+    // Right to left, the style pushes a button's text against the frame beside its icon, where it
+    // is cut: the buttons go without icons (their texts say it all) and the text stays centred.
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        button->setIcon(QIcon());
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return false;
+    // Laid out for the paper chosen in the dialog, painted off the UI thread.
+    auto job = [printer, paint] { return paint(printer.get()); };
+    QFuture<bool> future = QtConcurrent::run(job);
+    const bool painted = co_await future;
+    if (!painted)
+        throw AppException(QStringLiteral("The printer could not be started"));
+    co_return true;
 }
 
 } // namespace DocumentFiles

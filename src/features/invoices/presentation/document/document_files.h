@@ -3,8 +3,13 @@
 #include "core/errors/app_exception.h"
 
 #include <QByteArray>
+#include <QCoroTask>
+#include <QPageLayout>
 #include <QString>
 #include <exception>
+#include <functional>
+
+class QPagedPaintDevice;
 
 // Where the invoice's document is written: file names from a safe set of characters, whatever the
 // invoice number holds, and writes that report why they failed.
@@ -51,5 +56,11 @@ QString reasonKey(int error);
 // Why a document action failed, worded for the user: a Failure's reason in the interface's
 // language, else the error's own message.
 QString reasonText(const std::exception_ptr &error);
+
+// Prints through the platform's print dialog (opened, never run modally), starting on `layout`:
+// once accepted, `paint` draws on the printer chosen there, off the UI thread. False when the
+// dialog was cancelled; raises when printing is not available or the printer does not start.
+QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
+                                  std::function<bool(QPagedPaintDevice *)> paint);
 
 } // namespace DocumentFiles

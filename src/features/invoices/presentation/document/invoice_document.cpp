@@ -11,15 +11,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -623,30 +618,13 @@ QCoro::Task<bool> print(InvoiceModel invoice, QString jobName, SellerProfile sel
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("Printing is not available"));
     (void)taxCode(invoice, seller); // before the dialog: nothing is printed without its code
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobName);
-    printer->setPageLayout(a4Layout());
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
-    dialog->setWindowTitle(jobName);
-    // Right to left, the style pushes a button's text against the frame beside its icon, where it
-    // is cut: the buttons go without icons (their texts say it all) and the text stays centred.
-    for (QPushButton *button : dialog->findChildren<QPushButton *>())
-        button->setIcon(QIcon());
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        dialog->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return false;
-    // Laid out for the format chosen in the dialog, painted off the UI thread.
-    auto job = [printer, invoice, seller, language] {
-        return paint(printer.get(), invoice, seller, language);
+    // The painter and the task get statements of their own (g++ 12 and lambdas inside co_await).
+    std::function<bool(QPagedPaintDevice *)> painter = [invoice, seller,
+                                                        language](QPagedPaintDevice *device) {
+        return paint(device, invoice, seller, language);
     };
-    QFuture<bool> future = QtConcurrent::run(job);
-    const bool painted = co_await future;
-    if (!painted)
-        throw AppException(QStringLiteral("The printer could not be started"));
-    co_return true;
+    QCoro::Task<bool> printed = DocumentFiles::printWithDialog(jobName, a4Layout(), std::move(painter));
+    co_return co_await std::move(printed);
 }
 
 } // namespace InvoiceDocument

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/capture.h"
 #include "core/utils/iso8601.h"
 #include "core/utils/provisional_number.h"
 #include "data/services/database_service.h"
@@ -31,11 +32,11 @@ QCoro::Task<QList<PaymentModel>> PaymentsLocalDataSourceImpl::getUnsentPayments(
         const QJsonObject data = QJsonDocument::fromJson(entry.data.toUtf8()).object();
         if (!ProvisionalNumber::isProvisional(data.value(QLatin1String("payment_number")).toString()))
             continue;
-        try {
-            payments.append(PaymentModel::fromJson(data));
-        } catch (const std::exception &e) {
-            qCWarning(lcDb) << "a queued payment does not read:" << e.what();
-        }
+        Captured<PaymentModel> payment = captureCall([&data] { return PaymentModel::fromJson(data); });
+        if (payment)
+            payments.append(payment.takeValue());
+        else
+            qCWarning(lcDb) << "a queued payment does not read:" << errorText(payment.error());
     }
     co_return payments;
 }

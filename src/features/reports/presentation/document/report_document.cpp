@@ -7,19 +7,13 @@
 #include "report_csv.h"
 #include "report_sections.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
 #include <QTextOption>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -376,31 +370,14 @@ QByteArray renderDayEnd(const ReportFigures &figures, const QString &language, c
 }
 
 QCoro::Task<bool> printDayEnd(ReportFigures figures, QString language, QDateTime printedAt, QString jobName) {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        throw AppException(QStringLiteral("Printing is not available"));
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobName);
-    printer->setPageLayout(dayEndLayout(figures, language, printedAt));
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
-    dialog->setWindowTitle(jobName);
-    // As the invoice's print dialog: buttons without icons, whose texts are cut right to left.
-    for (QPushButton *button : dialog->findChildren<QPushButton *>())
-        button->setIcon(QIcon());
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        dialog->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return false;
-    // Painted off the UI thread, on the paper chosen in the dialog.
-    auto job = [printer, figures, language, printedAt] {
-        return paintDayEnd(printer.get(), figures, language, printedAt);
+    // The painter and the task get statements of their own (g++ 12 and lambdas inside co_await).
+    std::function<bool(QPagedPaintDevice *)> painter = [figures, language,
+                                                        printedAt](QPagedPaintDevice *device) {
+        return paintDayEnd(device, figures, language, printedAt);
     };
-    QFuture<bool> future = QtConcurrent::run(job);
-    const bool painted = co_await future;
-    if (!painted)
-        throw AppException(QStringLiteral("The printer could not be started"));
-    co_return true;
+    QCoro::Task<bool> printed = DocumentFiles::printWithDialog(
+        jobName, dayEndLayout(figures, language, printedAt), std::move(painter));
+    co_return co_await std::move(printed);
 }
 
 QByteArray render(Kind kind, const ReportFigures &figures, const QString &language,
