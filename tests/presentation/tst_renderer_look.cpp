@@ -14,6 +14,9 @@
 #include "tallyvane_app.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QImage>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -77,17 +80,26 @@ bool stillLoading(QQuickItem *item) {
     return std::any_of(childItems.begin(), childItems.end(), stillLoading);
 }
 
-// True once two pictures, a frame of the window's own apart, are the same: transitions, colour
-// animations and list delegates done. The frame is asked for, so that the render loop advances
-// the animations (a picture alone does not); a window with nothing to draw may not send it.
-bool steady(QQuickWindow *window, QImage *last) {
-    QSignalSpy frame(window, &QQuickWindow::frameSwapped);
-    window->update();
-    frame.wait(200);
-    const QImage now = window->grabWindow();
-    const bool same = now == *last;
-    *last = now;
-    return same;
+// The window's picture once two of them, a tenth of a second and a frame of the window's own
+// apart, are the same: transitions, colour animations and list delegates done (two pictures a
+// moment apart can catch a colour animation barely moved). The frame is asked for, so that the
+// render loop advances the animations (a picture alone does not); a window with nothing to draw
+// may not send it. A null picture when the window does not come to rest in time.
+QImage steadyPicture(QQuickWindow *window, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    QImage last;
+    while (clock.elapsed() < timeoutMs) {
+        QTest::qWait(100);
+        QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+        window->update();
+        frame.wait(200);
+        QImage now = window->grabWindow();
+        if (!now.isNull() && now == last)
+            return now;
+        last = std::move(now);
+    }
+    return {};
 }
 
 // Where two pictures differ beyond anti-aliasing. Both are averaged over cells of 4 by 4 pixels,
@@ -171,8 +183,8 @@ class TestRendererLook : public QObject {
         for (const auto &[name, item] : left) {
             QVERIFY2(item, name);
             item->setVisible(false);
-            QImage picture;
-            QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 10000);
+            const QImage picture = steadyPicture(window);
+            QVERIFY2(!picture.isNull(), name);
             QVERIFY(picture.save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png"))));
             item->setVisible(true);
         }
@@ -208,8 +220,8 @@ class TestRendererLook : public QObject {
         }
         if (popup)
             QTRY_VERIFY(popup->property("opened").toBool());
-        QImage picture;
-        QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 10000);
+        const QImage picture = steadyPicture(window);
+        QVERIFY2(!picture.isNull(), screen.name);
         const QString file =
             QStringLiteral("%1-%2-%3.png")
                 .arg(QLatin1String(screen.name), QLatin1String(language), dark ? "dark" : "light");
@@ -248,8 +260,8 @@ class TestRendererLook : public QObject {
         QVERIFY2(window, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(window->property("ready").toBool());
-        QImage picture;
-        QTRY_VERIFY_WITH_TIMEOUT(steady(window, &picture), 10000);
+        const QImage picture = steadyPicture(window);
+        QVERIFY(!picture.isNull());
         QVERIFY(picture.save(QDir(folder).filePath(QStringLiteral("header.png"))));
     }
 
@@ -260,6 +272,9 @@ private slots:
         if (folder.isEmpty())
             QSKIP("run by compare()");
         QVERIFY(QDir().mkpath(folder));
+        // A blinking text cursor would keep a picture from coming to rest, and the two processes
+        // would catch it in different phases.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
 
         DevServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
