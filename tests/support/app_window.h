@@ -91,6 +91,10 @@ struct Running {
         QTRY_VERIFY_WITH_TIMEOUT(!app->router()->busy(), 5000);
         engine.reset();
         app.reset();
+        // A coroutine of the closed window may still wait on the secret store (the store lives
+        // for the run) and then go on to the services: they stay until it has its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(store->inFlight == 0, 5000);
+        QTest::qWait(0);
         registry.reset();
     }
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(engine->rootObjects().value(0)); }

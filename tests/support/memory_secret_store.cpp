@@ -13,10 +13,23 @@ QCoro::Task<> yieldOnce() {
     timer.start(0);
     co_await timer;
 }
+
+// Counts an operation as under way until it returns.
+struct InFlight {
+    explicit InFlight(int &count)
+        : count(count) {
+        ++count;
+    }
+    ~InFlight() { --count; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+    int &count;
+};
 } // namespace
 
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key) {
     ++readCalls;
+    const InFlight counted(inFlight);
     co_await yieldOnce();
     if (failReads)
         throw SecureStorageException(5, QStringLiteral("the store is locked"));
@@ -26,6 +39,7 @@ QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key) {
 }
 
 QCoro::Task<> MemorySecretStore::write(QString key, QString value) {
+    const InFlight counted(inFlight);
     co_await yieldOnce();
     if (failWrites)
         throw SecureStorageException(5, QStringLiteral("the store is locked"));
@@ -33,6 +47,7 @@ QCoro::Task<> MemorySecretStore::write(QString key, QString value) {
 }
 
 QCoro::Task<> MemorySecretStore::remove(QString key) {
+    const InFlight counted(inFlight);
     co_await yieldOnce();
     ++removeCalls;
     if (failRemoves)

@@ -17,4 +17,7 @@ public:
     bool failRemoves = false;
     int removeCalls = 0;
     int readCalls = 0;
+    // Operations started and not yet returned (a test's teardown waits for them: what awaits
+    // one may still go on to the services).
+    int inFlight = 0;
 };
