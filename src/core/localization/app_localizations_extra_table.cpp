@@ -349,6 +349,24 @@ std::span<const Entry> extraEntries() {
          u"\u0639\u0646\u062f \u062a\u0633\u062c\u064a\u0644 \u062f\u062e\u0648\u0644\u0643 "
          u"\u0645\u062c\u062f\u062f\u064b\u0627 \u0625\u0644\u0649 \u0647\u0630\u0627 "
          u"\u0627\u0644\u062d\u0633\u0627\u0628."},
+        // The receipt on till paper, and texts the details screens lacked.
+        {u"payment_details", u"Payment Details",
+         u"\u062a\u0641\u0627\u0635\u064a\u0644 \u0627\u0644\u062f\u0641\u0639\u0629"},
+        {u"status", u"Status", u"\u0627\u0644\u062d\u0627\u0644\u0629"},
+        {u"completed", u"Completed", u"\u0645\u0643\u062a\u0645\u0644\u0629"},
+        {u"print_receipt", u"Print receipt",
+         u"\u0637\u0628\u0627\u0639\u0629 \u0627\u0644\u0625\u064a\u0635\u0627\u0644"},
+        {u"save_receipt_pdf", u"Save receipt as PDF",
+         u"\u062d\u0641\u0638 \u0627\u0644\u0625\u064a\u0635\u0627\u0644 \u0628\u0635\u064a\u063a\u0629 PDF"},
+        {u"receipt_saved", u"Receipt saved: {path}",
+         u"\u062a\u0645 \u062d\u0641\u0638 \u0627\u0644\u0625\u064a\u0635\u0627\u0644: {path}"},
+        {u"receipt_paper_width", u"Receipt paper width",
+         u"\u0639\u0631\u0636 \u0648\u0631\u0642 \u0627\u0644\u0625\u064a\u0635\u0627\u0644"},
+        {u"receipt_paper_80", u"80 mm", u"80 \u0645\u0645"},
+        {u"receipt_paper_58", u"58 mm", u"58 \u0645\u0645"},
+        {u"receipt_paper_save_failed", u"The receipt paper width could not be saved",
+         u"\u062a\u0639\u0630\u0631 \u062d\u0641\u0638 \u0639\u0631\u0636 \u0648\u0631\u0642 "
+         u"\u0627\u0644\u0625\u064a\u0635\u0627\u0644"},
     };
     return table;
 }

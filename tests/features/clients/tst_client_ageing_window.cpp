@@ -96,8 +96,7 @@ class TestClientAgeingWindow : public QObject {
         m_run->waitForTransitions();
     }
     static QString amountText(double value) {
-        return CurrencyFormatter::format(value) + QStringLiteral(" ") +
-               AppLocalizations::instance()->translate(QStringLiteral("currency"));
+        return CurrencyFormatter::format(value);
     }
 
 private slots:

@@ -330,8 +330,7 @@ private slots:
         for (const QString &name : hidden)
             QVERIFY2(!find(name), qPrintable(name));
         if (shown.contains("totalPurchasesRow"))
-            QCOMPARE(valueOf("totalPurchasesRow"),
-                     CurrencyFormatter::format(125000) + QStringLiteral(" SAR"));
+            QCOMPARE(valueOf("totalPurchasesRow"), CurrencyFormatter::format(125000));
         if (QTest::currentDataTag() == QLatin1String("sparse record")) {
             // 21:30 UTC on 11 November is 12 November in Riyadh.
             QVERIFY2(valueOf("lastPurchaseRow").contains(QString::fromUtf8("١٢")),
