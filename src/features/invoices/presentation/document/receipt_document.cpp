@@ -33,7 +33,9 @@ NarrowSlip slip(const InvoiceModel &invoice, const SellerProfile &seller, const 
         const QString k = QString::fromLatin1(key);
         return AppLocalizations::lookup(lang, k).value_or(k);
     };
-    const auto money = [](double value) { return NumberText::fixed(value, 2); };
+    // Amounts, the day and the time read left to right beside Arabic too (a sign stays in front).
+    const auto ltr = [](const QString &text) { return QChar(0x202A) + text + QChar(0x202C); };
+    const auto money = [&ltr](double value) { return ltr(NumberText::fixed(value, 2)); };
     // Before any line: a receipt that cannot carry its tax code is not made.
     TaxInvoiceQr::Symbol code = InvoiceDocument::taxCode(invoice, seller);
 
@@ -50,7 +52,7 @@ NarrowSlip slip(const InvoiceModel &invoice, const SellerProfile &seller, const 
         number += QStringLiteral(" (") + L("provisional") + u')';
     s.pair(L("doc_invoice_number"), number, true);
     const QDateTime local = invoice.date.toLocalTime();
-    s.pair(L("date"), local.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    s.pair(L("date"), ltr(local.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     s.rule();
     for (const InvoiceItem &item : invoice.items) {
         s.line(item.description);
@@ -60,9 +62,9 @@ NarrowSlip slip(const InvoiceModel &invoice, const SellerProfile &seller, const 
     }
     s.rule();
     s.pair(L("subtotal"), money(invoice.subtotal));
-    s.pair(L("doc_tax").replace(QStringLiteral("{rate}"),
-                                QString::number(invoice.taxRate, 'g', QLocale::FloatingPointShortest)),
-           money(invoice.taxAmount));
+    // The rate reads "15%" in Arabic too, as the invoice's page has it.
+    const QString rate = QString::number(invoice.taxRate, 'g', QLocale::FloatingPointShortest);
+    s.pair(L("doc_tax").replace(QStringLiteral("{rate}%"), ltr(rate + u'%')), money(invoice.taxAmount));
     // The discount stands between tax and total, so the amounts add up.
     if (invoice.discount != 0)
         s.pair(L("discount"), money(-invoice.discount));
