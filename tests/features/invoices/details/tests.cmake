@@ -24,3 +24,5 @@ set_property(TEST tst_invoice_document_setting APPEND PROPERTY ENVIRONMENT "TZ=A
 tallyvane_add_test(tst_receipt_document SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_receipt_document.cpp
                    LABELS desktop invoice-details DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
 set_property(TEST tst_receipt_document APPEND PROPERTY ENVIRONMENT "TZ=Asia/Riyadh")
+tallyvane_add_test(tst_receipt_print_queue SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_receipt_print_queue.cpp
+                   LABELS desktop invoice-details TIMEOUT 120)

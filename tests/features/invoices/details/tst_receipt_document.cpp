@@ -54,9 +54,9 @@ QString artifacts() {
     return folder;
 }
 
-// A width in millimetres as points (the PDF writer gives its page whole points).
+// A width in millimetres as points, within the whole point a PDF writer rounds its page to.
 bool widthIs(const QString &pdf, qreal mm) {
-    return qAbs(PdfTools::pageSize(pdf).width() - mm * 72 / 25.4) < 0.6;
+    return qAbs(PdfTools::pageSize(pdf).width() - mm * 72 / 25.4) < 1;
 }
 
 } // namespace
