@@ -486,7 +486,7 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->phase(), ScreenState::Ready);
         QVERIFY(state->balanced());
-        QCOMPARE(textOf("balanceText"), QStringLiteral("balanced"));
+        QCOMPARE(textOf("balanceText"), AppLocalizations::instance()->translate("balanced"));
         QCOMPARE(textOf("entryNumber"), QStringLiteral("JE-1001"));
         QVERIFY(find("lineCard_2"));
         QVERIFY(find("editButton"));
@@ -530,7 +530,8 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->phase(), ScreenState::Ready);
         QCOMPARE(state->balanced(), balanced);
-        QCOMPARE(textOf("balanceText"), balanced ? QStringLiteral("balanced") : QStringLiteral("unbalanced"));
+        QCOMPARE(textOf("balanceText"),
+                 AppLocalizations::instance()->translate(balanced ? "balanced" : "unbalanced"));
         QCOMPARE(textOf("balanceGlyph"),
                  balanced ? QStringLiteral("check_circle") : QStringLiteral("warning"));
         QCOMPARE(valueOf("differenceRow"), difference);
