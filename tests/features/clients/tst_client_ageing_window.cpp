@@ -95,9 +95,7 @@ class TestClientAgeingWindow : public QObject {
         flick->setProperty("contentY", qBound<qreal>(0, top - 80, maxY));
         m_run->waitForTransitions();
     }
-    static QString amountText(double value) {
-        return CurrencyFormatter::format(value);
-    }
+    static QString amountText(double value) { return CurrencyFormatter::format(value); }
 
 private slots:
     void initTestCase() {
