@@ -219,7 +219,7 @@ QCoro::Task<> paintOff(std::shared_ptr<QPrinter> printer, std::function<bool(QPa
 } // namespace
 
 QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
-                                  std::function<bool(QPagedPaintDevice *)> paint) {
+                                  std::function<bool(QPagedPaintDevice *)> paint, bool keepLayout) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("Printing is not available"));
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -237,7 +237,9 @@ QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
         dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
-    // Laid out for the paper chosen in the dialog.
+    // Laid out for the paper chosen in the dialog, or on the one asked for.
+    if (keepLayout)
+        printer->setPageLayout(layout);
     co_await paintOff(printer, std::move(paint));
     co_return true;
 }

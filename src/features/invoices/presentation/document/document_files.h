@@ -60,10 +60,12 @@ QString reasonKey(int error);
 QString reasonText(const std::exception_ptr &error);
 
 // Prints through the platform's print dialog (opened, never run modally), starting on `layout`:
-// once accepted, `paint` draws on the printer chosen there, off the UI thread. False when the
-// dialog was cancelled; raises when printing is not available or the printer does not start.
+// once accepted, `paint` draws on the printer chosen there, off the UI thread, on the paper chosen
+// there too unless `keepLayout` (receipt paper, which the dialog's list of sizes does not hold).
+// False when the dialog was cancelled; raises when printing is not available or the printer does
+// not start.
 QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
-                                  std::function<bool(QPagedPaintDevice *)> paint);
+                                  std::function<bool(QPagedPaintDevice *)> paint, bool keepLayout = false);
 // Prints on the printer named `printerName` without a dialog, on `layout`, `paint` drawing off
 // the UI thread as after the dialog. Ends once the job is handed over; raises as printWithDialog().
 QCoro::Task<> printOn(QString printerName, QString jobName, QPageLayout layout,

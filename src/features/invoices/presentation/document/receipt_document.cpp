@@ -174,7 +174,7 @@ QCoro::Task<bool> print(InvoiceModel invoice, SellerProfile seller, QString lang
                                                         language](QPagedPaintDevice *device) {
         return paint(device, invoice, seller, language);
     };
-    QCoro::Task<bool> printed = DocumentFiles::printWithDialog(jobName, page, std::move(painter));
+    QCoro::Task<bool> printed = DocumentFiles::printWithDialog(jobName, page, std::move(painter), true);
     co_return co_await std::move(printed);
 }
 

@@ -242,7 +242,7 @@ QCoro::Task<bool> printDayEnd(ReportFigures figures, QString language, QDateTime
         return paintDayEnd(device, figures, language, printedAt);
     };
     QCoro::Task<bool> printed = DocumentFiles::printWithDialog(
-        jobName, dayEndLayout(figures, language, printedAt, paper), std::move(painter));
+        jobName, dayEndLayout(figures, language, printedAt, paper), std::move(painter), true);
     co_return co_await std::move(printed);
 }
 

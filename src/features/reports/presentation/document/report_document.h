@@ -32,9 +32,9 @@ QPageLayout dayEndLayout(const ReportFigures &figures, const QString &language, 
 // thread. False when the device cannot be painted on.
 bool paintDayEnd(QPagedPaintDevice *device, const ReportFigures &figures, const QString &language,
                  const QDateTime &printedAt);
-// The system print dialog for the day-end summary, starting from its receipt paper; when the user
-// prints, the summary is painted on a worker for the paper chosen there. True when printed, false
-// when cancelled; throws AppException when printing is not possible.
+// The system print dialog for the day-end summary on its receipt paper (the dialog picks the
+// printer); the summary is painted on a worker. True when printed, false when cancelled; throws
+// AppException when printing is not possible.
 QCoro::Task<bool> printDayEnd(ReportFigures figures, QString language, QDateTime printedAt, QString jobName,
                               ReceiptPaper paper = ReceiptPaper::Mm80);
 // The bytes of `kind`, on the calling thread.
