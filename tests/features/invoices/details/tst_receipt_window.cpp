@@ -97,8 +97,8 @@ private slots:
         QCOMPARE(overlayItem(r, "menu_save_receipt")->property("text").toString(),
                  l10n(language, "save_receipt_pdf"));
         TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
-        TestSupport::saveScreenshot(r.window(), QStringLiteral("receipt-menu-") + language);
         QVERIFY(TestSupport::waitUntilAtRest(overlayItem(r, "menu_print_receipt")));
+        TestSupport::saveScreenshot(r.window(), QStringLiteral("receipt-menu-") + language);
         QSignalSpy shown(TransientMessenger::instance(), &TransientMessenger::showRequested);
         r.clickCentre(overlayItem(r, "menu_print_receipt"));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()), 10000);
