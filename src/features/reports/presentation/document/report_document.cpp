@@ -241,8 +241,13 @@ QCoro::Task<bool> printDayEnd(ReportFigures figures, QString language, QDateTime
                                                         printedAt](QPagedPaintDevice *device) {
         return paintDayEnd(device, figures, language, printedAt);
     };
-    QCoro::Task<bool> printed = DocumentFiles::printWithDialog(
-        jobName, dayEndLayout(figures, language, printedAt, paper), std::move(painter), true);
+    // The paper is measured (the lines laid out) off the UI thread.
+    auto measure = [figures, language, printedAt, paper] {
+        return dayEndLayout(figures, language, printedAt, paper);
+    };
+    QFuture<QPageLayout> measuring = QtConcurrent::run(measure);
+    const QPageLayout page = co_await measuring;
+    QCoro::Task<bool> printed = DocumentFiles::printWithDialog(jobName, page, std::move(painter), true);
     co_return co_await std::move(printed);
 }
 
