@@ -137,20 +137,22 @@ private slots:
     void printedThroughTheQueue() {
         const QString output = printerOutput();
         const QSet<QString> before = pdfsIn(output);
-        TestSupport::finish(ReceiptDocument::printOn(kQueue, sample(), {}, QStringLiteral("en"),
-                                                     ReceiptPaper::Mm80,
-                                                     QStringLiteral("Receipt INV-QUEUE-1")),
-                            30000);
+        // The printer names its file after the job: a name of this run's own, so a run beside it
+        // (another checkout on this machine) keeps its files.
+        const QString job = QStringLiteral("receipt-%1").arg(QCoreApplication::applicationPid());
+        TestSupport::finish(
+            ReceiptDocument::printOn(kQueue, sample(), {}, QStringLiteral("en"), ReceiptPaper::Mm80, job),
+            30000);
         // The job is done when the queue is empty and the printer's file has appeared.
         QString printed;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                const QSet<QString> now = pdfsIn(output) - before;
-                if (now.isEmpty() ||
-                    !PdfTools::run(QStringLiteral("lpstat"), {"-o", kQueue}).trimmed().isEmpty())
+                if (!PdfTools::run(QStringLiteral("lpstat"), {"-o", kQueue}).trimmed().isEmpty())
                     return false;
-                printed = *now.begin();
-                return true;
+                for (const QString &file : pdfsIn(output) - before)
+                    if (QFileInfo(file).fileName().contains(job))
+                        printed = file;
+                return !printed.isEmpty();
             }(),
             60000);
         const QString kept = path("printed.pdf");
