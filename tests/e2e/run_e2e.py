@@ -421,8 +421,9 @@ class Scenario:
         ui, t = self.ui, self.t
         self.step("sync the queue")
         self.open_tab("settings")
-        ui.press_named(t["sync_now"], BUTTON, timeout=30)
-        ui.wait(t["all_synced"], LABEL, timeout=30, what="nothing pending on the sync card")
+        # The sync card sits below the settings' rows: it may be scrolled out of the window.
+        ui.press_named(t["sync_now"], BUTTON, timeout=30, scrolled_out=True)
+        ui.wait(t["all_synced"], LABEL, timeout=30, what="nothing pending on the sync card", scrolled_out=True)
         requests = self.run.admin("requests")["data"]
         syncs = [r for r in requests if r.get("method") == "POST" and r.get("path") == "/v1/sync"]
         operations = sum(len((r.get("body") or {}).get("operations") or []) for r in syncs)

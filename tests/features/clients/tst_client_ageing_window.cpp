@@ -95,10 +95,7 @@ class TestClientAgeingWindow : public QObject {
         flick->setProperty("contentY", qBound<qreal>(0, top - 80, maxY));
         m_run->waitForTransitions();
     }
-    static QString amountText(double value) {
-        return CurrencyFormatter::format(value) + QStringLiteral(" ") +
-               AppLocalizations::instance()->translate(QStringLiteral("currency"));
-    }
+    static QString amountText(double value) { return CurrencyFormatter::format(value); }
 
 private slots:
     void initTestCase() {

@@ -56,7 +56,8 @@ DetailsScreen {
         color: AppTheme.divider
     }
 
-    function amountText(value) { return Formatters.formatCurrency(value) + " " + qsTr("currency") }
+    // The formatter's amount carries the currency already.
+    function amountText(value) { return Formatters.formatCurrency(value) }
 
     body: ColumnLayout {
         spacing: 0

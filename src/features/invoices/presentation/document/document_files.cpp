@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
@@ -119,7 +120,7 @@ QString safeName(const QString &text) {
     return out;
 }
 
-QString invoiceFileName(const QString &invoiceNumber, const QString &recordId) {
+QString invoiceFileName(const QString &invoiceNumber, const QString &recordId, const QString &kind) {
     QString number = invoiceNumber.left(kMaxNumberLength);
     if (number.size() > 0 && number.back().isHighSurrogate())
         number.chop(1);
@@ -128,7 +129,7 @@ QString invoiceFileName(const QString &invoiceNumber, const QString &recordId) {
         number[0] = u'_';
     if (number != invoiceNumber && !recordId.isEmpty())
         number += u'_' + safeName(recordId.right(kIdSuffixLength));
-    return QStringLiteral("invoice_") + number + QStringLiteral(".pdf");
+    return kind + u'_' + number + QStringLiteral(".pdf");
 }
 
 QString writeInto(const QString &folder, const QString &fileName, const QByteArray &bytes) {
@@ -204,8 +205,21 @@ QString reasonText(const std::exception_ptr &error) {
     return text;
 }
 
+namespace {
+
+// The job painted on `printer` off the UI thread, the dialog's path and the direct one alike.
+QCoro::Task<> paintOff(std::shared_ptr<QPrinter> printer, std::function<bool(QPagedPaintDevice *)> paint) {
+    auto job = [printer, paint] { return paint(printer.get()); };
+    QFuture<bool> future = QtConcurrent::run(job);
+    const bool painted = co_await future;
+    if (!painted)
+        throw AppException(QStringLiteral("The printer could not be started"));
+}
+
+} // namespace
+
 QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
-                                  std::function<bool(QPagedPaintDevice *)> paint) {
+                                  std::function<bool(QPagedPaintDevice *)> paint, bool keepLayout) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("Printing is not available"));
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -223,13 +237,41 @@ QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
         dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
-    // Laid out for the paper chosen in the dialog, painted off the UI thread.
-    auto job = [printer, paint] { return paint(printer.get()); };
-    QFuture<bool> future = QtConcurrent::run(job);
-    const bool painted = co_await future;
-    if (!painted)
-        throw AppException(QStringLiteral("The printer could not be started"));
+    // Laid out for the paper chosen in the dialog, or on the one asked for.
+    if (keepLayout)
+        printer->setPageLayout(layout);
+    co_await paintOff(printer, std::move(paint));
     co_return true;
+}
+
+QCoro::Task<> printOn(QString printerName, QString jobName, QPageLayout layout,
+                      std::function<bool(QPagedPaintDevice *)> paint) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPrinterName(printerName);
+    if (!printer->isValid() || printer->printerName() != printerName)
+        throw AppException(QStringLiteral("The printer could not be started"));
+    printer->setDocName(jobName);
+    printer->setPageLayout(layout);
+    co_await paintOff(printer, std::move(paint));
+}
+
+QCoro::Task<QString> askSavePath(QString title, QString suggestedPath, QString suffix) {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw AppException(QStringLiteral("no dialog"));
+    QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, suggestedPath);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(suffix.toUpper() + QStringLiteral(" (*.") + suffix + u')');
+    dialog->setDefaultSuffix(suffix);
+    dialog->setLayoutDirection(AppLocalizations::instance()->layoutDirection());
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    QString path;
+    if (dialog) {
+        path = dialog->selectedFiles().value(0);
+        dialog->deleteLater();
+    }
+    co_return result == QDialog::Accepted ? path : QString();
 }
 
 } // namespace DocumentFiles

@@ -35,8 +35,10 @@ QString safeName(const QString &text);
 
 // "invoice_<number>.pdf" from safeName() of the number, cut to a length every file system takes,
 // a leading dot made "_". When the number had to be changed, "_" and the last characters of the
-// record's id follow it, so two numbers that map to one name keep their own files.
-QString invoiceFileName(const QString &invoiceNumber, const QString &recordId = {});
+// record's id follow it, so two numbers that map to one name keep their own files. `kind` takes
+// the place of "invoice" ("receipt_<number>.pdf").
+QString invoiceFileName(const QString &invoiceNumber, const QString &recordId = {},
+                        const QString &kind = QStringLiteral("invoice"));
 
 // Writes `bytes` as `fileName` inside `folder` (made when missing), replacing a file of that name
 // at once (never a half-written file; the earlier one stays when the write fails), and returns
@@ -58,9 +60,20 @@ QString reasonKey(int error);
 QString reasonText(const std::exception_ptr &error);
 
 // Prints through the platform's print dialog (opened, never run modally), starting on `layout`:
-// once accepted, `paint` draws on the printer chosen there, off the UI thread. False when the
-// dialog was cancelled; raises when printing is not available or the printer does not start.
+// once accepted, `paint` draws on the printer chosen there, off the UI thread, on the paper chosen
+// there too unless `keepLayout` (receipt paper, which the dialog's list of sizes does not hold).
+// False when the dialog was cancelled; raises when printing is not available or the printer does
+// not start.
 QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
-                                  std::function<bool(QPagedPaintDevice *)> paint);
+                                  std::function<bool(QPagedPaintDevice *)> paint, bool keepLayout = false);
+// Prints on the printer named `printerName` without a dialog, on `layout`, `paint` drawing off
+// the UI thread as after the dialog. Ends once the job is handed over; raises as printWithDialog().
+QCoro::Task<> printOn(QString printerName, QString jobName, QPageLayout layout,
+                      std::function<bool(QPagedPaintDevice *)> paint);
+
+// The system save dialog (opened, never run modally) titled `title`, offering `suggestedPath`,
+// for files ending in `suffix` ("pdf", "csv"). The chosen path; empty when cancelled. Raises when
+// no dialog can be shown.
+QCoro::Task<QString> askSavePath(QString title, QString suggestedPath, QString suffix);
 
 } // namespace DocumentFiles

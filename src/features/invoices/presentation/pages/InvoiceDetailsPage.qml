@@ -9,9 +9,9 @@ import Tallyvane
 
 // One invoice in full: status banner, summary, customer, lines, totals (with what was paid and
 // what is left) and notes; mark as paid, take a payment and send at the bottom; edit (a draft
-// only) in the title bar; duplicate, print, share, save as PDF and delete in the menu. A failed
-// load shows the error with a retry, never an invoice. The invoice is fetched again when an
-// editor or a payment opened from here closes with a save.
+// only) in the title bar; duplicate, print, share, save as PDF, the receipt (printed or saved) and
+// delete in the menu. A failed load shows the error with a retry, never an invoice. The invoice is
+// fetched again when an editor or a payment opened from here closes with a save.
 DetailsScreen {
     id: page
     title: qsTr("invoice_details")
@@ -39,6 +39,18 @@ DetailsScreen {
             text: qsTr("download_pdf")
             iconName: "download"
             onTriggered: screenState.download()
+        },
+        ActionMenuItem {
+            objectName: "menu_print_receipt"
+            text: qsTr("print_receipt")
+            iconName: "receipt_long"
+            onTriggered: screenState.printReceipt()
+        },
+        ActionMenuItem {
+            objectName: "menu_save_receipt"
+            text: qsTr("save_receipt_pdf")
+            iconName: "receipt"
+            onTriggered: screenState.saveReceipt()
         },
         ActionMenuItem {
             objectName: "menu_delete"

@@ -14,7 +14,9 @@
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/document/document_files.h"
 #include "features/invoices/presentation/document/invoice_document.h"
+#include "features/invoices/presentation/document/receipt_document.h"
 #include "features/invoices/presentation/state/invoices_list.h"
+#include "features/settings/data/receipt_paper.h"
 #include "presentation/transient_messenger.h"
 
 #include <QDir>
@@ -354,4 +356,84 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
     // A cancelled print needs no word.
     if (printed.value())
         TransientMessenger::instance()->success(text("print_ready"));
+}
+
+QCoro::Task<QString> InvoiceDetails::saveReceiptAt(PreferenceStore *preferences, InvoiceModel invoice,
+                                                   QString path) {
+    const SellerProfile seller = co_await SellerProfile::read(preferences);
+    const ReceiptPaper paper = co_await ReceiptPapers::read(preferences);
+    const QString language = AppLocalizations::instance()->languageCode();
+    const QString written = co_await ReceiptDocument::save(invoice, seller, language, paper, path);
+    co_return written;
+}
+
+QCoro::Task<bool> InvoiceDetails::printReceiptWith(PreferenceStore *preferences, InvoiceModel invoice,
+                                                   QString printerName) {
+    const SellerProfile seller = co_await SellerProfile::read(preferences);
+    const ReceiptPaper paper = co_await ReceiptPapers::read(preferences);
+    const QString language = AppLocalizations::instance()->languageCode();
+    const QString jobName = text("print_receipt") + u' ' + invoice.invoiceNumber;
+    if (!printerName.isEmpty()) {
+        co_await ReceiptDocument::printOn(printerName, invoice, seller, language, paper, jobName);
+        co_return true;
+    }
+    const bool printed = co_await ReceiptDocument::print(invoice, seller, language, paper, jobName);
+    co_return printed;
+}
+
+QCoro::Task<> InvoiceDetails::handlePrintReceipt() {
+    if (!m_invoice)
+        co_return;
+    QPointer<InvoiceDetails> self(this);
+    const InvoiceModel invoice = *m_invoice;
+    TransientMessenger::instance()->progress(text("printing"), kProgressMessageMs);
+    const Captured<bool> printed =
+        co_await capture(printReceiptWith(m_preferences, invoice, m_receiptPrinter));
+    if (!self)
+        co_return;
+    if (!printed) {
+        TransientMessenger::instance()->failure(
+            documentFailure(QStringLiteral("print_failed"), printed.error()));
+        co_return;
+    }
+    // A cancelled print needs no word.
+    if (printed.value())
+        TransientMessenger::instance()->success(text("print_ready"));
+}
+
+QCoro::Task<> InvoiceDetails::handleSaveReceipt() {
+    if (!m_invoice)
+        co_return;
+    QPointer<InvoiceDetails> self(this);
+    const InvoiceModel invoice = *m_invoice;
+    const QString name = ReceiptDocument::fileName(invoice);
+    QString path = QDir(downloadFolder()).filePath(name);
+    // Tests name the folder; the user picks the file.
+    if (m_downloadFolder.isEmpty()) {
+        QCoro::Task<QString> asking =
+            DocumentFiles::askSavePath(text("save_receipt_pdf"), path, QStringLiteral("pdf"));
+        const Captured<QString> chosen = co_await capture(std::move(asking));
+        if (!self)
+            co_return;
+        if (!chosen) {
+            TransientMessenger::instance()->failure(
+                documentFailure(QStringLiteral("download_failed"), chosen.error()));
+            co_return;
+        }
+        if (chosen.value().isEmpty())
+            co_return;
+        path = chosen.value();
+    }
+    TransientMessenger::instance()->progress(text("downloading"), kProgressMessageMs);
+    const Captured<QString> written = co_await capture(saveReceiptAt(m_preferences, invoice, path));
+    if (!self)
+        co_return;
+    if (!written) {
+        TransientMessenger::instance()->failure(
+            documentFailure(QStringLiteral("download_failed"), written.error()));
+        co_return;
+    }
+    m_lastWrittenFile = written.value();
+    TransientMessenger::instance()->success(
+        text("receipt_saved").replace(QStringLiteral("{path}"), QDir::toNativeSeparators(written.value())));
 }

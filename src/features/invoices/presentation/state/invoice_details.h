@@ -82,16 +82,24 @@ public:
     Q_INVOKABLE void printDocument() { handlePrint(); }
     Q_INVOKABLE void share() { handleShare(); }
     Q_INVOKABLE void download() { handleDownload(); }
+    // The receipt on till paper (ReceiptDocument): printed through the print dialog, or saved as a
+    // PDF where the save dialog says.
+    Q_INVOKABLE void printReceipt() { handlePrintReceipt(); }
+    Q_INVOKABLE void saveReceipt() { handleSaveReceipt(); }
 
     QCoro::Task<> handleSendInvoice();
     QCoro::Task<> handleMarkAsPaid();
     QCoro::Task<> handlePrint();
     QCoro::Task<> handleShare();
     QCoro::Task<> handleDownload();
+    QCoro::Task<> handlePrintReceipt();
+    QCoro::Task<> handleSaveReceipt();
 
     // The folders the document actions write into (tests point them elsewhere).
     void setDownloadFolderForTesting(QString folder) { m_downloadFolder = std::move(folder); }
     void setTemporaryFolderForTesting(QString folder) { m_temporaryFolder = std::move(folder); }
+    // The receipt goes straight to this printer, without the dialog (tests print to a real queue).
+    void setReceiptPrinterForTesting(QString printerName) { m_receiptPrinter = std::move(printerName); }
     // The file the last save or share wrote.
     QString lastWrittenFile() const { return m_lastWrittenFile; }
 
@@ -124,6 +132,12 @@ private:
     static QCoro::Task<QString> writeDocument(PreferenceStore *preferences, InvoiceModel invoice,
                                               QString folder, bool privately);
     static QCoro::Task<bool> printWithSeller(PreferenceStore *preferences, InvoiceModel invoice);
+    // The receipt with the seller and paper from the preferences, in the interface's language:
+    // saved at `path`, or printed (on `printerName` without a dialog when given).
+    static QCoro::Task<QString> saveReceiptAt(PreferenceStore *preferences, InvoiceModel invoice,
+                                              QString path);
+    static QCoro::Task<bool> printReceiptWith(PreferenceStore *preferences, InvoiceModel invoice,
+                                              QString printerName);
     // The action's failure message (`key` with "{error}") around the reason.
     static QString documentFailure(const QString &key, const std::exception_ptr &error);
 
@@ -134,5 +148,6 @@ private:
     PreferenceStore *m_preferences;
     QString m_downloadFolder;
     QString m_temporaryFolder;
+    QString m_receiptPrinter;
     QString m_lastWrittenFile;
 };

@@ -4,6 +4,7 @@
 #include "core/utils/capture.h"
 #include "core/utils/formatters.h"
 #include "features/invoices/presentation/document/document_files.h"
+#include "features/invoices/presentation/document/narrow_paper.h"
 #include "report_csv.h"
 #include "report_sections.h"
 
@@ -24,81 +25,9 @@ namespace ReportDocument {
 
 namespace {
 
-constexpr int kDpi = 300;
-
-QFont font(qreal points, bool bold = false) {
-    QFont f(QStringLiteral("Cairo"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
-
-// A painter on a paged device with lengths in millimetres and the reading direction of the
-// report's language: `start` and `end` are the sides a line begins and ends at.
-class Sheet {
-public:
-    Sheet(QPagedPaintDevice *device, bool rtl)
-        : m_device(device)
-        , m_rtl(rtl)
-        , m_dpi(device->logicalDpiX()) {
-        const QRect paint = device->pageLayout().paintRectPixels(m_dpi);
-        m_width = paint.width();
-        m_height = paint.height();
-    }
-    bool begin() {
-        if (!m_painter.begin(m_device))
-            return false;
-        m_painter.setRenderHint(QPainter::Antialiasing);
-        return true;
-    }
-    bool end() { return m_painter.end(); }
-
-    // Lengths at the device's own resolution (a PDF writer's, or a printer's).
-    qreal mm(qreal millimetres) const { return millimetres * m_dpi / 25.4; }
-    QPainter &painter() { return m_painter; }
-    qreal width() const { return m_width; }
-    qreal height() const { return m_height; }
-    bool rtl() const { return m_rtl; }
-    qreal y = 0;
-
-    // The physical x of a span that starts `offset` from the line's start.
-    qreal x(qreal offset, qreal span) const { return m_rtl ? m_width - offset - span : offset; }
-
-    // One line of text in the box: at its start, end or centre in the reading direction.
-    void text(const QRectF &box, const QString &text, const QFont &f, Qt::Alignment side) {
-        QTextOption option;
-        Qt::Alignment align = Qt::AlignVCenter | Qt::AlignAbsolute;
-        if (side & Qt::AlignHCenter)
-            align |= Qt::AlignHCenter;
-        else if (bool(side & Qt::AlignRight) != m_rtl) // the end of the line
-            align |= Qt::AlignRight;
-        else
-            align |= Qt::AlignLeft;
-        option.setAlignment(align);
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(m_rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        m_painter.setFont(f);
-        m_painter.drawText(box, text, option);
-    }
-    qreal lineHeight(const QFont &f) { return QFontMetricsF(f, m_device).height(); }
-
-    // Room for `needed` on this page, else a new page.
-    void ensure(qreal needed) {
-        if (y + needed > m_height && y > 0) {
-            m_device->newPage();
-            y = 0;
-        }
-    }
-
-private:
-    QPagedPaintDevice *m_device;
-    QPainter m_painter;
-    bool m_rtl;
-    int m_dpi;
-    qreal m_width = 0;
-    qreal m_height = 0;
-};
+using NarrowPaper::font;
+using NarrowPaper::pdf;
+using NarrowPaper::Sheet;
 
 bool rightToLeft(const QString &language) {
     return language != QLatin1StringView("en");
@@ -206,23 +135,6 @@ void drawSection(Sheet &sheet, const ReportSections::Section &section) {
     sheet.y += rowHeight * 0.8;
 }
 
-template <typename Paint>
-QByteArray pdf(const QPageLayout &layout, const QString &title, Paint paint) {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(layout);
-        writer.setResolution(kDpi);
-        writer.setCreator(QStringLiteral("Tallyvane"));
-        writer.setTitle(title);
-        if (!paint(&writer))
-            throw AppException(QStringLiteral("The document could not be rendered"));
-    }
-    return bytes;
-}
-
 QString localTimeText(const QDateTime &at) {
     const QDateTime local = at.toLocalTime();
     return DateFormatter::numericDay(local.date()) + QLatin1Char(' ') +
@@ -258,137 +170,96 @@ QByteArray renderA4(const ReportFigures &figures, const QString &language) {
 
 namespace {
 
-// The day-end summary's lines; the paper is as long as they are.
-class DayEndSlip {
-public:
-    static constexpr qreal kLineMm = 4.6;
-    static constexpr qreal kMarginMm = 4;
+// The day-end summary's lines on till paper.
+struct DayEndSlip {
+    NarrowSlip slip;
+    QString title;
 
     DayEndSlip(const ReportFigures &f, const QString &language, const QDateTime &printedAt)
-        : m_rtl(rightToLeft(language)) {
+        : slip(rightToLeft(language)) {
         const auto L = [&](const char *key) {
             return ReportSections::label(language, QString::fromLatin1(key));
         };
-        m_title = L("day_end") + QLatin1Char(' ') + f.period.text();
-        add({L("day_end"), {}, true, true});
-        add({f.period.text(), {}, false, true});
-        rule();
-        add({L("invoices"), QString::number(f.invoiceCount), true});
+        title = L("day_end") + QLatin1Char(' ') + f.period.text();
+        slip.centred(L("day_end"), 10, true);
+        slip.centred(f.period.text());
+        slip.rule();
+        slip.pair(L("invoices"), QString::number(f.invoiceCount), true);
         for (const ReportFigures::StatusLine &line : f.byStatus)
-            add({ReportSections::statusLabel(language, line.status), QString::number(line.count)});
-        rule();
-        add({L("subtotal"), ReportSections::amount(f.subtotal)});
-        add({L("vat"), ReportSections::amount(f.vat)});
-        add({L("discount"), ReportSections::amount(f.discount)});
-        add({L("total_revenue"), ReportSections::amount(f.total), true});
-        rule();
-        add({L("vat_summary"), {}, true});
+            slip.pair(ReportSections::statusLabel(language, line.status), QString::number(line.count));
+        slip.rule();
+        slip.pair(L("subtotal"), ReportSections::amount(f.subtotal));
+        slip.pair(L("vat"), ReportSections::amount(f.vat));
+        slip.pair(L("discount"), ReportSections::amount(f.discount));
+        slip.pair(L("total_revenue"), ReportSections::amount(f.total), true);
+        slip.rule();
+        slip.pair(L("vat_summary"), {}, true);
         for (const ReportFigures::VatLine &line : f.vatByRate)
-            add({ReportSections::rate(line.rate) + QStringLiteral(" / ") +
-                     ReportSections::amount(line.taxable),
-                 ReportSections::amount(line.vat)});
-        rule();
-        const auto methods = [&](const char *title, const QList<ReportFigures::MethodLine> &lines,
+            slip.pair(ReportSections::rate(line.rate) + QStringLiteral(" / ") +
+                          ReportSections::amount(line.taxable),
+                      ReportSections::amount(line.vat));
+        slip.rule();
+        const auto methods = [&](const char *heading, const QList<ReportFigures::MethodLine> &lines,
                                  double total) {
-            add({L(title), ReportSections::amount(total), true});
+            slip.pair(L(heading), ReportSections::amount(total), true);
             for (const ReportFigures::MethodLine &line : lines)
-                add({ReportSections::methodLabel(language, line.method) + QStringLiteral(" (") +
-                         QString::number(line.count) + QLatin1Char(')'),
-                     ReportSections::amount(line.amount)});
+                slip.pair(ReportSections::methodLabel(language, line.method) + QStringLiteral(" (") +
+                              QString::number(line.count) + QLatin1Char(')'),
+                          ReportSections::amount(line.amount));
         };
         methods("payment_received", f.received, f.receivedTotal);
         methods("payment_issued", f.issued, f.issuedTotal);
-        add({L("net"), ReportSections::amount(f.net), true});
-        rule();
-        add({L("printed_at").replace(QStringLiteral("{time}"), localTimeText(printedAt)), {}, false, true});
+        slip.pair(L("net"), ReportSections::amount(f.net), true);
+        slip.rule();
+        slip.centred(L("printed_at").replace(QStringLiteral("{time}"), localTimeText(printedAt)));
     }
-
-    const QString &title() const { return m_title; }
-
-    QPageLayout layout() const {
-        const qreal length = kMarginMm * 2 + kLineMm * (qreal(m_rows.size()) + 1);
-        return QPageLayout(QPageSize(QSizeF(80, length), QPageSize::Millimeter), QPageLayout::Portrait,
-                           QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
-    }
-
-    // On the device's page as it is (a printer may have been given another paper in its dialog):
-    // the lines follow its width and continue on a further page where one ends.
-    bool paint(QPagedPaintDevice *device) const {
-        Sheet sheet(device, m_rtl);
-        if (!sheet.begin())
-            return false;
-        const qreal h = sheet.mm(kLineMm);
-        for (const Row &row : m_rows) {
-            sheet.ensure(h);
-            if (row.rule) {
-                sheet.painter().setPen(QPen(Qt::black, sheet.mm(0.2), Qt::DashLine));
-                sheet.painter().drawLine(QPointF(0, sheet.y + h / 2),
-                                         QPointF(sheet.width(), sheet.y + h / 2));
-            } else if (row.centred) {
-                sheet.text(QRectF(0, sheet.y, sheet.width(), h), row.label, font(row.bold ? 10 : 8, row.bold),
-                           Qt::AlignHCenter);
-            } else {
-                const QFont f = font(8, row.bold);
-                sheet.text(QRectF(0, sheet.y, sheet.width(), h), row.label, f, Qt::AlignLeft);
-                sheet.text(QRectF(0, sheet.y, sheet.width(), h), row.value, f, Qt::AlignRight);
-            }
-            sheet.y += h;
-        }
-        return sheet.end();
-    }
-
-private:
-    struct Row {
-        QString label;
-        QString value;
-        bool bold = false;
-        bool centred = false;
-        bool rule = false;
-    };
-    void add(Row row) { m_rows.push_back(std::move(row)); }
-    void rule() { m_rows.push_back({{}, {}, false, false, true}); }
-
-    bool m_rtl;
-    QString m_title;
-    std::vector<Row> m_rows;
 };
 
 } // namespace
 
-QPageLayout dayEndLayout(const ReportFigures &figures, const QString &language, const QDateTime &printedAt) {
-    return DayEndSlip(figures, language, printedAt).layout();
+QPageLayout dayEndLayout(const ReportFigures &figures, const QString &language, const QDateTime &printedAt,
+                         ReceiptPaper paper) {
+    return DayEndSlip(figures, language, printedAt).slip.layout(paper);
 }
 
 bool paintDayEnd(QPagedPaintDevice *device, const ReportFigures &figures, const QString &language,
                  const QDateTime &printedAt) {
-    return DayEndSlip(figures, language, printedAt).paint(device);
+    return DayEndSlip(figures, language, printedAt).slip.paint(device);
 }
 
-QByteArray renderDayEnd(const ReportFigures &figures, const QString &language, const QDateTime &printedAt) {
-    const DayEndSlip slip(figures, language, printedAt);
-    return pdf(slip.layout(), slip.title(), [&](QPagedPaintDevice *device) { return slip.paint(device); });
+QByteArray renderDayEnd(const ReportFigures &figures, const QString &language, const QDateTime &printedAt,
+                        ReceiptPaper paper) {
+    const DayEndSlip dayEnd(figures, language, printedAt);
+    return pdf(dayEnd.slip.layout(paper), dayEnd.title,
+               [&](QPagedPaintDevice *device) { return dayEnd.slip.paint(device); });
 }
 
-QCoro::Task<bool> printDayEnd(ReportFigures figures, QString language, QDateTime printedAt, QString jobName) {
+QCoro::Task<bool> printDayEnd(ReportFigures figures, QString language, QDateTime printedAt, QString jobName,
+                              ReceiptPaper paper) {
     // The painter and the task get statements of their own (g++ 12 and lambdas inside co_await).
     std::function<bool(QPagedPaintDevice *)> painter = [figures, language,
                                                         printedAt](QPagedPaintDevice *device) {
         return paintDayEnd(device, figures, language, printedAt);
     };
-    QCoro::Task<bool> printed = DocumentFiles::printWithDialog(
-        jobName, dayEndLayout(figures, language, printedAt), std::move(painter));
+    // The paper is measured (the lines laid out) off the UI thread.
+    auto measure = [figures, language, printedAt, paper] {
+        return dayEndLayout(figures, language, printedAt, paper);
+    };
+    QFuture<QPageLayout> measuring = QtConcurrent::run(measure);
+    const QPageLayout page = co_await measuring;
+    QCoro::Task<bool> printed = DocumentFiles::printWithDialog(jobName, page, std::move(painter), true);
     co_return co_await std::move(printed);
 }
 
 QByteArray render(Kind kind, const ReportFigures &figures, const QString &language,
-                  const QDateTime &printedAt) {
+                  const QDateTime &printedAt, ReceiptPaper paper) {
     switch (kind) {
     case Kind::Csv:
         return ReportCsv::encode(figures, language);
     case Kind::Pdf:
         return renderA4(figures, language);
     case Kind::DayEnd:
-        return renderDayEnd(figures, language, printedAt);
+        return renderDayEnd(figures, language, printedAt, paper);
     }
     return {};
 }
@@ -417,11 +288,11 @@ struct Saved {
 } // namespace
 
 QCoro::Task<QString> save(Kind kind, ReportFigures figures, QString language, QString path,
-                          QDateTime printedAt) {
+                          QDateTime printedAt, ReceiptPaper paper) {
     // The job and its future get statements of their own (g++ 12 and lambdas inside co_await).
-    auto job = [kind, figures, language, path, printedAt]() -> Saved {
+    auto job = [kind, figures, language, path, printedAt, paper]() -> Saved {
         Captured<QString> written = captureCall([&] {
-            const QByteArray bytes = render(kind, figures, language, printedAt);
+            const QByteArray bytes = render(kind, figures, language, printedAt, paper);
             const QFileInfo file(path);
             return DocumentFiles::writeInto(file.absolutePath(), file.fileName(), bytes);
         });

@@ -22,7 +22,6 @@
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
@@ -330,23 +329,14 @@ QCoro::Task<> ReportsState::exportWithDialog(FileKind kind) {
         const QString title = text(kind == Csv   ? QStringLiteral("export_csv")
                                    : kind == Pdf ? QStringLiteral("export_pdf")
                                                  : QStringLiteral("day_end"));
-        QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, QDir(folder).filePath(name));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(kind == Csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("PDF (*.pdf)"));
-        dialog->setDefaultSuffix(kind == Csv ? QStringLiteral("csv") : QStringLiteral("pdf"));
-        dialog->setLayoutDirection(AppLocalizations::instance()->layoutDirection());
         setExporting(true);
-        dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-        if (dialog) {
-            path = dialog->selectedFiles().value(0);
-            dialog->deleteLater();
-        }
+        QCoro::Task<QString> asking = DocumentFiles::askSavePath(
+            title, QDir(folder).filePath(name), kind == Csv ? QStringLiteral("csv") : QStringLiteral("pdf"));
+        path = co_await std::move(asking);
         if (!self)
             co_return;
         setExporting(false);
-        if (result != QDialog::Accepted || path.isEmpty())
+        if (path.isEmpty())
             co_return;
     }
     co_await exportTo(kind, path);
@@ -369,10 +359,16 @@ QCoro::Task<QString> ReportsState::exportTo(FileKind kind, QString path) {
         if (!self)
             co_return QString();
     }
+    ReceiptPaper paper = ReceiptPaper::Mm80;
+    if (kind == DayEnd) {
+        paper = co_await ReceiptPapers::chosen();
+        if (!self)
+            co_return QString();
+    }
     const QString language = AppLocalizations::instance()->languageCode();
     const QDateTime now = QDateTime::currentDateTime();
-    const Captured<QString> saved =
-        co_await capture(ReportDocument::save(ReportDocument::Kind(kind), figures, language, path, now));
+    const Captured<QString> saved = co_await capture(
+        ReportDocument::save(ReportDocument::Kind(kind), figures, language, path, now, paper));
     if (!self)
         co_return QString();
     setExporting(false);
@@ -411,10 +407,13 @@ QCoro::Task<bool> ReportsState::printDayEndAndWait() {
         if (!self)
             co_return false;
     }
+    const ReceiptPaper paper = co_await ReceiptPapers::chosen();
+    if (!self)
+        co_return false;
     const QString language = AppLocalizations::instance()->languageCode();
     const QString jobName = text(QStringLiteral("day_end"));
     const Captured<bool> printed = co_await capture(
-        ReportDocument::printDayEnd(figures, language, QDateTime::currentDateTime(), jobName));
+        ReportDocument::printDayEnd(figures, language, QDateTime::currentDateTime(), jobName, paper));
     if (!self)
         co_return false;
     setExporting(false);

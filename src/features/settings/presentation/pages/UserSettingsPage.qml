@@ -142,6 +142,16 @@ Page {
                         enabled: documentLanguage.loaded
                         onClicked: documentLanguageSheet.openWith(documentLanguage.language)
                     }
+                    SettingsRow {
+                        objectName: "receiptPaperRow"
+                        glyph: "receipt"
+                        text: qsTr("receipt_paper_width")
+                        subtitle: (AppLocalizations.revision,
+                                   AppLocalizations.translate(receiptPaper.nameKey(receiptPaper.choice)))
+                        trailingGlyph: "chevron_right"
+                        enabled: receiptPaper.loaded
+                        onClicked: receiptPaperSheet.openWith(receiptPaper.choice)
+                    }
                 }
             }
             AppCard {
@@ -309,6 +319,50 @@ Page {
                     onClicked: {
                         documentLanguage.choose(modelData)
                         documentLanguageSheet.close()
+                    }
+                }
+            }
+        }
+    }
+
+    // The receipt paper's width: a sheet like the document language's.
+    ReceiptPaperSetting { id: receiptPaper }
+
+    BottomSheet {
+        id: receiptPaperSheet
+        objectName: "receiptPaperSheet"
+        property string paperWhenOpened: "80"
+        function openWith(code) {
+            paperWhenOpened = code
+            open()
+        }
+        height: receiptPaperColumn.implicitHeight + 32
+
+        ColumnLayout {
+            id: receiptPaperColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 16
+            spacing: 4
+            Label {
+                textFormat: Text.PlainText
+                Layout.bottomMargin: 8
+                text: qsTr("receipt_paper_width")
+                font: AppTheme.titleLarge
+                color: AppTheme.textPrimary
+            }
+            Repeater {
+                model: receiptPaper.codes()
+                delegate: SettingsRow {
+                    required property string modelData
+                    objectName: "receiptPaper_" + modelData
+                    glyph: modelData === receiptPaperSheet.paperWhenOpened ? "radio_button_checked" : "radio_button_unchecked"
+                    glyphColor: modelData === receiptPaperSheet.paperWhenOpened ? AppTheme.primary : AppTheme.textSecondary
+                    text: (AppLocalizations.revision, AppLocalizations.translate(receiptPaper.nameKey(modelData)))
+                    onClicked: {
+                        receiptPaper.choose(modelData)
+                        receiptPaperSheet.close()
                     }
                 }
             }
