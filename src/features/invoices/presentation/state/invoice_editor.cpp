@@ -8,6 +8,8 @@
 #include "core/utils/iso8601.h"
 #include "core/utils/number_text.h"
 #include "data/loaders/test_data_loader.h"
+#include "features/mobile_point/presentation/state/customers_list_state.h"
+#include "features/mobile_point/presentation/state/items_list_state.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "data/services/sync_batch.h"
@@ -225,9 +227,11 @@ QCoro::Task<> InvoiceEditor::_loadCsvData() {
         setPhase(Ready);
         co_return;
     }
-    // Both start at once and are awaited together.
-    QCoro::Task<QList<CustomerModel>> customersTask = TestDataLoader::loadCustomers();
-    QCoro::Task<QList<ItemModel>> itemsTask = TestDataLoader::loadItems();
+    // Both start at once and are awaited together; offline, the kept lists are offered.
+    QCoro::Task<QList<CustomerModel>> customersTask = ListScreenState::orKept(
+        TestDataLoader::loadCustomers(), CustomersListState::keptListName(), &CustomersListState::keptPage);
+    QCoro::Task<QList<ItemModel>> itemsTask = ListScreenState::orKept(
+        TestDataLoader::loadItems(), ItemsListState::keptListName(), &ItemsListState::keptPage);
     Captured<QList<CustomerModel>> customers = co_await capture(std::move(customersTask));
     Captured<QList<ItemModel>> items = co_await capture(std::move(itemsTask));
     if (!self)
