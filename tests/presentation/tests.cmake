@@ -36,3 +36,5 @@ tallyvane_add_test(tst_offline_save SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offlin
 # Kept rows shown at once, with the records not sent yet; the editors' choices offline.
 tallyvane_add_test(tst_offline_lists SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_lists.cpp
                    LABELS offline DEVSERVER LIBS tallyvane_devserver_testsupport)
+tallyvane_add_test(tst_offline_tag_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_tag_window.cpp
+                   LABELS offline ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport)
