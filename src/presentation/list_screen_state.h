@@ -98,8 +98,8 @@ private:
 // while its page 1 is on its way (Ready and `refreshing`, no banner): the back end's rows replace
 // them when they come, the banner comes only when page 1 cannot reach the back end, and a
 // refusal with an answer still shows its error. Kept rows are shown with the records this
-// computer has not sent yet (`withUnsent`). Only the newest load reports, and only its walk goes on: a load started
-// before a reload or a `markStale()` cannot bring back what they replaced.
+// computer has not sent yet (`withUnsent`). Only the newest load reports, and only its walk goes on: a load
+// started before a reload or a `markStale()` cannot bring back what they replaced.
 class ListScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -167,7 +167,8 @@ public:
     // `name` (what an editor offers to choose from while offline). A refusal, or an outage with
     // nothing kept, fails as `load` did.
     template <typename Record>
-    static QCoro::Task<QList<Record>> orKept(QCoro::Task<QList<Record>> load, QString name, KeptReader reader) {
+    static QCoro::Task<QList<Record>> orKept(QCoro::Task<QList<Record>> load, QString name,
+                                             KeptReader reader) {
         Captured<QList<Record>> loaded = co_await capture(std::move(load));
         if (loaded)
             co_return loaded.takeValue();

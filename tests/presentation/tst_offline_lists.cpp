@@ -3,13 +3,16 @@
 // replaces them without an empty view between (the banner only when the back end cannot be
 // reached, the error view on a refusal); a list shown offline carries the records made here at
 // its head, and once they are sent it shows the back end's record once; the invoice and payment
-// editors offer the kept customers and catalogue when the back end cannot be reached.
+// editors offer the kept customers and catalogue when the back end cannot be reached; an invoice
+// made here and changed before it is sent changes only its queued create, which is sent with the
+// change or, deleted, never reaches the back end.
 #include "core/localization/app_localizations.h"
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
 #include "features/auth/data/auth_providers.h"
 #include "features/auth/domain/usecases/login_usecase.h"
 #include "features/invoices/presentation/state/invoice_cards_model.h"
+#include "features/invoices/presentation/state/invoice_details.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
 #include "features/invoices/presentation/state/invoices_list.h"
 #include "features/mobile_point/presentation/state/customers_list_state.h"
@@ -20,6 +23,7 @@
 #include "signed_in_registry.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -152,7 +156,8 @@ private slots:
         QFETCH(QString, answer);
         const int kept = loadAndKeep(list);
         QVERIFY(kept > 0);
-        const QString path = list == "customers" ? QStringLiteral("/v1/clients") : QStringLiteral("/v1/") + list;
+        const QString path =
+            list == "customers" ? QStringLiteral("/v1/clients") : QStringLiteral("/v1/") + list;
         QJsonObject fault{{"path", path}, {"query", "page=1"}, {"delay_ms", 1500}};
         if (answer == "unreachable")
             fault.insert("drop", true);
@@ -164,7 +169,8 @@ private slots:
         QList<int> phases;
         connect(state.get(), &ScreenState::phaseChanged, this, [&] { phases.append(state->phase()); });
         QList<int> counts;
-        connect(state->items(), &ListFilterModel::countChanged, this, [&] { counts.append(state->shownCount()); });
+        connect(state->items(), &ListFilterModel::countChanged, this,
+                [&] { counts.append(state->shownCount()); });
         state->reload();
         // Shown before the answer: Ready, still loading, without the banner.
         QTRY_COMPARE_WITH_TIMEOUT(state->loadedCount(), kept, 1200);
@@ -201,7 +207,8 @@ private slots:
     void unsentRecordsHeadTheKeptList() {
         QFETCH(bool, invoices);
         const QString name = invoices ? QStringLiteral("invoices") : QStringLiteral("payments");
-        const int notSentRole = invoices ? int(InvoiceCardsModel::NotSentRole) : int(PaymentCardsModel::NotSentRole);
+        const int notSentRole =
+            invoices ? int(InvoiceCardsModel::NotSentRole) : int(PaymentCardsModel::NotSentRole);
         const int numberRole =
             invoices ? int(InvoiceCardsModel::InvoiceNumberRole) : int(PaymentCardsModel::PaymentNumberRole);
         QVERIFY(TestSupport::finish(database()->getPendingCachedTransactions()).isEmpty());
@@ -249,7 +256,84 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QVERIFY(!rows.first().data(notSentRole).toBool());
         const QString number = rows.first().data(numberRole).toString();
-        QVERIFY2(number.startsWith(invoices ? QLatin1String("INV-") : QLatin1String("PAY-")), qPrintable(number));
+        QVERIFY2(number.startsWith(invoices ? QLatin1String("INV-") : QLatin1String("PAY-")),
+                 qPrintable(number));
+    }
+
+    // A draft made here, opened in the editor from its details screen and changed before the
+    // back end returns: its one queued create carries the change under the same id and number.
+    // Sent, the back end holds the changed invoice once; deleted, nothing of it is ever sent.
+    void unsentInvoiceChangedHere_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("then sent") << false;
+        QTest::newRow("then deleted") << true;
+    }
+    void unsentInvoiceChangedHere() {
+        QFETCH(bool, deleted);
+        QVERIFY(TestSupport::finish(database()->getPendingCachedTransactions()).isEmpty());
+        m_server.stop();
+        const QString customer = marker();
+        const QString id = saveOffline(true, customer);
+        QVERIFY(!id.isEmpty());
+        const QString number =
+            QJsonDocument::fromJson(
+                TestSupport::finish(database()->getPendingCachedTransactions()).first().data.toUtf8())
+                .object()["invoice_number"]
+                .toString();
+        QVERIFY(number.startsWith(QLatin1String("OFF-")));
+
+        InvoiceDetails details;
+        details.setRecordId(id);
+        TestSupport::finish(details.reloadAndWait(), 20000);
+        QVERIFY(details.unsent());
+        QVERIFY(details.record().value("editable").toBool());
+        const QString notes = marker();
+        {
+            InvoiceEditor editor;
+            editor.setEditId(id);
+            TestSupport::finish(editor.reloadAndWait(), 30000);
+            QCOMPARE(editor.customerName(), customer);
+            editor.setNotes(notes);
+            QSignalSpy finished(&editor, &InvoiceEditor::finished);
+            TestSupport::finish(editor._saveInvoice(QStringLiteral("draft")), 20000);
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().value<EditorState::Result>(), EditorState::Saved);
+        }
+        const QList<SyncQueueEntry> pending = TestSupport::finish(database()->getPendingCachedTransactions());
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.first().operation, QStringLiteral("create"));
+        QCOMPARE(pending.first().recordId, id);
+        const QJsonObject data = QJsonDocument::fromJson(pending.first().data.toUtf8()).object();
+        QCOMPARE(data["notes"].toString(), notes);
+        QCOMPARE(data["customer_name"].toString(), customer);
+        QCOMPARE(data["invoice_number"].toString(), number);
+        QCOMPARE(data["id"].toString(), id);
+        if (deleted) {
+            TestSupport::finish(details.reloadAndWait(), 20000);
+            QVERIFY(TestSupport::finish(details.removeRecordAndWait(), 20000));
+            QVERIFY(TestSupport::finish(database()->getPendingCachedTransactions()).isEmpty());
+        }
+
+        QVERIFY2(startServer(), qPrintable(m_server.errorString()));
+        QVERIFY(m_server.clearRequests());
+        TestSupport::finish(sync()->syncNow(), 20000);
+        QVERIFY(TestSupport::finish(database()->getPendingCachedTransactions()).isEmpty());
+        int carried = 0;
+        for (const QJsonValue &request : m_server.requests()) {
+            const QString path = request["path"].toString();
+            QVERIFY2(request["method"] == "GET" || path.startsWith("/v1/auth") || path == "/v1/sync",
+                     qPrintable(request["method"].toString() + ' ' + path));
+            if (QJsonDocument(request["body"].toObject()).toJson().contains(id.toUtf8()))
+                ++carried;
+        }
+        QCOMPARE(carried, deleted ? 0 : 1);
+        ApiService *api = m_signedIn->registry->read(apiServiceProvider);
+        Captured<QJsonObject> held = TestSupport::finish(capture(api->getInvoice(id)), 20000);
+        QCOMPARE(held.ok(), !deleted);
+        if (!deleted) {
+            QCOMPARE(held.value()["notes"].toString(), notes);
+            QCOMPARE(held.value()["customer_name"].toString(), customer);
+        }
     }
 
     // Offline, the editors offer what was kept; a refusal of the back end offers nothing.

@@ -37,7 +37,9 @@ int keptCount(ListScreenState *state) {
 // WCAG contrast ratio of two opaque colours.
 double contrast(const QColor &a, const QColor &b) {
     const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
         return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     };
     const double x = luminance(a);
@@ -48,7 +50,8 @@ double contrast(const QColor &a, const QColor &b) {
 template <typename State>
 State *stateOf(QQuickWindow *window, const QString &pageName) {
     QQuickItem *page = nullptr;
-    if (!QTest::qWaitFor([&] { return (page = findVisibleItem(window->contentItem(), pageName)) != nullptr; }, 10000))
+    if (!QTest::qWaitFor([&] { return (page = findVisibleItem(window->contentItem(), pageName)) != nullptr; },
+                         10000))
         return nullptr;
     return page->findChild<State *>();
 }
@@ -103,9 +106,10 @@ private slots:
                                {"discount", 0.0},
                                {"total", 57.5},
                                {SyncBatches::kProvisional, true}};
-        TestSupport::finish(r.registry->read(syncServiceProvider)
-                                ->enqueue(QStringLiteral("create"), QStringLiteral("invoices"), id,
-                                          QString::fromUtf8(QJsonDocument(made).toJson(QJsonDocument::Compact))));
+        TestSupport::finish(
+            r.registry->read(syncServiceProvider)
+                ->enqueue(QStringLiteral("create"), QStringLiteral("invoices"), id,
+                          QString::fromUtf8(QJsonDocument(made).toJson(QJsonDocument::Compact))));
 
         QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1"}, {"drop", true}}));
         r.registry->read(connectivityWatchProvider)->noteUnreachable();
@@ -130,7 +134,8 @@ private slots:
         // Readable: its words against its own background.
         QQuickItem *words = findItem(tag, QStringLiteral("statusChipLabel"));
         QVERIFY(words);
-        const double ratio = contrast(words->property("color").value<QColor>(), tag->property("color").value<QColor>());
+        const double ratio =
+            contrast(words->property("color").value<QColor>(), tag->property("color").value<QColor>());
         QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
         QVERIFY(TestSupport::unnamedControls(r.window()->contentItem()).isEmpty());
         TestSupport::saveScreenshot(r.window(), "offline-not-sent-" + language + (dark ? "-dark" : "-light"));
@@ -140,7 +145,8 @@ private slots:
         InvoiceEditor *editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                QQuickItem *save = findVisibleItem(r.window()->contentItem(), QStringLiteral("saveDraftButton"));
+                QQuickItem *save =
+                    findVisibleItem(r.window()->contentItem(), QStringLiteral("saveDraftButton"));
                 for (QQuickItem *p = save; p && !editor; p = p->parentItem())
                     editor = p->findChild<InvoiceEditor *>(QString(), Qt::FindDirectChildrenOnly);
                 return editor != nullptr;

@@ -349,6 +349,11 @@ std::span<const Entry> extraEntries() {
          u"\u0639\u0646\u062f \u062a\u0633\u062c\u064a\u0644 \u062f\u062e\u0648\u0644\u0643 "
          u"\u0645\u062c\u062f\u062f\u064b\u0627 \u0625\u0644\u0649 \u0647\u0630\u0627 "
          u"\u0627\u0644\u062d\u0633\u0627\u0628."},
+        // A change of a record not sent yet that the local store did not take.
+        {u"unsent_change_not_kept", u"The change could not be kept on this computer. Try again.",
+         u"\u062a\u0639\u0630\u0651\u0631 \u062d\u0641\u0638 \u0627\u0644\u062a\u063a\u064a\u064a\u0631 "
+         u"\u0639\u0644\u0649 \u0647\u0630\u0627 \u0627\u0644\u062c\u0647\u0627\u0632. "
+         u"\u062d\u0627\u0648\u0644 \u0645\u0631\u0629 \u0623\u062e\u0631\u0649."},
     };
     return table;
 }

@@ -6,8 +6,8 @@
 #include "core/utils/provisional_number.h"
 #include "features/invoices/data/datasources/invoices_local_data_source.h"
 #include "features/invoices/data/invoices_providers.h"
-#include "features/invoices/data/repositories/invoices_repository_impl.h"
 #include "features/invoices/data/mappers/invoice_mappers.h"
+#include "features/invoices/data/repositories/invoices_repository_impl.h"
 #include "features/invoices/domain/usecases/get_invoices_use_case.h"
 
 #include <QSet>
