@@ -336,6 +336,35 @@ private slots:
         }
     }
 
+    // Sent while its editor was open: the change goes to the back end as an edit of the record
+    // it now holds, not into a create the back end would take as already applied.
+    void unsentInvoiceSentWhileEditing() {
+        QVERIFY(TestSupport::finish(database()->getPendingCachedTransactions()).isEmpty());
+        m_server.stop();
+        const QString customer = marker();
+        const QString id = saveOffline(true, customer);
+        QVERIFY(!id.isEmpty());
+        InvoiceEditor editor;
+        editor.setEditId(id);
+        TestSupport::finish(editor.reloadAndWait(), 30000);
+        QCOMPARE(editor.customerName(), customer);
+
+        QVERIFY2(startServer(), qPrintable(m_server.errorString()));
+        QCOMPARE(TestSupport::finish(sync()->syncNow(), 20000).syncedCount, 1);
+        const QString notes = marker();
+        editor.setNotes(notes);
+        QSignalSpy finished(&editor, &InvoiceEditor::finished);
+        TestSupport::finish(editor._saveInvoice(QStringLiteral("draft")), 20000);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().value<EditorState::Result>(), EditorState::Saved);
+        ApiService *api = m_signedIn->registry->read(apiServiceProvider);
+        const QJsonObject held = TestSupport::finish(api->getInvoice(id), 20000);
+        QCOMPARE(held["notes"].toString(), notes);
+        QVERIFY(held["invoice_number"].toString().startsWith(QLatin1String("INV-")));
+        TestSupport::finish(sync()->syncNow(), 20000);
+        QVERIFY(TestSupport::finish(database()->getPendingCachedTransactions()).isEmpty());
+    }
+
     // Offline, the editors offer what was kept; a refusal of the back end offers nothing.
     void editorsOfferKeptChoicesOffline_data() {
         QTest::addColumn<QString>("backEnd"); // "unreachable", "refuses"
