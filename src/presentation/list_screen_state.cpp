@@ -13,6 +13,7 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -153,7 +154,7 @@ QCoro::Task<> ListScreenState::load() {
     const quint64 generation = m_generation;
     // A screen's first load does not wait for the network to show what was kept.
     if (m_firstLoad && loadedCount() == 0 && !keptName().isEmpty())
-        showKeptEarly(generation);
+        showKeptEarly(generation, QDeadlineTimer(kKeptGraceMs));
     m_firstLoad = false;
     const Captured<Result<ListPage>> answer = co_await capture(fetch(1));
     // The screen may be gone, or a newer load or a stale mark may have replaced this one.
@@ -329,9 +330,13 @@ QCoro::Task<bool> ListScreenState::showKept(quint64 generation) {
     co_return true;
 }
 
-QCoro::Task<> ListScreenState::showKeptEarly(quint64 generation) {
+QCoro::Task<> ListScreenState::showKeptEarly(quint64 generation, QDeadlineTimer grace) {
     QPointer<ListScreenState> self(this);
     const std::optional<KeptShown> kept = co_await readKeptPage(generation);
+    if (!self || generation != m_generation || m_answered == generation || !kept)
+        co_return;
+    if (!grace.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(grace.remainingTime()));
     // Page 1 answered first: its rows, its error or its own reading of the kept rows are shown.
     if (!self || generation != m_generation || m_answered == generation || !kept)
         co_return;

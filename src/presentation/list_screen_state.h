@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,9 +98,10 @@ private:
 // (`offline`), searchable as ever, until a load succeeds. The first load of a screen shows them
 // while its page 1 is on its way (Ready and `refreshing`, no banner): the back end's rows replace
 // them when they come, the banner comes only when page 1 cannot reach the back end, and a
-// refusal with an answer still shows its error. Kept rows are shown with the records this
-// computer has not sent yet (`withUnsent`). Only the newest load reports, and only its walk goes on: a load
-// started before a reload or a `markStale()` cannot bring back what they replaced.
+// refusal with an answer still shows its error; a page 1 answering within kKeptGraceMs shows
+// no kept rows first. Kept rows are shown with the records this computer has not sent yet
+// (`withUnsent`). Only the newest load reports, and only its walk goes on: a load started
+// before a reload or a `markStale()` cannot bring back what they replaced.
 class ListScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -302,8 +304,10 @@ private:
     QCoro::Task<> keepRows();
     // Shows the kept rows for a page 1 that could not reach the back end; false when none.
     QCoro::Task<bool> showKept(quint64 generation);
-    // Shows the kept rows while page 1 of the first load is on its way, unless it answered first.
-    QCoro::Task<> showKeptEarly(quint64 generation);
+    // Shows the kept rows while page 1 of the first load is on its way, unless it answered first
+    // or within `grace` (rows replaced that soon would only flash).
+    QCoro::Task<> showKeptEarly(quint64 generation, QDeadlineTimer grace);
+    static constexpr int kKeptGraceMs = 200;
     struct KeptShown {
         ListPage page;
         QDateTime loadedAt;
