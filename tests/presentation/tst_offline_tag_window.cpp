@@ -1,6 +1,7 @@
 // A real window while the back end stops answering, in both languages and looks: the invoices
 // tab shows the kept invoices with the one made here first, its "Not sent yet" tag whole beside
-// the number; the invoice editor opened then offers the kept customers and catalogue.
+// the number; the invoice editor opened then offers the kept customers and catalogue, and the
+// invoice's details screen offers to edit it.
 // Screenshots of the tab.
 #include "app_window.h"
 #include "core/localization/app_localizations.h"
@@ -155,6 +156,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(editor->phase(), ScreenState::Ready, 15000);
         QCOMPARE(editor->customers().size(), customers);
         QCOMPARE(editor->catalogue().size(), items);
+
+        // Its details screen offers to edit it, and the editor opens with it, from the queue.
+        r.app->router()->go(QStringLiteral("/invoice-details/") + id);
+        QQuickItem *edit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (edit = findVisibleItem(r.window()->contentItem(), "editInvoiceButton")) != nullptr, 10000);
+        QVERIFY(TestSupport::waitUntilAtRest(edit));
+        const QRectF box = edit->mapRectToScene(QRectF(0, 0, edit->width(), edit->height()));
+        QTest::mouseClick(r.window(), Qt::LeftButton, {}, box.center().toPoint());
+        QTRY_COMPARE(r.location(), QStringLiteral("/edit-invoice/") + id);
+        InvoiceEditor *change = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QQuickItem *save =
+                    findVisibleItem(r.window()->contentItem(), QStringLiteral("saveDraftButton"));
+                for (QQuickItem *p = save; p && !change; p = p->parentItem())
+                    change = p->findChild<InvoiceEditor *>(QString(), Qt::FindDirectChildrenOnly);
+                return change != nullptr;
+            }(),
+            10000);
+        QTRY_COMPARE_WITH_TIMEOUT(change->customerName(), made["customer_name"].toString(), 15000);
     }
 };
 
