@@ -223,14 +223,26 @@ QCoro::Task<std::optional<KeptList>> ListScreenState::readKept(QString name) {
     co_return kept.value();
 }
 
-QCoro::Task<std::optional<ListPage>> ListScreenState::keptPageOf(QString name, KeptReader reader) {
+QCoro::Task<std::optional<ListScreenState::KeptShown>> ListScreenState::keptShownOf(QString name,
+                                                                                    KeptReader reader) {
     const std::optional<KeptList> kept = co_await readKept(name);
     if (!kept || !reader)
         co_return std::nullopt;
+    // Ten thousand records take longer to read than a frame lasts: read beside the UI thread.
     const QStringList rows = kept->rows;
     auto job = [reader, rows] { return reader(rows); };
     QFuture<ListPage> future = QtConcurrent::run(job);
-    co_return co_await future;
+    KeptShown shown;
+    shown.page = co_await future;
+    shown.loadedAt = kept->loadedAt;
+    co_return shown;
+}
+
+QCoro::Task<std::optional<ListPage>> ListScreenState::keptPageOf(QString name, KeptReader reader) {
+    std::optional<KeptShown> kept = co_await keptShownOf(name, reader);
+    if (!kept)
+        co_return std::nullopt;
+    co_return std::move(kept->page);
 }
 
 void ListScreenState::setKeptAt(QDateTime keptAt) {
@@ -278,18 +290,10 @@ QCoro::Task<std::optional<ListScreenState::KeptShown>> ListScreenState::readKept
     if (name.isEmpty() || !read)
         co_return std::nullopt;
     QPointer<ListScreenState> self(this);
-    const std::optional<KeptList> kept = co_await readKept(name);
+    std::optional<KeptShown> kept = co_await keptShownOf(name, read);
     if (!self || generation != m_generation || !kept)
         co_return std::nullopt;
-    // Ten thousand records take longer to read than a frame lasts: read beside the UI thread.
-    const QStringList rows = kept->rows;
-    const QDateTime loadedAt = kept->loadedAt;
-    auto job = [read, rows] { return read(rows); };
-    QFuture<ListPage> future = QtConcurrent::run(job);
-    ListPage page = co_await future;
-    if (!self || generation != m_generation)
-        co_return std::nullopt;
-    QCoro::Task<ListPage> merging = withUnsent(std::move(page));
+    QCoro::Task<ListPage> merging = withUnsent(std::move(kept->page));
     Captured<ListPage> merged = co_await capture(std::move(merging));
     if (!self || generation != m_generation)
         co_return std::nullopt;
@@ -298,10 +302,8 @@ QCoro::Task<std::optional<ListScreenState::KeptShown>> ListScreenState::readKept
                         << errorText(merged.error());
         co_return std::nullopt;
     }
-    KeptShown shown;
-    shown.page = merged.takeValue();
-    shown.loadedAt = loadedAt;
-    co_return shown;
+    kept->page = merged.takeValue();
+    co_return kept;
 }
 
 void ListScreenState::showKeptPage(const ListPage &page) {

@@ -165,6 +165,11 @@ public:
     using KeptReader = ListPage (*)(const QStringList &rows);
     // The rows kept under `name`, read by `reader` beside the UI thread; nothing when none.
     static QCoro::Task<std::optional<ListPage>> keptPageOf(QString name, KeptReader reader);
+    struct KeptShown {
+        ListPage page;
+        QDateTime loadedAt; // when they were kept
+    };
+    static QCoro::Task<std::optional<KeptShown>> keptShownOf(QString name, KeptReader reader);
     // Every record `load` gives or, when the back end cannot be reached, the rows kept under
     // `name` (what an editor offers to choose from while offline). A refusal, or an outage with
     // nothing kept, fails as `load` did.
@@ -308,10 +313,7 @@ private:
     // or within `grace` (rows replaced that soon would only flash).
     QCoro::Task<> showKeptEarly(quint64 generation, QDeadlineTimer grace);
     static constexpr int kKeptGraceMs = 200;
-    struct KeptShown {
-        ListPage page;
-        QDateTime loadedAt;
-    };
+
     // The kept rows read and made a page beside the UI thread, with the unsent records;
     // nothing when none are kept or the load they were read for was replaced meanwhile.
     QCoro::Task<std::optional<KeptShown>> readKeptPage(quint64 generation);
