@@ -52,6 +52,10 @@ public:
         Q_UNUSED(number);
         return std::nullopt;
     }
+    // An edit of a record made on this computer and not sent yet: the "create" that takes the
+    // place of its queue entry (same record id, so the same create key). Such a save sends
+    // nothing. Nothing (the default): the save goes to the back end.
+    virtual std::optional<EditorQueueEntry> unsentEdit() const { return std::nullopt; }
 
     // The key a create goes out with (ApiService::createInvoice): made by the screen before the
     // record's first sending and the same for every later one, so the back end makes it once.
@@ -70,7 +74,8 @@ private:
 //  - saved and queued: `savedText()` as a success, the list is stale, `finished(Saved)`;
 //  - the back end unreachable, for a save that keeps its record offline (`offlineRecord()`):
 //    queued as a create under its create key with a provisional number, `saved_offline`, the
-//    list is stale, `finished(Saved)`;
+//    list is stale, `finished(Saved)`; an edit of such a record (`unsentEdit()`) replaces its
+//    queue entry the same way without sending anything;
 //  - refused, or the back end unreachable: `failureText()` as a failure; the form keeps all;
 //  - accepted but not kept here (the queue failed), or accepted with an answer that cannot be
 //    read: `saved_not_kept_locally`; sent with no answer at all, `may_have_been_saved` (unless the

@@ -13,6 +13,7 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -151,10 +152,15 @@ QCoro::Task<> ListScreenState::load() {
         setLoadingFromErrorOrEmpty();
     resetPaging();
     const quint64 generation = m_generation;
+    // A screen's first load does not wait for the network to show what was kept.
+    if (m_firstLoad && loadedCount() == 0 && !keptName().isEmpty())
+        showKeptEarly(generation, QDeadlineTimer(kKeptGraceMs));
+    m_firstLoad = false;
     const Captured<Result<ListPage>> answer = co_await capture(fetch(1));
     // The screen may be gone, or a newer load or a stale mark may have replaced this one.
     if (!self || generation != m_generation)
         co_return;
+    m_answered = generation;
     // Only an unreachable back end falls back on the kept rows; a refusal shows its error.
     const bool unreachable = answer
                                  ? answer.value().isFailure() && answer.value().failure().is<NetworkFailure>()
@@ -162,6 +168,12 @@ QCoro::Task<> ListScreenState::load() {
     if (unreachable) {
         if (ConnectivityWatch *watch = connectivity())
             watch->noteUnreachable();
+        if (m_shownEarly == generation) {
+            // The kept rows are on screen already: only the banner is new.
+            attachToConnectivity();
+            setKeptAt(m_earlyKeptAt);
+            co_return;
+        }
         const bool shown = co_await showKept(generation);
         if (!self || generation != m_generation || shown)
             co_return;
@@ -211,6 +223,28 @@ QCoro::Task<std::optional<KeptList>> ListScreenState::readKept(QString name) {
     co_return kept.value();
 }
 
+QCoro::Task<std::optional<ListScreenState::KeptShown>> ListScreenState::keptShownOf(QString name,
+                                                                                    KeptReader reader) {
+    const std::optional<KeptList> kept = co_await readKept(name);
+    if (!kept || !reader)
+        co_return std::nullopt;
+    // Ten thousand records take longer to read than a frame lasts: read beside the UI thread.
+    const QStringList rows = kept->rows;
+    auto job = [reader, rows] { return reader(rows); };
+    QFuture<ListPage> future = QtConcurrent::run(job);
+    KeptShown shown;
+    shown.page = co_await future;
+    shown.loadedAt = kept->loadedAt;
+    co_return shown;
+}
+
+QCoro::Task<std::optional<ListPage>> ListScreenState::keptPageOf(QString name, KeptReader reader) {
+    std::optional<KeptShown> kept = co_await keptShownOf(name, reader);
+    if (!kept)
+        co_return std::nullopt;
+    co_return std::move(kept->page);
+}
+
 void ListScreenState::setKeptAt(QDateTime keptAt) {
     if (keptAt == m_keptAt)
         return;
@@ -250,36 +284,67 @@ QCoro::Task<> ListScreenState::keepingSettled() {
         co_await qCoro(this, &ListScreenState::keepingChanged);
 }
 
-QCoro::Task<bool> ListScreenState::showKept(quint64 generation) {
+QCoro::Task<std::optional<ListScreenState::KeptShown>> ListScreenState::readKeptPage(quint64 generation) {
     const QString name = keptName();
-    if (name.isEmpty())
-        co_return false;
-    QPointer<ListScreenState> self(this);
-    const std::optional<KeptList> kept = co_await readKept(name);
-    if (!self || generation != m_generation)
-        co_return false;
     const KeptReader read = keptReader();
-    if (!kept || !read)
-        co_return false;
-    // Ten thousand records take longer to read than a frame lasts: read beside the UI thread.
-    const QStringList rows = kept->rows;
-    const QDateTime loadedAt = kept->loadedAt;
-    auto job = [read, rows] { return read(rows); };
-    QFuture<ListPage> future = QtConcurrent::run(job);
-    const ListPage page = co_await future;
+    if (name.isEmpty() || !read)
+        co_return std::nullopt;
+    QPointer<ListScreenState> self(this);
+    std::optional<KeptShown> kept = co_await keptShownOf(name, read);
+    if (!self || generation != m_generation || !kept)
+        co_return std::nullopt;
+    QCoro::Task<ListPage> merging = withUnsent(std::move(kept->page));
+    Captured<ListPage> merged = co_await capture(std::move(merging));
     if (!self || generation != m_generation)
-        co_return false;
+        co_return std::nullopt;
+    if (!merged) {
+        qCWarning(lcUi) << "the unsent records could not be added to the kept rows of" << name << ":"
+                        << errorText(merged.error());
+        co_return std::nullopt;
+    }
+    kept->page = merged.takeValue();
+    co_return kept;
+}
+
+void ListScreenState::showKeptPage(const ListPage &page) {
     const QList<bool> fresh(page.ids.size(), true);
     m_failure.reset();
+    showPage(1, page, fresh);
+    finishLoad();
+}
+
+void ListScreenState::attachToConnectivity() {
     // The kept rows give way to the back end's as soon as it answers again.
     if (ConnectivityWatch *watch = connectivity()) {
         connect(watch, &ConnectivityWatch::onlineChanged, this, &ListScreenState::onConnectivityChanged,
                 Qt::UniqueConnection);
     }
-    setKeptAt(loadedAt);
-    showPage(1, page, fresh);
-    finishLoad();
+}
+
+QCoro::Task<bool> ListScreenState::showKept(quint64 generation) {
+    QPointer<ListScreenState> self(this);
+    const std::optional<KeptShown> kept = co_await readKeptPage(generation);
+    if (!self || generation != m_generation || !kept)
+        co_return false;
+    attachToConnectivity();
+    setKeptAt(kept->loadedAt);
+    showKeptPage(kept->page);
     co_return true;
+}
+
+QCoro::Task<> ListScreenState::showKeptEarly(quint64 generation, QDeadlineTimer grace) {
+    QPointer<ListScreenState> self(this);
+    const std::optional<KeptShown> kept = co_await readKeptPage(generation);
+    if (!self || generation != m_generation || m_answered == generation || !kept)
+        co_return;
+    if (!grace.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(grace.remainingTime()));
+    // Page 1 answered first: its rows, its error or its own reading of the kept rows are shown.
+    if (!self || generation != m_generation || m_answered == generation || !kept)
+        co_return;
+    m_shownEarly = generation;
+    m_earlyKeptAt = kept->loadedAt;
+    showKeptPage(kept->page);
 }
 
 void ListScreenState::showLoadError(std::optional<Failure> failure, QString message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/error_text.h"
 #include "core/errors/failures.h"
 #include "core/errors/result.h"
 #include "core/registry/list_watch.h"
@@ -9,6 +10,8 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -92,8 +95,12 @@ private:
 // records exist. A list that names its kept rows (`keptName`) has them kept on this computer after
 // each complete load (every page, bound to the back end and the account); when page 1 fails
 // because the back end cannot be reached, those rows are shown instead of the error view
-// (`offline`), searchable as ever, until a load succeeds. A refusal with an answer still shows
-// its error. Only the newest load reports, and only its walk goes on: a load started
+// (`offline`), searchable as ever, until a load succeeds. The first load of a screen shows them
+// while its page 1 is on its way (Ready and `refreshing`, no banner): the back end's rows replace
+// them when they come, the banner comes only when page 1 cannot reach the back end, and a
+// refusal with an answer still shows its error; a page 1 answering within kKeptGraceMs shows
+// no kept rows first. Kept rows are shown with the records this computer has not sent yet
+// (`withUnsent`). Only the newest load reports, and only its walk goes on: a load started
 // before a reload or a `markStale()` cannot bring back what they replaced.
 class ListScreenState : public ScreenState {
     Q_OBJECT
@@ -153,6 +160,33 @@ public:
     // to keep).
     QCoro::Task<> keepingSettled();
 
+    // Makes a page of kept texts again (texts it cannot read are left out). It runs off the UI
+    // thread, so it is a plain function: it cannot reach the list.
+    using KeptReader = ListPage (*)(const QStringList &rows);
+    // The rows kept under `name`, read by `reader` beside the UI thread; nothing when none.
+    static QCoro::Task<std::optional<ListPage>> keptPageOf(QString name, KeptReader reader);
+    struct KeptShown {
+        ListPage page;
+        QDateTime loadedAt; // when they were kept
+    };
+    static QCoro::Task<std::optional<KeptShown>> keptShownOf(QString name, KeptReader reader);
+    // Every record `load` gives or, when the back end cannot be reached, the rows kept under
+    // `name` (what an editor offers to choose from while offline). A refusal, or an outage with
+    // nothing kept, fails as `load` did.
+    template <typename Record>
+    static QCoro::Task<QList<Record>> orKept(QCoro::Task<QList<Record>> load, QString name,
+                                             KeptReader reader) {
+        Captured<QList<Record>> loaded = co_await capture(std::move(load));
+        if (loaded)
+            co_return loaded.takeValue();
+        if (!isConnectionError(loaded.error()))
+            loaded.rethrow();
+        const std::optional<ListPage> kept = co_await keptPageOf(name, reader);
+        if (!kept)
+            loaded.rethrow();
+        co_return QList<Record>(kept->records<Record>());
+    }
+
 signals:
     void searchTextChanged();
     void appliedSearchChanged();
@@ -177,11 +211,43 @@ protected:
     // The name this list's rows are kept under on this computer; empty (the default): never kept.
     virtual QString keptName() const { return {}; }
     // The loaded rows as texts to keep, in their order, and the reader that makes a page 1 of
-    // such texts again (texts it cannot read are left out). The reader runs off the UI thread,
-    // so it is a plain function: it cannot reach the list.
-    using KeptReader = ListPage (*)(const QStringList &rows);
+    // such texts again.
     virtual QStringList keptRows() const { return {}; }
     virtual KeptReader keptReader() const { return nullptr; }
+    // The kept page as it is shown: with the records queued on this computer and not sent yet
+    // (see mergeUnsent). By default the kept page alone.
+    virtual QCoro::Task<ListPage> withUnsent(ListPage kept) { co_return kept; }
+    // Kept records with the queued ones: a queued copy takes the place of the kept one, the
+    // queued ones not kept come first in their given order, and a kept record made here that is
+    // no longer queued (sent since; the back end's copy comes with the next load) is left out.
+    template <typename Record, typename IdOf, typename MadeHere>
+    static QList<Record> mergeUnsent(const QList<Record> &kept, const QList<Record> &queued, IdOf idOf,
+                                     MadeHere madeHere) {
+        QHash<QString, qsizetype> queuedAt;
+        for (qsizetype i = 0; i < queued.size(); ++i)
+            queuedAt.insert(idOf(queued.at(i)), i);
+        QList<bool> placed(queued.size(), false);
+        QList<Record> rest;
+        rest.reserve(kept.size());
+        for (const Record &record : kept) {
+            const auto it = queuedAt.constFind(idOf(record));
+            if (it != queuedAt.constEnd()) {
+                if (!placed.at(*it))
+                    rest.append(queued.at(*it));
+                placed[*it] = true;
+            } else if (!madeHere(record)) {
+                rest.append(record);
+            }
+        }
+        QList<Record> merged;
+        merged.reserve(queued.size() + rest.size());
+        for (qsizetype i = 0; i < queued.size(); ++i) {
+            if (!placed.at(i))
+                merged.append(queued.at(i));
+        }
+        merged.append(rest);
+        return merged;
+    }
     // Records as compact JSON texts and back (a text that is not a readable JSON object is left
     // out); by default through Record::toJson and Record::fromJson.
     template <typename Record, typename ToJson>
@@ -243,6 +309,16 @@ private:
     QCoro::Task<> keepRows();
     // Shows the kept rows for a page 1 that could not reach the back end; false when none.
     QCoro::Task<bool> showKept(quint64 generation);
+    // Shows the kept rows while page 1 of the first load is on its way, unless it answered first
+    // or within `grace` (rows replaced that soon would only flash).
+    QCoro::Task<> showKeptEarly(quint64 generation, QDeadlineTimer grace);
+    static constexpr int kKeptGraceMs = 200;
+
+    // The kept rows read and made a page beside the UI thread, with the unsent records;
+    // nothing when none are kept or the load they were read for was replaced meanwhile.
+    QCoro::Task<std::optional<KeptShown>> readKeptPage(quint64 generation);
+    void showKeptPage(const ListPage &page);
+    void attachToConnectivity();
 
     ListFilterModel m_filter;
     QString m_searchText;
@@ -258,4 +334,9 @@ private:
     std::optional<Failure> m_failure;
     QDateTime m_keptAt;
     int m_keeping = 0;
+    bool m_firstLoad = true;
+    // The newest load whose page 1 answered, and the load whose kept rows are shown early.
+    quint64 m_answered = 0;
+    quint64 m_shownEarly = 0;
+    QDateTime m_earlyKeptAt;
 };

@@ -33,3 +33,8 @@ tallyvane_add_test(tst_renderer_look SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_rende
 # Invoices and payments saved while the back end cannot be reached: kept here, then sent once.
 tallyvane_add_test(tst_offline_save SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_save.cpp LABELS offline sync
                    DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
+# Kept rows shown at once, with the records not sent yet; the editors' choices offline.
+tallyvane_add_test(tst_offline_lists SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_lists.cpp
+                   LABELS offline DEVSERVER LIBS tallyvane_devserver_testsupport)
+tallyvane_add_test(tst_offline_tag_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_tag_window.cpp
+                   LABELS offline ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport)

@@ -349,11 +349,7 @@ std::span<const Entry> extraEntries() {
          u"\u0639\u0646\u062f \u062a\u0633\u062c\u064a\u0644 \u062f\u062e\u0648\u0644\u0643 "
          u"\u0645\u062c\u062f\u062f\u064b\u0627 \u0625\u0644\u0649 \u0647\u0630\u0627 "
          u"\u0627\u0644\u062d\u0633\u0627\u0628."},
-        // The receipt on till paper, and texts the details screens lacked.
-        {u"payment_details", u"Payment Details",
-         u"\u062a\u0641\u0627\u0635\u064a\u0644 \u0627\u0644\u062f\u0641\u0639\u0629"},
-        {u"status", u"Status", u"\u0627\u0644\u062d\u0627\u0644\u0629"},
-        {u"completed", u"Completed", u"\u0645\u0643\u062a\u0645\u0644\u0629"},
+        // The receipt on till paper.
         {u"print_receipt", u"Print receipt",
          u"\u0637\u0628\u0627\u0639\u0629 \u0627\u0644\u0625\u064a\u0635\u0627\u0644"},
         {u"save_receipt_pdf", u"Save receipt as PDF",
@@ -367,27 +363,11 @@ std::span<const Entry> extraEntries() {
         {u"receipt_paper_save_failed", u"The receipt paper width could not be saved",
          u"\u062a\u0639\u0630\u0631 \u062d\u0641\u0638 \u0639\u0631\u0636 \u0648\u0631\u0642 "
          u"\u0627\u0644\u0625\u064a\u0635\u0627\u0644"},
-        {u"delete_payment", u"Delete Payment", u"\u062d\u0630\u0641 \u0627\u0644\u062f\u0641\u0639\u0629"},
-        {u"delete_payment_confirmation",
-         u"Are you sure you want to delete this payment? This action cannot be undone.",
-         u"\u0647\u0644 \u0623\u0646\u062a \u0645\u062a\u0623\u0643\u062f \u0645\u0646 \u062d\u0630\u0641 "
-         u"\u0647\u0630\u0647 \u0627\u0644\u062f\u0641\u0639\u0629\u061f \u0644\u0627 "
-         u"\u064a\u0645\u0643\u0646 \u0627\u0644\u062a\u0631\u0627\u062c\u0639 \u0639\u0646 "
-         u"\u0647\u0630\u0627 \u0627\u0644\u0625\u062c\u0631\u0627\u0621."},
-        {u"payment_number", u"Payment Number", u"\u0631\u0642\u0645 \u0627\u0644\u062f\u0641\u0639\u0629"},
-        {u"journal_entry_details", u"Journal Entry Details",
-         u"\u062a\u0641\u0627\u0635\u064a\u0644 \u0627\u0644\u0642\u064a\u062f"},
-        {u"delete_journal_entry", u"Delete Journal Entry",
-         u"\u062d\u0630\u0641 \u0627\u0644\u0642\u064a\u062f"},
-        {u"delete_journal_entry_confirmation",
-         u"Are you sure you want to delete this journal entry? This action cannot be undone.",
-         u"\u0647\u0644 \u0623\u0646\u062a \u0645\u062a\u0623\u0643\u062f \u0645\u0646 \u062d\u0630\u0641 "
-         u"\u0647\u0630\u0627 \u0627\u0644\u0642\u064a\u062f\u061f \u0644\u0627 \u064a\u0645\u0643\u0646 "
-         u"\u0627\u0644\u062a\u0631\u0627\u062c\u0639 \u0639\u0646 \u0647\u0630\u0627 "
-         u"\u0627\u0644\u0625\u062c\u0631\u0627\u0621."},
-        {u"balanced", u"Balanced", u"\u0645\u062a\u0648\u0627\u0632\u0646"},
-        {u"unbalanced", u"Unbalanced", u"\u063a\u064a\u0631 \u0645\u062a\u0648\u0627\u0632\u0646"},
-        {u"entry_number", u"Entry Number", u"\u0631\u0642\u0645 \u0627\u0644\u0642\u064a\u062f"},
+        // A change of a record not sent yet that the local store did not take.
+        {u"unsent_change_not_kept", u"The change could not be kept on this computer. Try again.",
+         u"\u062a\u0639\u0630\u0651\u0631 \u062d\u0641\u0638 \u0627\u0644\u062a\u063a\u064a\u064a\u0631 "
+         u"\u0639\u0644\u0649 \u0647\u0630\u0627 \u0627\u0644\u062c\u0647\u0627\u0632. "
+         u"\u062d\u0627\u0648\u0644 \u0645\u0631\u0629 \u0623\u062e\u0631\u0649."},
     };
     return table;
 }

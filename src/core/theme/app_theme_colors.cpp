@@ -21,13 +21,15 @@ QColor lerpColor(const QColor &a, const QColor &b, double t) {
 }
 
 AppThemeColors AppThemeColors::light() {
-    return {argb(0xFF43A047), argb(0xFFE8F5E9), argb(0xFFE53935), argb(0xFFFFEBEE), argb(0xFFFF6F00),
+    // Warning: deep amber, 5:1 on its container (bright orange was 2.5:1).
+    return {argb(0xFF43A047), argb(0xFFE8F5E9), argb(0xFFE53935), argb(0xFFFFEBEE), argb(0xFFB34700),
             argb(0xFFFFF3E0), argb(0xFF1976D2), argb(0xFFE3F2FD), argb(0xFF757575)};
 }
 
 AppThemeColors AppThemeColors::dark() {
-    return {argb(0xFF66BB6A), argb(0xFF1B5E20), argb(0xFFE53935), argb(0xFFB71C1C), argb(0xFFFF6F00),
-            argb(0xFFE65100), argb(0xFF42A5F5), argb(0xFF0D47A1), argb(0xFF9E9E9E)};
+    // Warning: light amber on deep brown, 7.6:1 (orange on orange was 1.4:1).
+    return {argb(0xFF66BB6A), argb(0xFF1B5E20), argb(0xFFE53935), argb(0xFFB71C1C), argb(0xFFFFB74D),
+            argb(0xFF4A2800), argb(0xFF42A5F5), argb(0xFF0D47A1), argb(0xFF9E9E9E)};
 }
 
 AppThemeColors AppThemeColors::lerp(const QVariant &other, double t) const {

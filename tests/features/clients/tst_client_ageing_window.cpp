@@ -95,7 +95,10 @@ class TestClientAgeingWindow : public QObject {
         flick->setProperty("contentY", qBound<qreal>(0, top - 80, maxY));
         m_run->waitForTransitions();
     }
-    static QString amountText(double value) { return CurrencyFormatter::format(value); }
+    static QString amountText(double value) {
+        return CurrencyFormatter::format(value) + QStringLiteral(" ") +
+               AppLocalizations::instance()->translate(QStringLiteral("currency"));
+    }
 
 private slots:
     void initTestCase() {

@@ -330,7 +330,8 @@ private slots:
         for (const QString &name : hidden)
             QVERIFY2(!find(name), qPrintable(name));
         if (shown.contains("totalPurchasesRow"))
-            QCOMPARE(valueOf("totalPurchasesRow"), CurrencyFormatter::format(125000));
+            QCOMPARE(valueOf("totalPurchasesRow"),
+                     CurrencyFormatter::format(125000) + QStringLiteral(" SAR"));
         if (QTest::currentDataTag() == QLatin1String("sparse record")) {
             // 21:30 UTC on 11 November is 12 November in Riyadh.
             QVERIFY2(valueOf("lastPurchaseRow").contains(QString::fromUtf8("١٢")),
@@ -486,7 +487,7 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->phase(), ScreenState::Ready);
         QVERIFY(state->balanced());
-        QCOMPARE(textOf("balanceText"), AppLocalizations::instance()->translate("balanced"));
+        QCOMPARE(textOf("balanceText"), QStringLiteral("balanced"));
         QCOMPARE(textOf("entryNumber"), QStringLiteral("JE-1001"));
         QVERIFY(find("lineCard_2"));
         QVERIFY(find("editButton"));
@@ -530,8 +531,7 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->phase(), ScreenState::Ready);
         QCOMPARE(state->balanced(), balanced);
-        QCOMPARE(textOf("balanceText"),
-                 AppLocalizations::instance()->translate(balanced ? "balanced" : "unbalanced"));
+        QCOMPARE(textOf("balanceText"), balanced ? QStringLiteral("balanced") : QStringLiteral("unbalanced"));
         QCOMPARE(textOf("balanceGlyph"),
                  balanced ? QStringLiteral("check_circle") : QStringLiteral("warning"));
         QCOMPARE(valueOf("differenceRow"), difference);

@@ -56,8 +56,7 @@ DetailsScreen {
         color: AppTheme.divider
     }
 
-    // The formatter's amount carries the currency already.
-    function amountText(value) { return Formatters.formatCurrency(value) }
+    function amountText(value) { return Formatters.formatCurrency(value) + " " + qsTr("currency") }
 
     body: ColumnLayout {
         spacing: 0

@@ -54,8 +54,9 @@ public:
     double discount() const { return m_invoice ? m_invoice->discount : 0; }
     QString status() const { return m_invoice ? m_invoice->status : QString(); }
     bool isPaid() const { return status() == QLatin1String("paid"); }
-    // Neither for an invoice not sent yet: the back end does not know it.
-    bool editable() const { return !m_unsent && status() == QLatin1String("draft"); }
+    // A draft not sent yet is changed on this computer (its queued create); no payment is taken
+    // for an invoice the back end does not know.
+    bool editable() const { return status() == QLatin1String("draft"); }
     bool takesPayment() const {
         return m_invoice && !m_unsent && !isPaid() && status() != QLatin1String("cancelled");
     }

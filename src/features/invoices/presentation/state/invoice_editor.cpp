@@ -13,6 +13,9 @@
 #include "data/services/sync_batch.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/state/invoices_list.h"
+#include "features/mobile_point/presentation/state/customers_list_state.h"
+#include "features/mobile_point/presentation/state/items_list_state.h"
+#include "presentation/record_screen_state.h"
 #include "presentation/transient_messenger.h"
 
 #include <QCborArray>
@@ -85,6 +88,19 @@ public:
                                                   const QString &number) const override {
         if (editing())
             return std::nullopt;
+        return keptHere(recordId, number);
+    }
+    // An invoice made here and not sent yet changes only here.
+    std::optional<EditorQueueEntry> unsentEdit() const override {
+        if (!editing() || m_form.unsentNumber.isEmpty())
+            return std::nullopt;
+        return keptHere(m_form.editId, m_form.unsentNumber);
+    }
+
+private:
+    bool editing() const { return !m_form.editId.isEmpty(); }
+    // The invoice as a create kept on this computer under `recordId` and its provisional number.
+    EditorQueueEntry keptHere(const QString &recordId, const QString &number) const {
         const QJsonObject provisional{{QStringLiteral("id"), recordId},
                                       {QStringLiteral("invoice_number"), number}};
         QJsonObject record = InvoiceEditor::visibleInvoice(m_form, m_status, provisional).toJson();
@@ -96,9 +112,6 @@ public:
             .data = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)),
         };
     }
-
-private:
-    bool editing() const { return !m_form.editId.isEmpty(); }
 
     const InvoiceEditor::Form m_form;
     const QString m_status;
@@ -132,11 +145,23 @@ QCoro::Task<> InvoiceEditor::load() {
     }
     setLoading();
     ApiService *api = ProviderRegistry::current().read(apiServiceProvider);
-    // The invoice, then the customers and the catalogue its lines are matched against.
-    QCoro::Task<InvoiceModel> invoiceTask = fetchInvoice(api, id);
-    Captured<InvoiceModel> invoice = co_await capture(std::move(invoiceTask));
+    // The invoice, then the customers and the catalogue its lines are matched against. One made
+    // here and not sent yet is read from the queue.
+    QCoro::Task<std::optional<QJsonObject>> reading =
+        RecordScreenState::unsentRecord(QStringLiteral("invoices"), id);
+    const std::optional<QJsonObject> unsent = co_await std::move(reading);
     if (!self)
         co_return;
+    Captured<InvoiceModel> invoice;
+    if (unsent) {
+        invoice = captureCall([&unsent] { return InvoiceModel::fromJson(*unsent); });
+    } else {
+        QCoro::Task<InvoiceModel> invoiceTask = fetchInvoice(api, id);
+        invoice = co_await capture(std::move(invoiceTask));
+        if (!self)
+            co_return;
+    }
+    m_unsentNumber = unsent && editMode() && invoice ? invoice.value().invoiceNumber : QString();
     co_await _loadCsvData();
     if (!self)
         co_return;
@@ -225,9 +250,11 @@ QCoro::Task<> InvoiceEditor::_loadCsvData() {
         setPhase(Ready);
         co_return;
     }
-    // Both start at once and are awaited together.
-    QCoro::Task<QList<CustomerModel>> customersTask = TestDataLoader::loadCustomers();
-    QCoro::Task<QList<ItemModel>> itemsTask = TestDataLoader::loadItems();
+    // Both start at once and are awaited together; offline, the kept lists are offered.
+    QCoro::Task<QList<CustomerModel>> customersTask = ListScreenState::orKept(
+        TestDataLoader::loadCustomers(), CustomersListState::keptListName(), &CustomersListState::keptPage);
+    QCoro::Task<QList<ItemModel>> itemsTask = ListScreenState::orKept(
+        TestDataLoader::loadItems(), ItemsListState::keptListName(), &ItemsListState::keptPage);
     Captured<QList<CustomerModel>> customers = co_await capture(std::move(customersTask));
     Captured<QList<ItemModel>> items = co_await capture(std::move(itemsTask));
     if (!self)
@@ -422,6 +449,7 @@ InvoiceEditor::Form InvoiceEditor::form() const {
         .lines = m_lines.lines(),
         .paymentTerms = m_paymentTerms,
         .editId = m_editId,
+        .unsentNumber = m_unsentNumber,
     };
 }
 

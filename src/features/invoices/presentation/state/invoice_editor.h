@@ -89,6 +89,8 @@ public:
         QList<InvoiceLinesModel::Line> lines;
         QString paymentTerms = kPaymentTerms;
         QString editId; // empty for a new invoice
+        // The provisional number of an edited invoice made here and not sent yet; empty otherwise.
+        QString unsentNumber;
     };
 
     explicit InvoiceEditor(QObject *parent = nullptr);
@@ -222,6 +224,8 @@ private:
     QString m_saveStatus = QStringLiteral("draft");
     QString m_paymentTerms = kPaymentTerms;
     QString m_editId;
+    // The edited invoice waits in the queue, not sent yet, under this provisional number.
+    QString m_unsentNumber;
     QString m_duplicateOf;
     // Why the form cannot be saved (a text key): the invoice to edit or copy did not load, or is
     // not a draft. Empty when it can.

@@ -3,8 +3,11 @@
 #include "core/errors/app_exception.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/formatters.h"
+#include "core/utils/provisional_number.h"
+#include "features/invoices/data/datasources/invoices_local_data_source.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/data/mappers/invoice_mappers.h"
+#include "features/invoices/data/repositories/invoices_repository_impl.h"
 #include "features/invoices/domain/usecases/get_invoices_use_case.h"
 
 #include <QSet>
@@ -17,6 +20,7 @@ InvoicesList::InvoicesList(QObject *parent)
     if (ProviderRegistry::hasCurrent()) {
         ProviderRegistry &registry = ProviderRegistry::current();
         m_useCase = registry.read(getInvoicesUseCaseProvider);
+        m_local = registry.read(invoicesLocalDataSourceProvider);
         registry.read(invoicesListProvider)->attach(this);
     }
 }
@@ -77,6 +81,22 @@ ListPage InvoicesList::keptPage(const QStringList &rows) {
     for (const Invoice &record : records)
         ids.append(record.id);
     return ListPage(std::move(records), std::move(ids));
+}
+
+QCoro::Task<ListPage> InvoicesList::withUnsent(ListPage kept) {
+    if (!m_local)
+        co_return kept;
+    QCoro::Task<QList<InvoiceModel>> reading = m_local->getPendingInvoices();
+    const QList<InvoiceModel> queued = co_await reading;
+    // In the order page 1 shows them: those made here first, then by date.
+    const QList<Invoice> unsent = InvoicesRepositoryImpl::merge({}, queued);
+    QList<Invoice> merged = mergeUnsent(
+        kept.records<Invoice>(), unsent, [](const Invoice &invoice) { return invoice.id; },
+        [](const Invoice &invoice) { return ProvisionalNumber::isProvisional(invoice.invoiceNumber); });
+    QStringList ids;
+    for (const Invoice &invoice : merged)
+        ids.append(invoice.id);
+    co_return ListPage(std::move(merged), std::move(ids));
 }
 
 void InvoicesList::upsertInvoice(const Invoice &invoice) {

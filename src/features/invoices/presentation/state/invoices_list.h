@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class GetInvoicesUseCase;
+class InvoicesLocalDataSource;
 
 // The state of the invoices list (a ListScreenState): Loading until the first answer, then
 // Ready / Empty / NoResults with the invoices, or Error (a Failure, or the text of another
@@ -42,8 +43,10 @@ protected:
     QString keptName() const override { return keptListName(); }
     QStringList keptRows() const override;
     KeptReader keptReader() const override { return &keptPage; }
+    QCoro::Task<ListPage> withUnsent(ListPage kept) override;
 
 private:
     GetInvoicesUseCase *m_useCase = nullptr;
+    InvoicesLocalDataSource *m_local = nullptr;
     InvoiceCardsModel m_cards;
 };

@@ -63,6 +63,10 @@ public:
     // The customers that match `query`, in their order.
     static QList<CustomerModel> filter(const QList<CustomerModel> &customers, const QString &query);
 
+    // The name and the reader of the kept customers (the editors offer them when offline).
+    static QString keptListName() { return QStringLiteral("customers"); }
+    static ListPage keptPage(const QStringList &rows);
+
 signals:
     void clockTextChanged();
 
@@ -71,10 +75,9 @@ protected:
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
-    QString keptName() const override { return QStringLiteral("customers"); }
+    QString keptName() const override { return keptListName(); }
     QStringList keptRows() const override;
     KeptReader keptReader() const override { return &keptPage; }
-    static ListPage keptPage(const QStringList &rows);
 
 private:
     void touch();

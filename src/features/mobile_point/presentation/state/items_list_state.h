@@ -70,6 +70,10 @@ public:
     // The price including VAT, only for a VAT rate above 0.
     static std::optional<double> priceWithVat(const ItemModel &item);
 
+    // The name and the reader of the kept items (the editors offer them when offline).
+    static QString keptListName() { return QStringLiteral("items"); }
+    static ListPage keptPage(const QStringList &rows);
+
 signals:
     void clockTextChanged();
 
@@ -78,10 +82,9 @@ protected:
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
-    QString keptName() const override { return QStringLiteral("items"); }
+    QString keptName() const override { return keptListName(); }
     QStringList keptRows() const override;
     KeptReader keptReader() const override { return &keptPage; }
-    static ListPage keptPage(const QStringList &rows);
 
 private:
     void touch();

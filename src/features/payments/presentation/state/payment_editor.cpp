@@ -15,6 +15,7 @@
 #include "data/services/sync_batch.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/state/invoices_list.h"
+#include "features/mobile_point/presentation/state/customers_list_state.h"
 #include "features/payments/data/invoice_payments.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/presentation/state/payments_list.h"
@@ -110,7 +111,10 @@ PaymentEditor::~PaymentEditor() = default;
 
 QCoro::Task<> PaymentEditor::load() {
     QPointer<ScreenState> self = guard();
-    Captured<QList<CustomerModel>> customers = co_await capture(TestDataLoader::loadCustomers());
+    // Offline, the kept customers are offered.
+    QCoro::Task<QList<CustomerModel>> loading = ListScreenState::orKept(
+        TestDataLoader::loadCustomers(), CustomersListState::keptListName(), &CustomersListState::keptPage);
+    Captured<QList<CustomerModel>> customers = co_await capture(std::move(loading));
     if (!self)
         co_return;
     // Without customers to offer the form still works.

@@ -3,6 +3,8 @@
 #include "core/errors/app_exception.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/formatters.h"
+#include "core/utils/provisional_number.h"
+#include "features/payments/data/datasources/payments_local_data_source.h"
 #include "features/payments/data/mappers/payment_mappers.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/domain/usecases/get_payments_use_case.h"
@@ -15,6 +17,7 @@ PaymentsList::PaymentsList(QObject *parent)
     if (ProviderRegistry::hasCurrent()) {
         ProviderRegistry &registry = ProviderRegistry::current();
         m_useCase = registry.read(getPaymentsUseCaseProvider);
+        m_local = registry.read(paymentsLocalDataSourceProvider);
         registry.read(paymentsListProvider)->attach(this);
     }
 }
@@ -71,4 +74,23 @@ ListPage PaymentsList::keptPage(const QStringList &rows) {
     for (const Payment &record : records)
         ids.append(record.id);
     return ListPage(std::move(records), std::move(ids));
+}
+
+QCoro::Task<ListPage> PaymentsList::withUnsent(ListPage kept) {
+    if (!m_local)
+        co_return kept;
+    QCoro::Task<QList<PaymentModel>> reading = m_local->getUnsentPayments();
+    const QList<PaymentModel> queued = co_await reading;
+    // Newest first, as page 1 shows them.
+    QList<Payment> unsent;
+    unsent.reserve(queued.size());
+    for (auto it = queued.crbegin(); it != queued.crend(); ++it)
+        unsent.append(PaymentModelMapper::toEntity(*it));
+    QList<Payment> merged = mergeUnsent(
+        kept.records<Payment>(), unsent, [](const Payment &payment) { return payment.id; },
+        [](const Payment &payment) { return ProvisionalNumber::isProvisional(payment.paymentNumber); });
+    QStringList ids;
+    for (const Payment &payment : merged)
+        ids.append(payment.id);
+    co_return ListPage(std::move(merged), std::move(ids));
 }

@@ -7,6 +7,7 @@
 #include <QList>
 
 class GetPaymentsUseCase;
+class PaymentsLocalDataSource;
 
 // The state of the payments tab. The first load shows Loading; `reload()` (retry,
 // pull-to-refresh) keeps what is shown and raises `refreshing` until it ends; `markStale()`
@@ -36,8 +37,10 @@ protected:
     QString keptName() const override { return keptListName(); }
     QStringList keptRows() const override;
     KeptReader keptReader() const override { return &keptPage; }
+    QCoro::Task<ListPage> withUnsent(ListPage kept) override;
 
 private:
     GetPaymentsUseCase *m_useCase = nullptr;
+    PaymentsLocalDataSource *m_local = nullptr;
     PaymentCardsModel m_cards;
 };
