@@ -33,3 +33,6 @@ tallyvane_add_test(tst_renderer_look SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_rende
 # Invoices and payments saved while the back end cannot be reached: kept here, then sent once.
 tallyvane_add_test(tst_offline_save SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_save.cpp LABELS offline sync
                    DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
+# The lists' filter rules: status, type, days, stock and the folded search, combined.
+tallyvane_add_test(tst_list_filters SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_filters.cpp
+                   LABELS desktop invoices payments items customers)

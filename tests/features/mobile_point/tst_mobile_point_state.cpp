@@ -69,14 +69,16 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty: all, loaded order")
             << "" << QStringList{"12", "7", "112", "120", "3", "4", "5"};
-        QTest::newRow("digits 12") << "12" << QStringList{"12", "7", "112", "120", "3"};
-        QTest::newRow("phone digits not searched") << "0512" << QStringList{};
+        QTest::newRow("digits 12: numbers, texts and telephones")
+            << "12" << QStringList{"12", "7", "112", "120", "3", "4"};
+        QTest::newRow("phone digits") << "0512" << QStringList{"4"};
         QTest::newRow("case-insensitive name") << "gULF" << QStringList{"7"};
         QTest::newRow("address") << "riyadh" << QStringList{"120"};
         QTest::newRow("remarks") << "call" << QStringList{"3"};
         QTest::newRow("arabic") << u"البناء"_qs << QStringList{"112"};
         QTest::newRow("leading space is part of the query") << " lead" << QStringList{"5"};
-        QTest::newRow("leading space before a number") << " 12" << QStringList{"7", "3"};
+        // Telephones ignore blanks, so the blank only narrows the texts.
+        QTest::newRow("leading space before a number") << " 12" << QStringList{"7", "3", "4"};
         QTest::newRow("no match") << "zzz" << QStringList{};
     }
     void customerFilter() {

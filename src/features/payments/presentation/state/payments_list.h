@@ -29,6 +29,8 @@ public:
 
     // The loaded payments (during a reload, the previous ones); empty in the error state.
     const QList<Payment> &payments() const { return m_cards.payments(); }
+    // All loaded cards, unfiltered (the source of `items`).
+    PaymentCardsModel *cards() { return &m_cards; }
 
     static bool matches(const QString &paymentNumber, const QString &search);
     // The name and the reader of the kept payments (the reports read them when offline).
