@@ -48,6 +48,8 @@ AbstractButton {
             font: AppTheme.titleSmall
             color: chip.selected ? AppTheme.primary : AppTheme.textPrimary
             anchors.verticalCenter: parent.verticalCenter
+            // Read as shown, without the marks that keep a day in order.
+            Accessible.name: BidiText.plain(text)
         }
     }
 }
