@@ -20,6 +20,10 @@ ComboBox {
     currentIndex: Math.max(0, box.choices.findIndex(choice => choice.value === box.value))
     Accessible.name: box.accessibleName + ": " + box.displayText
     implicitHeight: 36
+    topInset: 0
+    bottomInset: 0
+    topPadding: 0
+    bottomPadding: 0
     font: AppTheme.titleSmall
     onActivated: index => box.chosen(box.choices[index].value)
 

@@ -16,4 +16,4 @@ tallyvane_add_test(tst_invoice_editor_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/t
                    LABELS invoice-editor XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
 # The invoices tab's filter bar in a window against the development back end.
 tallyvane_add_test(tst_invoice_filters_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_filters_window.cpp
-                   LABELS desktop invoices XVFB DEVSERVER LIBS tallyvane_devserver_testsupport)
+                   LABELS desktop invoices payments items XVFB DEVSERVER LIBS tallyvane_devserver_testsupport)

@@ -1,12 +1,15 @@
 // The invoices tab's filter bar in a real window (Xvfb) over the development back end: the status
 // drop-down, the first day on the calendar, both combined, "no results" when they hide every
-// invoice, and clearing them; filtering asks the back end nothing. The bar in the four looks
-// fits its row, names its controls, and is saved as a picture.
+// invoice, and clearing them; filtering asks the back end nothing. The bars of the invoices,
+// payments and items in the four looks fit their row, name their controls, and are saved as
+// pictures.
 #include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "devserver_process.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/state/invoices_list.h"
+#include "features/mobile_point/presentation/state/items_list_state.h"
+#include "features/payments/presentation/state/payments_list.h"
 
 #include <QQuickItem>
 
@@ -68,6 +71,28 @@ class TestInvoiceFiltersWindow : public QObject {
             return clickUntil(entry, [&] { return !popup->property("visible").toBool(); });
         }
     };
+
+    // Every control lies inside the bar and the bar inside the search field's column, each as
+    // wide as its content (nothing cut), and the list starts under the bar; all are named.
+    void verifyBarFits(const Running &r, std::initializer_list<const char *> names, const char *listName) {
+        QQuickItem *root = r.window()->contentItem();
+        QQuickItem *bar = TestSupport::findVisibleItem(root, QStringLiteral("filterBar"));
+        QQuickItem *search = TestSupport::findVisibleItem(root, QStringLiteral("searchField"));
+        QVERIFY(bar && search);
+        const QRectF barRect = sceneRect(bar);
+        QVERIFY(barRect.left() >= sceneRect(search).left() - 1 && barRect.right() <= sceneRect(search).right() + 1);
+        for (const char *name : names) {
+            QQuickItem *control = TestSupport::findVisibleItem(bar, QString::fromLatin1(name));
+            QVERIFY2(control, name);
+            const QRectF rect = sceneRect(control);
+            QVERIFY2(barRect.adjusted(-1, -1, 1, 1).contains(rect), name);
+            QVERIFY2(rect.top() >= sceneRect(search).bottom(), name);
+            QVERIFY2(control->implicitWidth() <= control->width() + 0.5, name);
+        }
+        QQuickItem *view = TestSupport::findVisibleItem(root, QString::fromLatin1(listName));
+        QVERIFY2(view && sceneRect(view).top() >= barRect.bottom(), listName);
+        TALLYVANE_VERIFY_CONTROLS_NAMED(root);
+    }
 
     int countOf(InvoicesList *list, const std::function<bool(const Invoice &)> &rule) {
         return int(std::count_if(list->invoices().begin(), list->invoices().end(), rule));
@@ -136,8 +161,8 @@ private slots:
         QCOMPARE(m_server.requests().size(), 0);
     }
 
-    void theBarInEachLook_data() { TestSupport::addLookRows(); }
-    void theBarInEachLook() {
+    void theBarsInEachLook_data() { TestSupport::addLookRows(); }
+    void theBarsInEachLook() {
         QFETCH(QString, language);
         QFETCH(bool, dark);
         TestSupport::setLook(language, dark);
@@ -153,26 +178,44 @@ private slots:
         QVERIFY(TestSupport::waitUntilSettled(r.window()));
         QCOMPARE(r.find(QStringLiteral("toDayButton"))->property("text").toString(),
                  l10n(language, "filter_to_day").replace("{day}", isolated("25/12/2026")));
-        // Every control lies inside the bar and the bar inside the search field's column: nothing
-        // is cut.
-        const QRectF barRect = sceneRect(bar);
-        const QRectF search = sceneRect(r.find(QStringLiteral("searchField")));
-        QVERIFY(barRect.left() >= search.left() - 1 && barRect.right() <= search.right() + 1);
-        for (const char *name : {"statusFilter", "fromDayButton", "toDayButton", "clearFiltersButton"}) {
-            QQuickItem *control = r.find(QString::fromLatin1(name));
-            QVERIFY2(control && control->isVisible(), name);
-            const QRectF rect = sceneRect(control);
-            QVERIFY2(barRect.adjusted(-1, -1, 1, 1).contains(rect), name);
-            QVERIFY2(rect.top() >= search.bottom(), name);
-            // A label wider than its chip would be cut.
-            QVERIFY2(control->implicitWidth() <= control->width() + 0.5, name);
-        }
-        // The list starts under the bar.
-        QQuickItem *view = r.find(QStringLiteral("invoiceList"));
-        QVERIFY(view && sceneRect(view).top() >= barRect.bottom());
-        TALLYVANE_VERIFY_CONTROLS_NAMED(r.window()->contentItem());
+        verifyBarFits(r, {"statusFilter", "fromDayButton", "toDayButton", "clearFiltersButton"}, "invoiceList");
         TestSupport::saveScreenshot(r.window(),
                                     QStringLiteral("invoice-filters-%1-%2").arg(language, dark ? "dark" : "light"));
+
+        // The payments' bar: the type and the days.
+        r.app->router()->go("/payments");
+        PaymentsList *payments = nullptr;
+        QTRY_VERIFY((payments = TestSupport::stateIn<PaymentsList>(r.window()->contentItem())) &&
+                    payments->phase() == ScreenState::Ready);
+        payments->setTypeFilter(QStringLiteral("issued"));
+        payments->setToDay(QDate(2026, 12, 25).startOfDay());
+        QVERIFY(TestSupport::waitUntilSettled(r.window()));
+        QCOMPARE(TestSupport::findVisibleItem(r.window()->contentItem(), QStringLiteral("typeFilter"))
+                     ->property("displayText")
+                     .toString(),
+                 l10n(language, "payment_issued"));
+        verifyBarFits(r, {"typeFilter", "fromDayButton", "toDayButton", "clearFiltersButton"}, "paymentList");
+        TestSupport::saveScreenshot(r.window(),
+                                    QStringLiteral("payment-filters-%1-%2").arg(language, dark ? "dark" : "light"));
+
+        // The items' bar: in stock only, a toggle.
+        r.app->router()->go("/items-list");
+        ItemsListState *items = nullptr;
+        QTRY_VERIFY((items = TestSupport::stateIn<ItemsListState>(r.window()->contentItem())) &&
+                    items->phase() == ScreenState::Ready);
+        QQuickItem *stock = nullptr;
+        QTRY_VERIFY((stock = TestSupport::findVisibleItem(r.window()->contentItem(), QStringLiteral("inStockOnly"))));
+        QTRY_VERIFY(!items->loadingMore());
+        QVERIFY(r.clickUntil(stock, [&] { return items->inStockOnly(); }));
+        const QList<ItemModel> &catalogue = items->catalogue()->items();
+        const auto inStock = std::count_if(catalogue.begin(), catalogue.end(),
+                                           [](const ItemModel &item) { return item.itmQty() > 0; });
+        QVERIFY(inStock > 0 && inStock < catalogue.size());
+        QCOMPARE(items->shownCount(), inStock);
+        QVERIFY(stock->property("checked").toBool());
+        verifyBarFits(r, {"inStockOnly", "clearFiltersButton"}, "itemsList");
+        TestSupport::saveScreenshot(r.window(),
+                                    QStringLiteral("item-filters-%1-%2").arg(language, dark ? "dark" : "light"));
     }
 };
 
