@@ -167,11 +167,20 @@ bool ListScreenState::acceptsRow(int sourceRow) const {
     if (m_query.isEmpty())
         return true;
     RowKey &key = rowKey(sourceRow);
-    if (!key.searchReady) {
-        key.search = searchKeyOf(rowSearchText(sourceRow));
-        key.searchReady = true;
+    if (!key.textReady) {
+        key.search.text = foldForSearch(rowSearchText(sourceRow).text);
+        key.textReady = true;
     }
-    return m_query.matches(key.search);
+    if (m_query.inText(key.search.text))
+        return true;
+    if (!m_query.looksInPhones())
+        return false;
+    // Telephones are folded the first time a query looks in them.
+    if (!key.phonesReady) {
+        key.search.phones = foldPhoneForSearch(rowSearchText(sourceRow).phones);
+        key.phonesReady = true;
+    }
+    return m_query.inPhones(key.search.phones);
 }
 
 ListScreenState::RowSearchText ListScreenState::rowSearchText(int) const {

@@ -283,7 +283,8 @@ private:
     struct RowKey {
         SearchKey search;
         QDate day;
-        bool searchReady = false;
+        bool textReady = false;
+        bool phonesReady = false;
         bool dayReady = false;
     };
     RowKey &rowKey(int sourceRow) const;

@@ -26,12 +26,10 @@ bool needsNormalising(QStringView text) {
     return false;
 }
 
-// One UTF-16 unit folded into `out` (nothing for what the search ignores).
-void foldUnit(char16_t c, QString &out) {
-    if (c < 0x80) {
-        out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c));
-        return;
-    }
+// One UTF-16 unit folded (0: nothing, for what the search ignores).
+char16_t foldUnit(char16_t c) {
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     switch (c) {
     case 0x0622: // آ
     case 0x0623: // أ
@@ -39,37 +37,29 @@ void foldUnit(char16_t c, QString &out) {
     case 0x0671: // ٱ
     case 0x0672:
     case 0x0673:
-        out.append(QChar(0x0627));
-        return;
+        return 0x0627;
     case 0x0629: // ة
-        out.append(QChar(0x0647));
-        return;
+        return 0x0647;
     case 0x0649: // ى
     case 0x06CC: // ی
-        out.append(QChar(0x064A));
-        return;
+        return 0x064A;
     case 0x06A9: // ک
-        out.append(QChar(0x0643));
-        return;
+        return 0x0643;
     case 0x0640: // tatweel
-        return;
+        return 0;
     default:
         break;
     }
-    if (c >= 0x0660 && c <= 0x0669) {
-        out.append(QChar(char16_t(u'0' + (c - 0x0660))));
-        return;
-    }
-    if (c >= 0x06F0 && c <= 0x06F9) {
-        out.append(QChar(char16_t(u'0' + (c - 0x06F0))));
-        return;
-    }
+    if (c >= 0x0660 && c <= 0x0669)
+        return char16_t(u'0' + (c - 0x0660));
+    if (c >= 0x06F0 && c <= 0x06F9)
+        return char16_t(u'0' + (c - 0x06F0));
     if (isArabicMark(c))
-        return;
+        return 0;
     const QChar ch(c);
     if (ch.category() == QChar::Other_Format)
-        return;
-    out.append(ch.toCaseFolded());
+        return 0;
+    return ch.toCaseFolded().unicode();
 }
 
 bool isPhoneFiller(QChar c) {
@@ -95,19 +85,22 @@ QString foldForSearch(QStringView text) {
         normalised = text.toString().normalized(QString::NormalizationForm_KC);
         text = normalised;
     }
-    QString out;
-    out.reserve(text.size());
+    // Folding never makes a text longer: each unit gives at most one.
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *to = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text[i];
         if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(ch, text[i + 1]));
-            const QChar pair[2] = {QChar::highSurrogate(folded), QChar::lowSurrogate(folded)};
-            out.append(pair, 2);
+            *to++ = QChar::highSurrogate(folded);
+            *to++ = QChar::lowSurrogate(folded);
             ++i;
             continue;
         }
-        foldUnit(ch.unicode(), out);
+        if (const char16_t folded = foldUnit(ch.unicode()))
+            *to++ = QChar(folded);
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
@@ -130,9 +123,5 @@ FoldedSearch::FoldedSearch(QStringView typed)
 }
 
 bool FoldedSearch::matches(const SearchKey &key) const {
-    if (m_text.isEmpty())
-        return true;
-    if (key.text.contains(m_text))
-        return true;
-    return !m_phone.isEmpty() && key.phones.contains(m_phone);
+    return m_text.isEmpty() || inText(key.text) || (looksInPhones() && inPhones(key.phones));
 }

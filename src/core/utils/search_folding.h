@@ -37,6 +37,10 @@ public:
     // query is made of telephone characters only (digits, blanks, dashes, +) and the key's
     // telephone numbers contain its digits.
     bool matches(const SearchKey &key) const;
+    // The two halves of `matches`, for keys whose telephones are folded only when asked.
+    bool inText(QStringView foldedText) const { return foldedText.contains(m_text); }
+    bool looksInPhones() const { return !m_phone.isEmpty(); }
+    bool inPhones(QStringView foldedPhones) const { return foldedPhones.contains(m_phone); }
 
 private:
     QString m_text;
