@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kRows = 10000;
 
-const QStringList kNames = {u"مُحَمَّد الأحمد"_qs, u"شركة التقنية الحديثة"_qs, u"مؤسسة البناء المتطورة"_qs,
-                            u"مصطفى إبراهيم"_qs, u"Falcon Auto Parts"_qs, u"آمنة للتجارة"_qs,
+const QStringList kNames = {u"مُحَمَّد الأحمد"_qs,       u"شركة التقنية الحديثة"_qs, u"مؤسسة البناء المتطورة"_qs,
+                            u"مصطفى إبراهيم"_qs,     u"Falcon Auto Parts"_qs,    u"آمنة للتجارة"_qs,
                             u"Crescent Printing"_qs, u"ﻣﻜﺘﺒﺔ الرياض"_qs};
 
 template <typename F>
@@ -91,12 +91,13 @@ int main(int argc, char *argv[]) {
     const char *statuses[] = {"paid", "sent", "overdue", "draft", "cancelled"};
     for (int n = 0; n < kRows; ++n) {
         const QString name = kNames.at(n % kNames.size()) + u' ' + QString::number(n);
-        customers.append(CustomerModel({.custID = n,
-                                        .custBarcode = QString::number(n),
-                                        .custName = name,
-                                        .custPhones = QStringLiteral("050-%1 %2").arg(n % 1000, 3, 10, QChar('0')).arg(n),
-                                        .custAddress = u"الرياض، حي النخيل"_qs,
-                                        .custRemarks = u"يُتصل قبل الزيارة"_qs}));
+        customers.append(
+            CustomerModel({.custID = n,
+                           .custBarcode = QString::number(n),
+                           .custName = name,
+                           .custPhones = QStringLiteral("050-%1 %2").arg(n % 1000, 3, 10, QChar('0')).arg(n),
+                           .custAddress = u"الرياض، حي النخيل"_qs,
+                           .custRemarks = u"يُتصل قبل الزيارة"_qs}));
         items.append(ItemModel({.itmID = QStringLiteral("ITM-%1").arg(n, 5, 10, QChar('0')),
                                 .itmBarcode = QStringLiteral("628%1").arg(n, 10, 10, QChar('0')),
                                 .itmName = name,
@@ -139,8 +140,7 @@ int main(int argc, char *argv[]) {
     report("invoices", invoicesList, {u"0"_qs, u"00"_qs, u"001"_qs, u"0012"_qs, u"٠٠١٢٣"_qs});
     const QStringList choices{"", "draft", "sent", "paid", "overdue", "cancelled"};
     int choice = 0;
-    const double status =
-        medianMs(25, [&] {
+    const double status = medianMs(25, [&] {
         invoicesList.setStatusFilter(choices.at(choice++ % choices.size()));
         (void)invoicesList.shownCount();
     });
@@ -152,7 +152,8 @@ int main(int argc, char *argv[]) {
         invoicesList.setToDay(QDate(2026, 4, 1).startOfDay());
         (void)invoicesList.shownCount();
     });
-    std::printf("invoices   day range change (two ends): %5.2f ms (%d shown)\n", range, invoicesList.shownCount());
+    std::printf("invoices   day range change (two ends): %5.2f ms (%d shown)\n", range,
+                invoicesList.shownCount());
 
     Loaded<PaymentsList> paymentsList;
     paymentsList.cards()->setPayments(payments);

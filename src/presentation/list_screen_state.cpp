@@ -129,18 +129,21 @@ void ListScreenState::trackRows(QAbstractItemModel *model) {
     connect(model, &QAbstractItemModel::modelReset, this, forgetAll);
     connect(model, &QAbstractItemModel::layoutChanged, this, forgetAll);
     connect(model, &QAbstractItemModel::rowsMoved, this, forgetAll);
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
-        if (!parent.isValid() && first <= m_keys.size())
-            m_keys.insert(first, last - first + 1, RowKey());
-    });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parent, int first, int last) {
-        if (!parent.isValid() && first < m_keys.size())
-            m_keys.remove(first, std::min<qsizetype>(last + 1, m_keys.size()) - first);
-    });
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
-        for (int row = from.row(); row <= to.row() && row < m_keys.size(); ++row)
-            m_keys[row] = RowKey();
-    });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid() && first <= m_keys.size())
+                    m_keys.insert(first, last - first + 1, RowKey());
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid() && first < m_keys.size())
+                    m_keys.remove(first, std::min<qsizetype>(last + 1, m_keys.size()) - first);
+            });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                for (int row = from.row(); row <= to.row() && row < m_keys.size(); ++row)
+                    m_keys[row] = RowKey();
+            });
 }
 
 ListScreenState::RowKey &ListScreenState::rowKey(int sourceRow) const {

@@ -53,10 +53,9 @@ Payment payment(const QString &id, const QString &number, const QString &type, Q
     return p;
 }
 const QList<Payment> kPayments = {
-    payment("p1", "PAY-2026-001", "received", utc(3, 1)),
-    payment("p2", "PAY-2026-002", "issued", utc(3, 2)),
+    payment("p1", "PAY-2026-001", "received", utc(3, 1)), payment("p2", "PAY-2026-002", "issued", utc(3, 2)),
     payment("p3", "PAY-2026-003", "received", utc(3, 3, 22)), // 4 March locally
-    payment("p4", u"PAY-٢٠٢٦-004"_qs, "refund", utc(3, 4)),    // shown as issued
+    payment("p4", u"PAY-٢٠٢٦-004"_qs, "refund", utc(3, 4)),   // shown as issued
 };
 
 // A list state whose rows are set directly and whose phase follows them as after a load.
@@ -92,7 +91,8 @@ private slots:
         const QDateTime open;
         QTest::newRow("nothing set") << "" << open << open << "" << QStringList{"a", "b", "c", "d", "e", "f"};
         QTest::newRow("draft") << "draft" << open << open << "" << QStringList{"a"};
-        QTest::newRow("sent, with the one not sent yet") << "sent" << open << open << "" << QStringList{"b", "f"};
+        QTest::newRow("sent, with the one not sent yet")
+            << "sent" << open << open << "" << QStringList{"b", "f"};
         QTest::newRow("paid") << "paid" << open << open << "" << QStringList{"c"};
         QTest::newRow("overdue") << "overdue" << open << open << "" << QStringList{"d"};
         QTest::newRow("cancelled") << "cancelled" << open << open << "" << QStringList{"e"};
@@ -102,14 +102,14 @@ private slots:
         QTest::newRow("from a day on, no day left out")
             << "" << localDay(1, 10) << open << "" << QStringList{"c", "d", "e", "f"};
         QTest::newRow("up to a day") << "" << open << localDay(1, 6) << "" << QStringList{"a", "b"};
-        QTest::newRow("status and days") << "sent" << localDay(1, 7) << localDay(1, 31) << ""
-                                         << QStringList{"f"};
-        QTest::newRow("days and search") << "" << localDay(1, 1) << localDay(1, 31) << "inv-"
-                                         << QStringList{"a", "b", "c"};
+        QTest::newRow("status and days")
+            << "sent" << localDay(1, 7) << localDay(1, 31) << "" << QStringList{"f"};
+        QTest::newRow("days and search")
+            << "" << localDay(1, 1) << localDay(1, 31) << "inv-" << QStringList{"a", "b", "c"};
         QTest::newRow("status, days and arabic digits")
             << "paid" << localDay(1, 1) << localDay(2, 28) << u"٠٠٣"_qs << QStringList{"c"};
-        QTest::newRow("all three hide everything") << "overdue" << localDay(1, 1) << localDay(1, 31) << ""
-                                                   << QStringList{};
+        QTest::newRow("all three hide everything")
+            << "overdue" << localDay(1, 1) << localDay(1, 31) << "" << QStringList{};
     }
     void invoices() {
         QFETCH(QString, status);
@@ -160,14 +160,15 @@ private slots:
         const QDateTime open;
         QTest::newRow("both types") << "" << open << open << "" << QStringList{"p1", "p2", "p3", "p4"};
         QTest::newRow("received") << "received" << open << open << "" << QStringList{"p1", "p3"};
-        QTest::newRow("issued, any other type too") << "issued" << open << open << "" << QStringList{"p2", "p4"};
+        QTest::newRow("issued, any other type too")
+            << "issued" << open << open << "" << QStringList{"p2", "p4"};
         QTest::newRow("the local day of a late payment")
             << "received" << localDay(3, 4) << localDay(3, 4) << "" << QStringList{"p3"};
         QTest::newRow("days") << "" << localDay(3, 2) << localDay(3, 3) << "" << QStringList{"p2"};
         QTest::newRow("arabic digits stored, western typed")
             << "issued" << open << open << "2026-004" << QStringList{"p4"};
-        QTest::newRow("type, days and search") << "received" << localDay(3, 1) << localDay(3, 31) << "pay-2026-00"
-                                               << QStringList{"p1", "p3"};
+        QTest::newRow("type, days and search")
+            << "received" << localDay(3, 1) << localDay(3, 31) << "pay-2026-00" << QStringList{"p1", "p3"};
         QTest::newRow("nothing") << "issued" << localDay(3, 1) << localDay(3, 1) << "" << QStringList{};
     }
     void payments() {
@@ -250,10 +251,9 @@ private slots:
                               .itmQty = quantity});
         };
         Shown<ItemsListState> list;
-        list.catalogue()->setItems({item("I1", "6281000000011", "Green Tea", 12),
-                                    item("I2", "6290000000028", u"مِيَاه معدنية"_qs, 0),
-                                    item("I3", "999", "Paper", -2),
-                                    item("I4", "777", u"مياة غازية"_qs, 0.5)});
+        list.catalogue()->setItems(
+            {item("I1", "6281000000011", "Green Tea", 12), item("I2", "6290000000028", u"مِيَاه معدنية"_qs, 0),
+             item("I3", "999", "Paper", -2), item("I4", "777", u"مياة غازية"_qs, 0.5)});
         list.finishLoad();
         list.setInStockOnly(inStockOnly);
         list.setSearchText(search);

@@ -63,8 +63,9 @@ char16_t foldUnit(char16_t c) {
 }
 
 bool isPhoneFiller(QChar c) {
-    return c == u' ' || c == u'-' || c == u'.' || c == u'(' || c == u')' || c == u'\t' || c == QChar(0x00A0) ||
-           c == QChar(0x2010) || c == QChar(0x2011) || c == QChar(0x2012) || c == QChar(0x2013);
+    return c == u' ' || c == u'-' || c == u'.' || c == u'(' || c == u')' || c == u'\t' ||
+           c == QChar(0x00A0) || c == QChar(0x2010) || c == QChar(0x2011) || c == QChar(0x2012) ||
+           c == QChar(0x2013);
 }
 
 QString withoutPhoneFillers(const QString &folded) {

@@ -67,7 +67,8 @@ class TestInvoiceFiltersWindow : public QObject {
             auto *popup = box ? box->property("popup").value<QObject *>() : nullptr;
             if (!popup || !clickUntil(box, [&] { return popup->property("opened").toBool(); }))
                 return false;
-            QQuickItem *entry = TestSupport::findByText(popup->property("contentItem").value<QQuickItem *>(), text);
+            QQuickItem *entry =
+                TestSupport::findByText(popup->property("contentItem").value<QQuickItem *>(), text);
             return clickUntil(entry, [&] { return !popup->property("visible").toBool(); });
         }
     };
@@ -80,7 +81,8 @@ class TestInvoiceFiltersWindow : public QObject {
         QQuickItem *search = TestSupport::findVisibleItem(root, QStringLiteral("searchField"));
         QVERIFY(bar && search);
         const QRectF barRect = sceneRect(bar);
-        QVERIFY(barRect.left() >= sceneRect(search).left() - 1 && barRect.right() <= sceneRect(search).right() + 1);
+        QVERIFY(barRect.left() >= sceneRect(search).left() - 1 &&
+                barRect.right() <= sceneRect(search).right() + 1);
         for (const char *name : names) {
             QQuickItem *control = TestSupport::findVisibleItem(bar, QString::fromLatin1(name));
             QVERIFY2(control, name);
@@ -178,9 +180,10 @@ private slots:
         QVERIFY(TestSupport::waitUntilSettled(r.window()));
         QCOMPARE(r.find(QStringLiteral("toDayButton"))->property("text").toString(),
                  l10n(language, "filter_to_day").replace("{day}", isolated("25/12/2026")));
-        verifyBarFits(r, {"statusFilter", "fromDayButton", "toDayButton", "clearFiltersButton"}, "invoiceList");
-        TestSupport::saveScreenshot(r.window(),
-                                    QStringLiteral("invoice-filters-%1-%2").arg(language, dark ? "dark" : "light"));
+        verifyBarFits(r, {"statusFilter", "fromDayButton", "toDayButton", "clearFiltersButton"},
+                      "invoiceList");
+        TestSupport::saveScreenshot(
+            r.window(), QStringLiteral("invoice-filters-%1-%2").arg(language, dark ? "dark" : "light"));
 
         // The payments' bar: the type and the days.
         r.app->router()->go("/payments");
@@ -195,8 +198,8 @@ private slots:
                      .toString(),
                  l10n(language, "payment_issued"));
         verifyBarFits(r, {"typeFilter", "fromDayButton", "toDayButton", "clearFiltersButton"}, "paymentList");
-        TestSupport::saveScreenshot(r.window(),
-                                    QStringLiteral("payment-filters-%1-%2").arg(language, dark ? "dark" : "light"));
+        TestSupport::saveScreenshot(
+            r.window(), QStringLiteral("payment-filters-%1-%2").arg(language, dark ? "dark" : "light"));
 
         // The items' bar: in stock only, a toggle.
         r.app->router()->go("/items-list");
@@ -204,7 +207,8 @@ private slots:
         QTRY_VERIFY((items = TestSupport::stateIn<ItemsListState>(r.window()->contentItem())) &&
                     items->phase() == ScreenState::Ready);
         QQuickItem *stock = nullptr;
-        QTRY_VERIFY((stock = TestSupport::findVisibleItem(r.window()->contentItem(), QStringLiteral("inStockOnly"))));
+        QTRY_VERIFY(
+            (stock = TestSupport::findVisibleItem(r.window()->contentItem(), QStringLiteral("inStockOnly"))));
         QTRY_VERIFY(!items->loadingMore());
         QVERIFY(r.clickUntil(stock, [&] { return items->inStockOnly(); }));
         const QList<ItemModel> &catalogue = items->catalogue()->items();
@@ -214,8 +218,8 @@ private slots:
         QCOMPARE(items->shownCount(), inStock);
         QVERIFY(stock->property("checked").toBool());
         verifyBarFits(r, {"inStockOnly", "clearFiltersButton"}, "itemsList");
-        TestSupport::saveScreenshot(r.window(),
-                                    QStringLiteral("item-filters-%1-%2").arg(language, dark ? "dark" : "light"));
+        TestSupport::saveScreenshot(
+            r.window(), QStringLiteral("item-filters-%1-%2").arg(language, dark ? "dark" : "light"));
     }
 };
 
