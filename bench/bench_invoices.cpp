@@ -115,7 +115,11 @@ int main(int argc, char *argv[]) {
     ListFilterModel &matching = *shownList.items();
     QStringList texts{"inv-0", "Q-", "00042", "zz", ""};
     int textIndex = 0;
-    const double filter = medianMs(25, [&] { shownList.setSearchText(texts[textIndex++ % texts.size()]); });
+    // The proxy filters when its rows are counted, as the list on screen does at once.
+    const double filter = medianMs(25, [&] {
+        shownList.setSearchText(texts[textIndex++ % texts.size()]);
+        (void)matching.rowCount();
+    });
     std::printf("filter %d invoices by a search text: %.2f ms\n", cards.rowCount(), filter);
 
     // The list screen's ListView with the real card delegate over 10,000 invoices.
