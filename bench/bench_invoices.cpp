@@ -9,6 +9,7 @@
 #include "features/invoices/data/datasources/queued_invoices.h"
 #include "features/invoices/data/repositories/invoices_repository_impl.h"
 #include "features/invoices/presentation/state/invoice_cards_model.h"
+#include "features/invoices/presentation/state/invoices_list.h"
 #include "presentation/list_screen_state.h"
 #include "tallyvane_app.h"
 #include "test_support.h"
@@ -108,25 +109,22 @@ int main(int argc, char *argv[]) {
                 queuedCount, static_cast<long long>(merged.size()), merge);
 
     // The list screen's filter: the cards behind the proxy the list state shows them through.
-    InvoiceCardsModel cards;
+    InvoicesList shownList;
+    InvoiceCardsModel &cards = *shownList.cards();
     cards.setInvoices(merged.mid(0, 10000));
-    QString search;
-    ListFilterModel matching;
-    matching.setSourceModel(&cards);
-    matching.setPredicate(
-        [&](int row) { return InvoiceCardsModel::matches(cards.lowerNumberAt(row), search); });
+    ListFilterModel &matching = *shownList.items();
     QStringList texts{"inv-0", "Q-", "00042", "zz", ""};
     int textIndex = 0;
+    // The proxy filters when its rows are counted, as the list on screen does at once.
     const double filter = medianMs(25, [&] {
-        search = texts[textIndex++ % texts.size()];
-        matching.refilter();
+        shownList.setSearchText(texts[textIndex++ % texts.size()]);
+        (void)matching.rowCount();
     });
     std::printf("filter %d invoices by a search text: %.2f ms\n", cards.rowCount(), filter);
 
     // The list screen's ListView with the real card delegate over 10,000 invoices.
     TallyvaneApp::loadFonts();
-    search.clear();
-    matching.refilter();
+    shownList.setSearchText(QString());
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.rootContext()->setContextProperty("benchCards", &matching);
@@ -185,10 +183,7 @@ ApplicationWindow {
     probe.start();
     for (int round = 0; round < 3; ++round) {
         for (const QString &text : searches) {
-            QTimer::singleShot(0, [&, text] {
-                search = text;
-                matching.refilter();
-            });
+            QTimer::singleShot(0, [&, text] { shownList.setSearchText(text); });
             QElapsedTimer spin;
             spin.start();
             while (spin.elapsed() < 60)

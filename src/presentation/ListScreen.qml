@@ -44,6 +44,8 @@ Item {
     property real listBottomMargin: 8
     property real listSpacing: AppTheme.cardMarginV
     property string listObjectName: "list"
+    // The list's filters under the search field (a FilterBar), when it has any.
+    property Component filterBar: null
     readonly property alias list: listView
     readonly property alias searchField: search
     // How far the list must be pulled past its top to reload.
@@ -83,6 +85,18 @@ Item {
                 screen.listState.searchText = ""
                 screen.listState.applySearchNow()
             }
+        }
+
+        Loader {
+            objectName: "filterBarLoader"
+            active: screen.filterBar !== null
+            visible: active
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: search.visible ? -8 : 8
+            Layout.bottomMargin: 8
+            sourceComponent: screen.filterBar
         }
 
         OfflineBanner {

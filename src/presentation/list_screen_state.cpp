@@ -73,7 +73,7 @@ bool ListFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
 ListScreenState::ListScreenState(QObject *parent, int searchDelayMs)
     : ScreenState(parent)
     , m_filter(this) {
-    m_filter.setPredicate([this](int row) { return acceptsRow(row, m_appliedSearch); });
+    m_filter.setPredicate([this](int row) { return acceptsRow(row); });
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(searchDelayMs);
     // A coarse timer may fire up to 5 % early.
@@ -105,6 +105,7 @@ void ListScreenState::applySearch(const QString &text) {
     if (text == m_appliedSearch)
         return;
     m_appliedSearch = text;
+    m_query = FoldedSearch(text);
     m_filter.refilter();
     emit appliedSearchChanged();
 }
@@ -115,12 +116,127 @@ int ListScreenState::loadedCount() const {
 }
 
 void ListScreenState::setSourceModel(QAbstractItemModel *model) {
+    // Before the proxy hears of a change, so it never filters a row by an old key.
+    trackRows(model);
     m_filter.setSourceModel(model);
     emit countsChanged();
 }
 
-bool ListScreenState::acceptsRow(int, const QString &) const {
+void ListScreenState::trackRows(QAbstractItemModel *model) {
+    m_keys.clear();
+    if (!model)
+        return;
+    const auto forgetAll = [this] { m_keys.clear(); };
+    connect(model, &QAbstractItemModel::modelReset, this, forgetAll);
+    connect(model, &QAbstractItemModel::layoutChanged, this, forgetAll);
+    connect(model, &QAbstractItemModel::rowsMoved, this, forgetAll);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid() && first <= m_keys.size())
+                    m_keys.insert(first, last - first + 1, RowKey());
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid() && first < m_keys.size())
+                    m_keys.remove(first, std::min<qsizetype>(last + 1, m_keys.size()) - first);
+            });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                for (int row = from.row(); row <= to.row() && row < m_keys.size(); ++row)
+                    m_keys[row] = RowKey();
+            });
+}
+
+ListScreenState::RowKey &ListScreenState::rowKey(int sourceRow) const {
+    if (sourceRow >= m_keys.size())
+        m_keys.resize(std::max(sourceRow + 1, loadedCount()));
+    return m_keys[sourceRow];
+}
+
+bool ListScreenState::acceptsRow(int sourceRow) const {
+    if (!filtersAccept(sourceRow))
+        return false;
+    if (m_fromDay.isValid() || m_toDay.isValid()) {
+        RowKey &key = rowKey(sourceRow);
+        if (!key.dayReady) {
+            const QDateTime instant = rowInstant(sourceRow);
+            key.day = instant.isValid() ? instant.toLocalTime().date() : QDate();
+            key.dayReady = true;
+        }
+        // A row without a day is outside every range.
+        if (!key.day.isValid() || (m_fromDay.isValid() && key.day < m_fromDay) ||
+            (m_toDay.isValid() && key.day > m_toDay))
+            return false;
+    }
+    if (m_query.isEmpty())
+        return true;
+    RowKey &key = rowKey(sourceRow);
+    if (!key.textReady) {
+        key.search.text = foldForSearch(rowSearchText(sourceRow).text);
+        key.textReady = true;
+    }
+    if (m_query.inText(key.search.text))
+        return true;
+    if (!m_query.looksInPhones())
+        return false;
+    // Telephones are folded the first time a query looks in them.
+    if (!key.phonesReady) {
+        key.search.phones = foldPhoneForSearch(rowSearchText(sourceRow).phones);
+        key.phonesReady = true;
+    }
+    return m_query.inPhones(key.search.phones);
+}
+
+ListScreenState::RowSearchText ListScreenState::rowSearchText(int) const {
+    return {};
+}
+
+QDateTime ListScreenState::rowInstant(int) const {
+    return {};
+}
+
+bool ListScreenState::filtersAccept(int) const {
     return true;
+}
+
+void ListScreenState::ownFiltersChanged() {
+    m_filter.refilter();
+    emit filtersChanged();
+}
+
+QString ListScreenState::fromDayText() const {
+    return m_fromDay.isValid() ? DateFormatter::numericDay(m_fromDay) : QString();
+}
+
+QString ListScreenState::toDayText() const {
+    return m_toDay.isValid() ? DateFormatter::numericDay(m_toDay) : QString();
+}
+
+void ListScreenState::setFromDay(const QDateTime &day) {
+    const QDate from = day.isValid() ? day.toLocalTime().date() : QDate();
+    setDayRange(from, from.isValid() && m_toDay.isValid() && m_toDay < from ? from : m_toDay);
+}
+
+void ListScreenState::setToDay(const QDateTime &day) {
+    const QDate to = day.isValid() ? day.toLocalTime().date() : QDate();
+    setDayRange(to.isValid() && m_fromDay.isValid() && m_fromDay > to ? to : m_fromDay, to);
+}
+
+void ListScreenState::setDayRange(QDate from, QDate to) {
+    if (from == m_fromDay && to == m_toDay)
+        return;
+    m_fromDay = from;
+    m_toDay = to;
+    m_filter.refilter();
+    emit filtersChanged();
+}
+
+void ListScreenState::clearFilters() {
+    m_fromDay = QDate();
+    m_toDay = QDate();
+    clearOwnFilters();
+    m_filter.refilter();
+    emit filtersChanged();
 }
 
 void ListScreenState::finishLoad() {

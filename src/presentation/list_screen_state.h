@@ -6,6 +6,7 @@
 #include "core/registry/list_watch.h"
 #include "core/utils/capture.h"
 #include "core/utils/page_walk.h"
+#include "core/utils/search_folding.h"
 #include "screen_state.h"
 
 #include <QAbstractItemModel>
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 #include <any>
 #include <functional>
 #include <optional>
@@ -80,12 +82,15 @@ private:
 };
 
 // What every list screen shares on top of the screen state: the loaded rows as a source model,
-// the shown rows through `items` (a proxy filtered by `searchText`), Empty / NoResults / Ready
-// from the counts, an optional debounce of the search text, and the walk through the back end's
-// pages.
+// the shown rows through `items` (a proxy filtered by `searchText` and the list's filters),
+// Empty / NoResults / Ready from the counts, an optional debounce of the search text, and the
+// walk through the back end's pages.
 //
-// A subclass sets its source model once (`setSourceModel`), implements `acceptsRow` with its
-// static filter rule, and gives the call for one page (`fetch(page)`) and how records become
+// A subclass sets its source model once (`setSourceModel`), gives what the search looks in for a
+// row (`rowSearchText`, folded by foldForSearch once per row and kept until the row changes), its own
+// filters if any (`filtersAccept`, `ownFiltersSet`, `clearOwnFilters`, `ownFiltersChanged`) and,
+// for rows that have a day, `rowInstant` (the day range compares its local calendar day), and the
+// call for one page (`fetch(page)`) and how records become
 // rows (`showPage`, `clearRows`). The base runs everything else: a load fetches page 1 and shows
 // it at once (Error with the failure's text when it fails, and no rows); then, while the pages
 // come back full, the next ones are fetched one after the other and appended, so the search
@@ -120,6 +125,14 @@ class ListScreenState : public ScreenState {
     // back end could not be reached; `keptAtText` is when they were loaded (local day and time).
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
     Q_PROPERTY(QString keptAtText READ keptAtText NOTIFY offlineChanged)
+    // The day range the shown rows fall in: local days, both included; an invalid end is open.
+    // Only lists whose rows have a day (`rowInstant`) offer it. Kept while the screen lives.
+    Q_PROPERTY(QDateTime fromDay READ fromDay NOTIFY filtersChanged)
+    Q_PROPERTY(QDateTime toDay READ toDay NOTIFY filtersChanged)
+    Q_PROPERTY(QString fromDayText READ fromDayText NOTIFY filtersChanged)
+    Q_PROPERTY(QString toDayText READ toDayText NOTIFY filtersChanged)
+    // Some filter beside the search narrows the rows (the day range or the list's own).
+    Q_PROPERTY(bool filtered READ filtered NOTIFY filtersChanged)
 
 public:
     explicit ListScreenState(QObject *parent = nullptr, int searchDelayMs = 0);
@@ -186,6 +199,17 @@ public:
             loaded.rethrow();
         co_return QList<Record>(kept->records<Record>());
     }
+    QDateTime fromDay() const { return m_fromDay.startOfDay(); }
+    QDateTime toDay() const { return m_toDay.startOfDay(); }
+    QString fromDayText() const;
+    QString toDayText() const;
+    // The local day of `day` starts or ends the range (an invalid one opens that end); a first
+    // day after the last moves the other end to it, so the range is never backwards.
+    Q_INVOKABLE void setFromDay(const QDateTime &day);
+    Q_INVOKABLE void setToDay(const QDateTime &day);
+    bool filtered() const { return m_fromDay.isValid() || m_toDay.isValid() || ownFiltersSet(); }
+    // Every filter back to "all" (the search stays).
+    Q_INVOKABLE void clearFilters();
 
 signals:
     void searchTextChanged();
@@ -194,6 +218,7 @@ signals:
     void pagingChanged();
     void offlineChanged();
     void keepingChanged();
+    void filtersChanged();
 
 protected:
     // A list gives `fetch`, `showPage` and `clearRows`; the load is the base's.
@@ -288,8 +313,28 @@ protected:
     void setLoadingOnRetry(bool loading) { m_loadingOnRetry = loading; }
 
     void setSourceModel(QAbstractItemModel *model);
-    // The list's filter rule for one row of the source model and the applied search text.
-    virtual bool acceptsRow(int sourceRow, const QString &search) const;
+    // What the search looks in for one row of the source model, unfolded (fields joined by '\n');
+    // the base folds it once and keeps it until the row changes.
+    struct RowSearchText {
+        QString text;
+        QString phones;
+    };
+    virtual RowSearchText rowSearchText(int sourceRow) const;
+    static SearchKey searchKeyOf(const RowSearchText &row) {
+        return SearchKey{foldForSearch(row.text), foldPhoneForSearch(row.phones)};
+    }
+    // The moment a row is of (invoice or payment date); invalid: the row has no day.
+    virtual QDateTime rowInstant(int sourceRow) const;
+    // The list's own filters (status, type, stock) for one row; every row by default.
+    virtual bool filtersAccept(int sourceRow) const;
+    virtual bool ownFiltersSet() const { return false; }
+    virtual void clearOwnFilters() {}
+    // A list's own filter changed: the rows are filtered again.
+    void ownFiltersChanged();
+    // One choice of a filter as its control lists it: the value and the key of its text.
+    static QVariantMap filterChoice(const QString &value, const QString &key) {
+        return {{QStringLiteral("value"), value}, {QStringLiteral("key"), key}};
+    }
     // After the source model was filled: Empty, NoResults or Ready from the counts.
     void finishLoad();
     // Recomputes the phase from the counts, unless the screen shows Loading or Error.
@@ -297,6 +342,18 @@ protected:
 
 private:
     void applySearch(const QString &text);
+    bool acceptsRow(int sourceRow) const;
+    // The kept keys follow the source's rows; a changed row is folded again when next asked.
+    void trackRows(QAbstractItemModel *model);
+    struct RowKey {
+        SearchKey search;
+        QDate day;
+        bool textReady = false;
+        bool phonesReady = false;
+        bool dayReady = false;
+    };
+    RowKey &rowKey(int sourceRow) const;
+    void setDayRange(QDate from, QDate to);
     // The error view for a failed page 1, without rows.
     void showLoadError(std::optional<Failure> failure, QString message);
     // Drops the walk in progress: pages still on their way are ignored when they arrive.
@@ -339,4 +396,8 @@ private:
     quint64 m_answered = 0;
     quint64 m_shownEarly = 0;
     QDateTime m_earlyKeptAt;
+    FoldedSearch m_query;
+    QDate m_fromDay;
+    QDate m_toDay;
+    mutable QList<RowKey> m_keys;
 };

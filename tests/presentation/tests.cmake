@@ -38,3 +38,6 @@ tallyvane_add_test(tst_offline_lists SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offli
                    LABELS offline DEVSERVER LIBS tallyvane_devserver_testsupport)
 tallyvane_add_test(tst_offline_tag_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_tag_window.cpp
                    LABELS offline ui XVFB DEVSERVER LIBS tallyvane_devserver_testsupport)
+# The lists' filter rules: status, type, days, stock and the folded search, combined.
+tallyvane_add_test(tst_list_filters SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_filters.cpp
+                   LABELS desktop invoices payments items customers)

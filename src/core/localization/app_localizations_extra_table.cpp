@@ -368,6 +368,17 @@ std::span<const Entry> extraEntries() {
          u"\u062a\u0639\u0630\u0651\u0631 \u062d\u0641\u0638 \u0627\u0644\u062a\u063a\u064a\u064a\u0631 "
          u"\u0639\u0644\u0649 \u0647\u0630\u0627 \u0627\u0644\u062c\u0647\u0627\u0632. "
          u"\u062d\u0627\u0648\u0644 \u0645\u0631\u0629 \u0623\u062e\u0631\u0649."},
+        // The lists' filters, under the search field.
+        {u"all", u"All", u"\u0627\u0644\u0643\u0644"},
+        {u"in_stock_only", u"In stock only",
+         u"\u0627\u0644\u0645\u062a\u0648\u0641\u0631 \u0641\u064a "
+         u"\u0627\u0644\u0645\u062e\u0632\u0648\u0646 \u0641\u0642\u0637"},
+        {u"filter_from_any", u"From: any day", u"\u0645\u0646: \u0623\u064a \u064a\u0648\u0645"},
+        {u"filter_to_any", u"To: any day", u"\u0625\u0644\u0649: \u0623\u064a \u064a\u0648\u0645"},
+        {u"filter_from_day", u"From: {day}", u"\u0645\u0646: {day}"},
+        {u"filter_to_day", u"To: {day}", u"\u0625\u0644\u0649: {day}"},
+        {u"clear_filters", u"Clear filters",
+         u"\u0645\u0633\u062d \u0627\u0644\u062a\u0635\u0641\u064a\u0629"},
     };
     return table;
 }

@@ -5,3 +5,4 @@ tallyvane_add_test(tst_json_values SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_json_va
 tallyvane_add_test(tst_number_ranges SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_number_ranges.cpp LABELS security utils)
 tallyvane_add_test(tst_amount_fields SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_amount_fields.cpp LABELS security utils)
 tallyvane_add_test(tst_capture SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capture.cpp LABELS kit utils)
+tallyvane_add_test(tst_search_folding SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_search_folding.cpp LABELS utils desktop)

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The invoices tab: search by invoice number, the list state's invoices as cards, pull to
+// The invoices tab: search by invoice number, filters by status and days, the list state's invoices as cards, pull to
 // refresh, a card opens the invoice, the wide button starts a new one.
 Page {
     id: page
@@ -69,6 +69,20 @@ Page {
         listBottomMargin: 88 // room above the add button
         canAdd: true
         onAddRequested: page.addInvoice()
+        // The bar is made from a component, which the 6.4 linter does not follow the page's ids into.
+        // qmllint disable unqualified
+        filterBar: FilterBar {
+            listState: invoices
+            FilterChoice {
+                objectName: "statusFilter"
+                choices: invoices.statusChoices
+                value: invoices.statusFilter
+                accessibleName: qsTr("invoice_status")
+                onChosen: value => invoices.statusFilter = value
+            }
+            DayRangeFilter { listState: invoices }
+        }
+        // qmllint enable unqualified
         delegate: InvoiceCard {
             width: ListView.view.width
             onOpened: (id) => page.openInvoice(id)

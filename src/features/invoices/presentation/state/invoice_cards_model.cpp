@@ -2,6 +2,7 @@
 
 #include "core/theme/status_chip_colors.h"
 #include "core/utils/provisional_number.h"
+#include "core/utils/search_folding.h"
 
 InvoiceCardsModel::InvoiceCardsModel(QObject *parent)
     : QAbstractListModel(parent) {}
@@ -54,10 +55,6 @@ QHash<int, QByteArray> InvoiceCardsModel::roleNames() const {
 void InvoiceCardsModel::setInvoices(QList<Invoice> invoices) {
     beginResetModel();
     m_all = std::move(invoices);
-    m_lowerNumbers.clear();
-    m_lowerNumbers.reserve(m_all.size());
-    for (const Invoice &invoice : m_all)
-        m_lowerNumbers.append(invoice.invoiceNumber.toLower());
     endResetModel();
 }
 
@@ -66,13 +63,11 @@ void InvoiceCardsModel::appendInvoices(const QList<Invoice> &invoices) {
         return;
     beginInsertRows({}, int(m_all.size()), int(m_all.size() + invoices.size() - 1));
     m_all.append(invoices);
-    for (const Invoice &invoice : invoices)
-        m_lowerNumbers.append(invoice.invoiceNumber.toLower());
     endInsertRows();
 }
 
-bool InvoiceCardsModel::matches(const QString &lowerNumber, const QString &search) {
-    return search.isEmpty() || lowerNumber.contains(search.toLower());
+bool InvoiceCardsModel::matches(const QString &number, const QString &search) {
+    return FoldedSearch(search).matches(SearchKey{foldForSearch(number), {}});
 }
 
 int InvoiceCardsModel::statusKind(const QString &status) {

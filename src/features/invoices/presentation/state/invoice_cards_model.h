@@ -36,16 +36,13 @@ public:
     void setInvoices(QList<Invoice> invoices);
     void appendInvoices(const QList<Invoice> &invoices);
     const QList<Invoice> &invoices() const { return m_all; }
-    // The lower-cased invoice number of `row` (kept so a keystroke does not lower-case them all).
-    QString lowerNumberAt(int row) const { return m_lowerNumbers.value(row); }
 
-    // The search rule: the lower-cased invoice number contains `search` lower-cased; every
+    // The search rule: the invoice number contains `search`, both folded by foldForSearch; every
     // number matches an empty search. Customer names are not searched; blanks are kept.
-    static bool matches(const QString &lowerNumber, const QString &search);
+    static bool matches(const QString &number, const QString &search);
     // The badge kind of a status: "paid" success, "draft" neutral, anything else info.
     static int statusKind(const QString &status);
 
 private:
     QList<Invoice> m_all;
-    QStringList m_lowerNumbers;
 };

@@ -28,8 +28,31 @@ InvoicesList::InvoicesList(QObject *parent)
 // The watch holds guarded pointers, so a list that goes away leaves it by itself.
 InvoicesList::~InvoicesList() = default;
 
-bool InvoicesList::acceptsRow(int sourceRow, const QString &search) const {
-    return InvoiceCardsModel::matches(m_cards.lowerNumberAt(sourceRow), search);
+ListScreenState::RowSearchText InvoicesList::rowSearchText(int sourceRow) const {
+    return {m_cards.invoices().at(sourceRow).invoiceNumber, {}};
+}
+
+QDateTime InvoicesList::rowInstant(int sourceRow) const {
+    return m_cards.invoices().at(sourceRow).date;
+}
+
+bool InvoicesList::filtersAccept(int sourceRow) const {
+    return m_statusFilter.isEmpty() || m_cards.invoices().at(sourceRow).status == m_statusFilter;
+}
+
+void InvoicesList::setStatusFilter(const QString &status) {
+    if (status == m_statusFilter)
+        return;
+    m_statusFilter = status;
+    ownFiltersChanged();
+}
+
+QVariantList InvoicesList::statusChoices() {
+    // A status's text has the status as its key.
+    QVariantList choices{filterChoice({}, QStringLiteral("all"))};
+    for (const char *status : {"draft", "sent", "paid", "overdue", "cancelled"})
+        choices.append(filterChoice(QString::fromLatin1(status), QString::fromLatin1(status)));
+    return choices;
 }
 
 QCoro::Task<Result<ListPage>> InvoicesList::fetch(int page) {

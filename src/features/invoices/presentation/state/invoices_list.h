@@ -5,6 +5,7 @@
 #include "presentation/list_screen_state.h"
 
 #include <QList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class GetInvoicesUseCase;
@@ -14,10 +15,15 @@ class InvoicesLocalDataSource;
 // Ready / Empty / NoResults with the invoices, or Error (a Failure, or the text of another
 // error). A reload keeps what is shown and raises `refreshing`; `markStale()` (an invoice was
 // changed or deleted on another screen) drops it. `items` are the cards narrowed by the search
-// text (invoice number only, case-insensitive, untrimmed, applied at once).
+// text (invoice number only, folded by foldForSearch, untrimmed, applied at once), the status
+// filter and the day range.
 class InvoicesList : public ListScreenState {
     Q_OBJECT
     QML_ELEMENT
+    // The status the shown invoices have; empty: every status.
+    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY filtersChanged)
+    // The filter's choices in order, each {value, key}: the status and its text's key.
+    Q_PROPERTY(QVariantList statusChoices READ statusChoices CONSTANT)
 
 public:
     explicit InvoicesList(QObject *parent = nullptr);
@@ -35,8 +41,16 @@ public:
     static QString keptListName() { return QStringLiteral("invoices"); }
     static ListPage keptPage(const QStringList &rows);
 
+    QString statusFilter() const { return m_statusFilter; }
+    void setStatusFilter(const QString &status);
+    static QVariantList statusChoices();
+
 protected:
-    bool acceptsRow(int sourceRow, const QString &search) const override;
+    RowSearchText rowSearchText(int sourceRow) const override;
+    QDateTime rowInstant(int sourceRow) const override;
+    bool filtersAccept(int sourceRow) const override;
+    bool ownFiltersSet() const override { return !m_statusFilter.isEmpty(); }
+    void clearOwnFilters() override { m_statusFilter.clear(); }
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
@@ -49,4 +63,5 @@ private:
     GetInvoicesUseCase *m_useCase = nullptr;
     InvoicesLocalDataSource *m_local = nullptr;
     InvoiceCardsModel m_cards;
+    QString m_statusFilter;
 };

@@ -31,6 +31,20 @@ Page {
         emptyMessage: qsTr("no_items")
         retryWhenEmpty: true
         listObjectName: "itemsList"
+        // The bar is made from a component, which the 6.4 linter does not follow the page's ids into.
+        // qmllint disable unqualified
+        filterBar: FilterBar {
+            listState: screenState
+            FilterChip {
+                objectName: "inStockOnly"
+                checkable: true
+                iconName: "inventory_2"
+                selected: screenState.inStockOnly
+                text: qsTr("in_stock_only")
+                onClicked: screenState.inStockOnly = !screenState.inStockOnly
+            }
+        }
+        // qmllint enable unqualified
         delegate: ItemCard {
             x: AppTheme.cardMarginH
             width: ListView.view.width - 2 * AppTheme.cardMarginH

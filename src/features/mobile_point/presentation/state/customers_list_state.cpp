@@ -84,26 +84,30 @@ CustomersListState::CustomersListState(QObject *parent)
         });
 }
 
+// The number, name, address and remarks are searched. Telephone numbers are not: a search for
+// one finds only customers that have its digits in another of those fields.
+ListScreenState::RowSearchText CustomersListState::searchTextOf(const CustomerModel &c) {
+    return {QString::number(c.custID()) + u'\n' + c.custName() + u'\n' + c.custAddress() + u'\n' +
+                c.custRemarks().value_or(QString()),
+            QString()};
+}
+
 bool CustomersListState::matches(const CustomerModel &c, const QString &query) {
-    if (query.isEmpty())
-        return true;
-    return QString::number(c.custID()).contains(query, Qt::CaseInsensitive) ||
-           c.custName().contains(query, Qt::CaseInsensitive) ||
-           c.custAddress().contains(query, Qt::CaseInsensitive) ||
-           (c.custRemarks() && c.custRemarks()->contains(query, Qt::CaseInsensitive));
+    return FoldedSearch(query).matches(searchKeyOf(searchTextOf(c)));
 }
 
 QList<CustomerModel> CustomersListState::filter(const QList<CustomerModel> &customers, const QString &query) {
+    const FoldedSearch search(query);
     QList<CustomerModel> shown;
     for (const CustomerModel &c : customers) {
-        if (matches(c, query))
+        if (search.matches(searchKeyOf(searchTextOf(c))))
             shown.append(c);
     }
     return shown;
 }
 
-bool CustomersListState::acceptsRow(int sourceRow, const QString &search) const {
-    return matches(m_model.customers().at(sourceRow), search);
+ListScreenState::RowSearchText CustomersListState::rowSearchText(int sourceRow) const {
+    return searchTextOf(m_model.customers().at(sourceRow));
 }
 
 QCoro::Task<Result<ListPage>> CustomersListState::fetch(int page) {

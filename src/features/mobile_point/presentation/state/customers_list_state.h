@@ -57,9 +57,11 @@ public:
     // The loaded customers, unfiltered (the source of `items`).
     CustomerListModel *customers() { return &m_model; }
 
-    // Whether the customer's number, name, address or remarks contain `query` (case-insensitive,
-    // not trimmed); every customer matches an empty query. Telephones and codes are not searched.
+    // Whether the customer's number, name, address or remarks contain `query`, or a query of
+    // telephone characters is in the customer's telephones (blanks and dashes ignored); all folded
+    // by foldForSearch, not trimmed; every customer matches an empty query. Codes are not searched.
     static bool matches(const CustomerModel &customer, const QString &query);
+    static RowSearchText searchTextOf(const CustomerModel &customer);
     // The customers that match `query`, in their order.
     static QList<CustomerModel> filter(const QList<CustomerModel> &customers, const QString &query);
 
@@ -71,7 +73,7 @@ signals:
     void clockTextChanged();
 
 protected:
-    bool acceptsRow(int sourceRow, const QString &search) const override;
+    RowSearchText rowSearchText(int sourceRow) const override;
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;

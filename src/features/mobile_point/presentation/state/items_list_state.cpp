@@ -83,26 +83,39 @@ ItemsListState::ItemsListState(QObject *parent)
     connect(this, &ListScreenState::appliedSearchChanged, this, &ItemsListState::touch);
 }
 
+ListScreenState::RowSearchText ItemsListState::searchTextOf(const ItemModel &item) {
+    return {item.itmID() + u'\n' + item.itmBarcode() + u'\n' + item.itmName() + u'\n' +
+                item.itmRemarks().value_or(QString()),
+            {}};
+}
+
 bool ItemsListState::matches(const ItemModel &item, const QString &query) {
-    if (query.isEmpty())
-        return true;
-    return item.itmID().contains(query, Qt::CaseInsensitive) ||
-           item.itmBarcode().contains(query, Qt::CaseInsensitive) ||
-           item.itmName().contains(query, Qt::CaseInsensitive) ||
-           (item.itmRemarks() && item.itmRemarks()->contains(query, Qt::CaseInsensitive));
+    return FoldedSearch(query).matches(searchKeyOf(searchTextOf(item)));
 }
 
 QList<ItemModel> ItemsListState::filter(const QList<ItemModel> &items, const QString &query) {
+    const FoldedSearch search(query);
     QList<ItemModel> shown;
     for (const ItemModel &item : items) {
-        if (matches(item, query))
+        if (search.matches(searchKeyOf(searchTextOf(item))))
             shown.append(item);
     }
     return shown;
 }
 
-bool ItemsListState::acceptsRow(int sourceRow, const QString &search) const {
-    return matches(m_model.items().at(sourceRow), search);
+ListScreenState::RowSearchText ItemsListState::rowSearchText(int sourceRow) const {
+    return searchTextOf(m_model.items().at(sourceRow));
+}
+
+bool ItemsListState::filtersAccept(int sourceRow) const {
+    return !m_inStockOnly || m_model.items().at(sourceRow).itmQty() > 0;
+}
+
+void ItemsListState::setInStockOnly(bool only) {
+    if (only == m_inStockOnly)
+        return;
+    m_inStockOnly = only;
+    ownFiltersChanged();
 }
 
 QString ItemsListState::stockLevel(double quantity) {

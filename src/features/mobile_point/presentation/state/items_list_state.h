@@ -51,6 +51,8 @@ class ItemsListState : public ListScreenState {
     QML_ELEMENT
     // Local time of the last change, for the title bar.
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
+    // Only items with a quantity above 0 are shown. Kept while the screen lives.
+    Q_PROPERTY(bool inStockOnly READ inStockOnly WRITE setInStockOnly NOTIFY filtersChanged)
 
 public:
     static constexpr int kDebounceMs = 250;
@@ -61,9 +63,12 @@ public:
     // The loaded items, unfiltered (the source of `items`).
     ItemListModel *catalogue() { return &m_model; }
 
-    // Whether the item's code, bar code, name or remarks contain `query` (case-insensitive, not
-    // trimmed); every item matches an empty query.
+    // Whether the item's code, bar code, name or remarks contain `query` (both folded by
+    // foldForSearch, not trimmed); every item matches an empty query.
     static bool matches(const ItemModel &item, const QString &query);
+    static RowSearchText searchTextOf(const ItemModel &item);
+    bool inStockOnly() const { return m_inStockOnly; }
+    void setInStockOnly(bool only);
     // The items that match `query`, in their order.
     static QList<ItemModel> filter(const QList<ItemModel> &items, const QString &query);
     static QString stockLevel(double quantity);
@@ -78,7 +83,10 @@ signals:
     void clockTextChanged();
 
 protected:
-    bool acceptsRow(int sourceRow, const QString &search) const override;
+    RowSearchText rowSearchText(int sourceRow) const override;
+    bool filtersAccept(int sourceRow) const override;
+    bool ownFiltersSet() const override { return m_inStockOnly; }
+    void clearOwnFilters() override { m_inStockOnly = false; }
     QCoro::Task<Result<ListPage>> fetch(int page) override;
     void showPage(int page, const ListPage &fetched, const QList<bool> &fresh) override;
     void clearRows() override;
@@ -91,4 +99,5 @@ private:
 
     ItemListModel m_model;
     QString m_clockText;
+    bool m_inStockOnly = false;
 };

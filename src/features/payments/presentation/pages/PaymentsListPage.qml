@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The payments tab: search by payment number, the payments as cards, pull to refresh, a card
+// The payments tab: search by payment number, filters by type and days, the payments as cards, pull to refresh, a card
 // opens the payment, the wide button records a new one.
 Page {
     id: page
@@ -59,6 +59,20 @@ Page {
         listBottomMargin: 88 // room above the add button
         canAdd: true
         onAddRequested: App.router.push("/add-payment")
+        // The bar is made from a component, which the 6.4 linter does not follow the page's ids into.
+        // qmllint disable unqualified
+        filterBar: FilterBar {
+            listState: payments
+            FilterChoice {
+                objectName: "typeFilter"
+                choices: payments.typeChoices
+                value: payments.typeFilter
+                accessibleName: qsTr("payment_type")
+                onChosen: value => payments.typeFilter = value
+            }
+            DayRangeFilter { listState: payments }
+        }
+        // qmllint enable unqualified
         delegate: PaymentCard {
             width: ListView.view.width
             onOpened: id => page.openPayment(id)

@@ -5,6 +5,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/provisional_number.h"
 #include "features/payments/data/datasources/payments_local_data_source.h"
+#include "core/utils/search_folding.h"
 #include "features/payments/data/mappers/payment_mappers.h"
 #include "features/payments/data/payments_providers.h"
 #include "features/payments/domain/usecases/get_payments_use_case.h"
@@ -26,11 +27,38 @@ PaymentsList::PaymentsList(QObject *parent)
 PaymentsList::~PaymentsList() = default;
 
 bool PaymentsList::matches(const QString &paymentNumber, const QString &search) {
-    return search.isEmpty() || paymentNumber.toLower().contains(search.toLower());
+    return FoldedSearch(search).matches(SearchKey{foldForSearch(paymentNumber), {}});
 }
 
-bool PaymentsList::acceptsRow(int sourceRow, const QString &search) const {
-    return matches(m_cards.payments().at(sourceRow).paymentNumber, search);
+ListScreenState::RowSearchText PaymentsList::rowSearchText(int sourceRow) const {
+    return {m_cards.payments().at(sourceRow).paymentNumber, {}};
+}
+
+QDateTime PaymentsList::rowInstant(int sourceRow) const {
+    return m_cards.payments().at(sourceRow).date;
+}
+
+bool PaymentsList::hasType(const Payment &payment, const QString &type) {
+    if (type.isEmpty())
+        return true;
+    return payment.isReceived() == (type == QLatin1StringView("received"));
+}
+
+bool PaymentsList::filtersAccept(int sourceRow) const {
+    return hasType(m_cards.payments().at(sourceRow), m_typeFilter);
+}
+
+void PaymentsList::setTypeFilter(const QString &type) {
+    if (type == m_typeFilter)
+        return;
+    m_typeFilter = type;
+    ownFiltersChanged();
+}
+
+QVariantList PaymentsList::typeChoices() {
+    return {filterChoice({}, QStringLiteral("all")),
+            filterChoice(QStringLiteral("received"), QStringLiteral("payment_received")),
+            filterChoice(QStringLiteral("issued"), QStringLiteral("payment_issued"))};
 }
 
 QCoro::Task<Result<ListPage>> PaymentsList::fetch(int page) {
