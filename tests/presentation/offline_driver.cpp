@@ -7,18 +7,23 @@
 //                                                    said it is saved), "warned I" (closed saying
 //                                                    it may have been saved) or "refused I"
 //   offline_driver DB URL TOKENS sync                one sync run: "syncing", then "synced N P"
-//                                                    (acknowledged, still pending)
+//                                                    (acknowledged, still pending); then the
+//                                                    invoices and payments lists load: "list NAME
+//                                                    online|kept|error ROWS"
 // Each mode prints "done" at the end and exits 0.
 #include "core/localization/app_localizations.h"
 #include "core/utils/iso8601.h"
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
+#include "features/invoices/presentation/state/invoices_list.h"
 #include "features/payments/presentation/state/payment_editor.h"
+#include "features/payments/presentation/state/payments_list.h"
 #include "offline_records.h"
 #include "signed_in_registry.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTimer>
@@ -72,6 +77,23 @@ QCoro::Task<QByteArray> type(OfflineRecords::Typed t) {
     co_return QByteArray("refused");
 }
 
+// A list loaded as its screen loads it: every page, kept on a complete load, or the kept rows.
+QCoro::Task<> load(ListScreenState *list, QByteArray name) {
+    QCoro::Task<> loading = list->reloadAndWait();
+    co_await std::move(loading);
+    while (list->loadingMore())
+        co_await qCoro(list, &ListScreenState::pagingChanged);
+    // The rows are kept once the walk has ended, after this turn of the loop.
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await qCoro(&turn, &QTimer::timeout);
+    QCoro::Task<> keeping = list->keepingSettled();
+    co_await std::move(keeping);
+    const QByteArray how = list->phase() == ScreenState::Error ? "error" : list->offline() ? "kept" : "online";
+    say("list " + name + ' ' + how + ' ' + QByteArray::number(list->loadedCount()));
+}
+
 QCoro::Task<> run(SignedInRegistry *signedIn, QStringList args) {
     SyncService *sync = signedIn->registry->read(syncServiceProvider);
     sync->setDelayForTesting(noWait);
@@ -90,6 +112,10 @@ QCoro::Task<> run(SignedInRegistry *signedIn, QStringList args) {
         QCoro::Task<int> counting = sync->pendingCount();
         const int pending = co_await std::move(counting);
         say("synced " + QByteArray::number(result.syncedCount) + ' ' + QByteArray::number(pending));
+        InvoicesList invoices;
+        co_await load(&invoices, "invoices");
+        PaymentsList payments;
+        co_await load(&payments, "payments");
     }
     say("done");
     QCoreApplication::exit(0);
@@ -113,6 +139,7 @@ int main(int argc, char *argv[]) {
     signedIn.registry->overrideWith(databaseServiceProvider, std::make_shared<DatabaseService>(args[1]));
     TestSupport::finish(signedIn.storage->saveAccessToken(session.value(QStringLiteral("access_token")).toString()));
     TestSupport::finish(signedIn.storage->saveRefreshToken(session.value(QStringLiteral("refresh_token")).toString()));
+    TestSupport::finish(signedIn.storage->saveUserData(session.value(QStringLiteral("user")).toObject()));
     TestSupport::finish(signedIn.storage->saveAccessTokenExpiry(
         *Iso8601::parse(session.value(QStringLiteral("expires_at")).toString())));
     QTimer::singleShot(0, [&] { run(&signedIn, args); });

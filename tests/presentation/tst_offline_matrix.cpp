@@ -7,6 +7,7 @@
 // The seed is printed; TALLYVANE_MATRIX_SEED reproduces a run, TALLYVANE_MATRIX_RECORDS changes
 // the count (docs/testing.md).
 #include "core/utils/iso8601.h"
+#include "core/utils/number_text.h"
 #include "data/services/database_service.h"
 #include "offline_records.h"
 #include "signed_in_registry.h"
@@ -61,6 +62,7 @@ class TestOfflineMatrix : public QObject {
     DevServerProcess m_server;
     int m_port = 0;
     QString m_url;
+    QString m_account; // the signed-in account's id: the books of the queue and the kept lists
     std::unique_ptr<SignedInRegistry> m_signedIn;
     std::unique_ptr<DatabaseService> m_database;
     quint32 m_seed = 0;
@@ -68,6 +70,8 @@ class TestOfflineMatrix : public QObject {
     QRandomGenerator m_random;
     QList<Known> m_known;
     int m_kills = 0;
+    QSet<QByteArray> m_keptOnce;
+    QStringList m_problems;
     bool m_verbose = qEnvironmentVariableIsSet("TALLYVANE_MATRIX_VERBOSE");
 
     QString dbPath() const { return m_dir.filePath(QStringLiteral("tallyvane.db")); }
@@ -99,7 +103,9 @@ class TestOfflineMatrix : public QObject {
             return false;
         const QJsonObject tokens{{"access_token", answer.value("access_token")},
                                  {"refresh_token", answer.value("refresh_token")},
-                                 {"expires_at", Iso8601::format(expiry)}};
+                                 {"expires_at", Iso8601::format(expiry)},
+                                 {"user", answer.value("user")}};
+        m_account = NumberText::jsonText(answer.value("user").toObject().value("id")).value_or(QString());
         file.write(QJsonDocument(tokens).toJson());
         return file.commit();
     }
@@ -153,7 +159,17 @@ class TestOfflineMatrix : public QObject {
                 const QList<QByteArray> words = line.split(' ');
                 ++lines;
                 if (killAfter > 0 && lines == killAfter && !killed)
-                    killer.start(int(m_random.bounded(40)));
+                    killer.start(int(m_random.bounded(12)));
+                if (words.size() == 4 && words[0] == "list") {
+                    // Once a list was loaded whole, it is kept: a later load that cannot reach
+                    // the back end shows its rows, whatever kill came in between.
+                    if (words[2] == "online")
+                        m_keptOnce.insert(words[1]);
+                    else if (m_keptOnce.contains(words[1]) && (words[2] != "kept" || words[3].toInt() == 0))
+                        m_problems << QStringLiteral("the %1 list lost its kept rows: %2")
+                                          .arg(QString::fromLatin1(words[1]), QString::fromLatin1(line));
+                    continue;
+                }
                 if (words.size() < 2)
                     continue;
                 const int index = words[1].toInt();
@@ -251,13 +267,13 @@ private slots:
                 m_server.stop();
             else
                 setWeather(weather);
-            const bool killSaving = m_random.bounded(100) < 40;
+            const bool killSaving = m_random.bounded(100) < 50;
             qInfo("round %d: %s, %lld records%s", round, nameOf(weather), qlonglong(next.size()),
                   killSaving ? ", killed while saving" : "");
             const int savingLines = int(next.size()) * 2 + 1;
             drive(makeArgs(next), killSaving ? 1 + int(m_random.bounded(savingLines)) : 0);
             // Syncing in the same weather, sometimes killed in flight.
-            const bool killSyncing = m_random.bounded(100) < 40;
+            const bool killSyncing = m_random.bounded(100) < 50;
             drive({"sync"}, killSyncing ? 1 : 0);
             if (weather == Weather::unreachable) {
                 QVERIFY2(startServer(), qPrintable(m_server.errorString()));
@@ -267,6 +283,7 @@ private slots:
             }
         }
         qInfo("%d rounds, %d kills", round, m_kills);
+        QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join('\n')));
 
         // Fine weather: the queue drains, and the restarted client carries on where it was.
         m_database = std::make_unique<DatabaseService>(dbPath());
@@ -290,12 +307,33 @@ private slots:
                 again << i;
             }
         }
+        qInfo("%lld records typed again: not kept, not made when the driver was killed", qlonglong(again.size()));
         if (!again.isEmpty()) {
             QVERIFY(drive(makeArgs(again), 0));
             QVERIFY(drive({"sync"}, 0));
             records = held();
         }
+        // The last load keeps every record.
+        QVERIFY(drive({"sync"}, 0));
         QCOMPARE(pending(), 0);
+        QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join('\n')));
+
+        // The kept lists of the last load hold each record once too.
+        QHash<QString, int> kept;
+        const QueueOwner owner{m_url + QStringLiteral("/v1"), m_account};
+        for (const char *list : {"invoices", "payments"}) {
+            const std::optional<KeptList> rows = TestSupport::finish(m_database->keptList(owner, QString::fromLatin1(list)));
+            QVERIFY2(rows, list);
+            for (const QString &row : rows->rows) {
+                const QJsonObject record = QJsonDocument::fromJson(row.toUtf8()).object();
+                const QString marker = record[QLatin1String(list) == QLatin1String("invoices") ? "notes" : "reference"].toString();
+                if (marker.startsWith(QStringLiteral("fm-%1-").arg(m_seed)))
+                    ++kept[marker];
+            }
+        }
+        QCOMPARE(kept.size(), qsizetype(m_count));
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
 
         // Each record once, as typed.
         QCOMPARE(records.size(), qsizetype(m_count));
