@@ -1,6 +1,6 @@
 // 200 invoices and payments typed through the editors by a child process (offline_driver) while
 // the development back end refuses, cannot be reached, answers slowly, drops the answer after
-// committing or cuts it mid-body; the child is killed (SIGKILL) at random points of saving and of
+// committing, cuts it mid-body or stops while a record is saved; the child is killed (SIGKILL) at random points of saving and of
 // syncing and started again on the same database. At the end the back end holds each record
 // exactly once, as typed, and nothing is pending.
 //
@@ -24,7 +24,7 @@
 
 namespace {
 
-enum class Weather { fine, refused, unreachable, slow, dropAfterCommit, cutMidBody };
+enum class Weather { fine, refused, unreachable, slow, dropAfterCommit, cutMidBody, stopsMidway };
 
 const char *nameOf(Weather w) {
     switch (w) {
@@ -40,6 +40,8 @@ const char *nameOf(Weather w) {
         return "drop after commit";
     case Weather::cutMidBody:
         return "cut mid-body";
+    case Weather::stopsMidway:
+        return "the back end stops while saving";
     }
     return "";
 }
@@ -130,6 +132,7 @@ class TestOfflineMatrix : public QObject {
                 break;
             case Weather::fine:
             case Weather::unreachable:
+            case Weather::stopsMidway:
                 continue;
             }
             QVERIFY(m_server.setFault(fault));
@@ -137,8 +140,9 @@ class TestOfflineMatrix : public QObject {
     }
 
     // Runs the driver; with `killAfter` > 0 it is killed (SIGKILL) a random moment after its
-    // killAfter-th line. False when it was killed.
-    bool drive(const QStringList &args, int killAfter) {
+    // killAfter-th line, with `stopAfter` > 0 the back end is killed after that line. False when
+    // the driver was killed.
+    bool drive(const QStringList &args, int killAfter, int stopAfter = 0) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         int lines = 0;
@@ -160,6 +164,8 @@ class TestOfflineMatrix : public QObject {
                 ++lines;
                 if (killAfter > 0 && lines == killAfter && !killed)
                     killer.start(int(m_random.bounded(12)));
+                if (stopAfter > 0 && lines == stopAfter)
+                    m_server.stop();
                 if (words.size() == 4 && words[0] == "list") {
                     // Once a list was loaded whole, it is kept: a later load that cannot reach
                     // the back end shows its rows, whatever kill came in between.
@@ -178,7 +184,7 @@ class TestOfflineMatrix : public QObject {
                 else if (words[0] == "saved")
                     m_known[index] = Known::saved;
                 else if (words[0] == "warned")
-                    m_known[index] = Known::warned;
+                    m_known[index] = stopAfter > 0 ? Known::uncertain : Known::warned;
                 else if (words[0] == "refused")
                     m_known[index] = Known::untyped; // nothing kept, nothing made: typed again later
             }
@@ -262,7 +268,7 @@ private slots:
             if (next.isEmpty())
                 break;
             QVERIFY2(round < 10 * m_count, "the rounds do not end");
-            const Weather weather = Weather(m_random.bounded(6));
+            const Weather weather = Weather(m_random.bounded(7));
             if (weather == Weather::unreachable)
                 m_server.stop();
             else
@@ -271,11 +277,14 @@ private slots:
             qInfo("round %d: %s, %lld records%s", round, nameOf(weather), qlonglong(next.size()),
                   killSaving ? ", killed while saving" : "");
             const int savingLines = int(next.size()) * 2 + 1;
-            drive(makeArgs(next), killSaving ? 1 + int(m_random.bounded(savingLines)) : 0);
+            drive(makeArgs(next), killSaving ? 1 + int(m_random.bounded(savingLines)) : 0,
+                  weather == Weather::stopsMidway ? 1 + int(m_random.bounded(savingLines)) : 0);
             // Syncing in the same weather, sometimes killed in flight.
             const bool killSyncing = m_random.bounded(100) < 50;
             drive({"sync"}, killSyncing ? 1 : 0);
-            if (weather == Weather::unreachable) {
+            if (weather == Weather::unreachable || weather == Weather::stopsMidway) {
+                if (weather == Weather::stopsMidway)
+                    m_server.stop(); // when the driver ended before the moment came
                 QVERIFY2(startServer(), qPrintable(m_server.errorString()));
                 QVERIFY(signIn());
             } else {
@@ -294,8 +303,9 @@ private slots:
                      qPrintable(entry.server), qPrintable(entry.account));
         QCOMPARE(pending(), 0);
 
-        // A record typed when the driver was killed may not exist: the user, seeing it missing
-        // from the list, types it again. A record the editor said was saved is never typed again.
+        // A record typed when the driver was killed, or said to be perhaps saved when the back
+        // end stopped under it, may not exist: the user, seeing it missing from the list, types
+        // it again. A record the editor said was saved is never typed again.
         QHash<QString, QList<QJsonObject>> records = held();
         QList<int> again;
         for (int i = 0; i < m_count; ++i) {
