@@ -18,10 +18,10 @@
 #include "memory_secret_store.h"
 #include "test_support.h"
 
-#include <QGuiApplication>
-#include <QTcpServer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -103,9 +103,9 @@ int main(int argc, char *argv[]) {
     auto events = std::make_shared<SessionEventController>();
     registry.overrideWith(secureStorageProvider, storage);
     registry.overrideWith(sessionEventControllerProvider, events);
-    registry.overrideWith(apiServiceProvider,
-                          std::make_shared<ApiService>(storage.get(), events.get(),
-                                                       QStringLiteral("http://127.0.0.1:%1").arg(closedPort)));
+    registry.overrideWith(apiServiceProvider, std::make_shared<ApiService>(
+                                                  storage.get(), events.get(),
+                                                  QStringLiteral("http://127.0.0.1:%1").arg(closedPort)));
     registry.overrideWith(databaseServiceProvider, store);
     finish(storage->saveAccessToken(QStringLiteral("bench-token")));
     finish(storage->saveAccessTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(3600)));
@@ -125,8 +125,8 @@ int main(int argc, char *argv[]) {
         probe.stop();
         stalls.push_back(probe.longestStallMs());
         if (!list.offline() || list.loadedCount() != count)
-            qFatal("the list showed %d kept rows (offline: %d), expected %d", list.loadedCount(), int(list.offline()),
-                   count);
+            qFatal("the list showed %d kept rows (offline: %d), expected %d", list.loadedCount(),
+                   int(list.offline()), count);
         if (round == 4)
             probe.print("customers list showing 10,000 kept rows (last of 5)", floor);
     }

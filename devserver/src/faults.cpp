@@ -106,8 +106,8 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         problem = "'piece_delay_ms' needs 'piece_bytes'.";
         return std::nullopt;
     }
-    if (!f.drop && !f.commitThenDrop && !f.commitThenTruncate && !f.status && !f.body && f.delayMs == 0 && !f.ignorePage &&
-        !f.endlessPages) {
+    if (!f.drop && !f.commitThenDrop && !f.commitThenTruncate && !f.status && !f.body && f.delayMs == 0 &&
+        !f.ignorePage && !f.endlessPages) {
         problem = "A fault needs at least one of 'delay_ms', 'drop', 'commit_then_drop', "
                   "'commit_then_truncate', 'status', 'body', 'ignore_page' or 'endless_pages'.";
         return std::nullopt;
@@ -117,8 +117,9 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         return std::nullopt;
     }
     if (f.commitThenTruncate && (f.drop || f.commitThenDrop || f.status || f.body || f.streamed())) {
-        problem = "'commit_then_truncate' cuts the normal answer: give no 'drop', 'commit_then_drop', 'status', "
-                  "'body' or answer shape with it.";
+        problem =
+            "'commit_then_truncate' cuts the normal answer: give no 'drop', 'commit_then_drop', 'status', "
+            "'body' or answer shape with it.";
         return std::nullopt;
     }
     return f;

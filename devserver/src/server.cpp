@@ -519,8 +519,9 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
         cut.contentType = QStringLiteral("application/json; charset=utf-8");
         res.status = reply.status;
         sendShaped(res, cut,
-                   reply.body.isArray() ? QJsonDocument(reply.body.toArray()).toJson(QJsonDocument::Compact)
-                                        : QJsonDocument(reply.body.toObject()).toJson(QJsonDocument::Compact));
+                   reply.body.isArray()
+                       ? QJsonDocument(reply.body.toArray()).toJson(QJsonDocument::Compact)
+                       : QJsonDocument(reply.body.toObject()).toJson(QJsonDocument::Compact));
         log("%s %s -> %d, cut after %lld bytes (fault %d)", req.method.c_str(), path.c_str(), reply.status,
             static_cast<long long>(*fault->commitThenTruncate), fault->id);
         return;

@@ -825,8 +825,11 @@ private slots:
     // A create committed, then its own answer cut short: the record is made once, the client
     // gets an announced length it never receives.
     void committedThenCut() {
-        QVERIFY(m_server.setFault(QJsonObject{
-            {"path", "/v1/payments"}, {"exact", true}, {"method", "POST"}, {"commit_then_truncate", 8}, {"times", 1}}));
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/payments"},
+                                              {"exact", true},
+                                              {"method", "POST"},
+                                              {"commit_then_truncate", 8},
+                                              {"times", 1}}));
         const QByteArray body = R"({"type":"received","amount":5,"date":"2026-01-15T10:00:00.000Z",)"
                                 R"("payment_method":"cash","reference":"cut-after-commit"})";
         const Answer cut = m_client.call("POST", "/v1/payments", body, m_token);

@@ -90,7 +90,9 @@ QCoro::Task<> load(ListScreenState *list, QByteArray name) {
     co_await qCoro(&turn, &QTimer::timeout);
     QCoro::Task<> keeping = list->keepingSettled();
     co_await std::move(keeping);
-    const QByteArray how = list->phase() == ScreenState::Error ? "error" : list->offline() ? "kept" : "online";
+    const QByteArray how = list->phase() == ScreenState::Error ? "error"
+                           : list->offline()                   ? "kept"
+                                                               : "online";
     say("list " + name + ' ' + how + ' ' + QByteArray::number(list->loadedCount()));
 }
 
@@ -137,8 +139,10 @@ int main(int argc, char *argv[]) {
 
     SignedInRegistry signedIn(args[2]);
     signedIn.registry->overrideWith(databaseServiceProvider, std::make_shared<DatabaseService>(args[1]));
-    TestSupport::finish(signedIn.storage->saveAccessToken(session.value(QStringLiteral("access_token")).toString()));
-    TestSupport::finish(signedIn.storage->saveRefreshToken(session.value(QStringLiteral("refresh_token")).toString()));
+    TestSupport::finish(
+        signedIn.storage->saveAccessToken(session.value(QStringLiteral("access_token")).toString()));
+    TestSupport::finish(
+        signedIn.storage->saveRefreshToken(session.value(QStringLiteral("refresh_token")).toString()));
     TestSupport::finish(signedIn.storage->saveUserData(session.value(QStringLiteral("user")).toObject()));
     TestSupport::finish(signedIn.storage->saveAccessTokenExpiry(
         *Iso8601::parse(session.value(QStringLiteral("expires_at")).toString())));

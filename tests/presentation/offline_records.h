@@ -29,9 +29,12 @@ inline QList<CustomerModel> customers() {
 }
 
 inline QList<ItemModel> catalogue() {
-    return {ItemModel({.itmID = QStringLiteral("ITM-001"), .itmName = QStringLiteral("قهوة عربية"), .itmPrice = 25}),
-            ItemModel({.itmID = QStringLiteral("ITM-002"), .itmName = QStringLiteral("Paper cups"), .itmPrice = 7.5}),
-            ItemModel({.itmID = QStringLiteral("ITM-003"), .itmName = QStringLiteral("تمر"), .itmPrice = 40})};
+    return {
+        ItemModel(
+            {.itmID = QStringLiteral("ITM-001"), .itmName = QStringLiteral("قهوة عربية"), .itmPrice = 25}),
+        ItemModel(
+            {.itmID = QStringLiteral("ITM-002"), .itmName = QStringLiteral("Paper cups"), .itmPrice = 7.5}),
+        ItemModel({.itmID = QStringLiteral("ITM-003"), .itmName = QStringLiteral("تمر"), .itmPrice = 40})};
 }
 
 // A small mix from the seed: invoices and payments alternate unevenly.

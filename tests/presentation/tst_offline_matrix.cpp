@@ -1,8 +1,8 @@
 // 200 invoices and payments typed through the editors by a child process (offline_driver) while
 // the development back end refuses, cannot be reached, answers slowly, drops the answer after
-// committing, cuts it mid-body or stops while a record is saved; the child is killed (SIGKILL) at random points of saving and of
-// syncing and started again on the same database. At the end the back end holds each record
-// exactly once, as typed, and nothing is pending.
+// committing, cuts it mid-body or stops while a record is saved; the child is killed (SIGKILL) at random
+// points of saving and of syncing and started again on the same database. At the end the back end holds each
+// record exactly once, as typed, and nothing is pending.
 //
 // The seed is printed; TALLYVANE_MATRIX_SEED reproduces a run, TALLYVANE_MATRIX_RECORDS changes
 // the count (docs/testing.md).
@@ -226,7 +226,8 @@ class TestOfflineMatrix : public QObject {
         const QString prefix = QStringLiteral("fm-%1-").arg(m_seed);
         for (const bool invoices : {true, false}) {
             for (int page = 1; page < 100; ++page) {
-                const QJsonArray records = TestSupport::finish(invoices ? api->getInvoices(page) : api->getPayments(page));
+                const QJsonArray records =
+                    TestSupport::finish(invoices ? api->getInvoices(page) : api->getPayments(page));
                 for (const QJsonValue &record : records) {
                     const QString marker = record[invoices ? "notes" : "reference"].toString();
                     if (marker.startsWith(prefix))
@@ -299,8 +300,8 @@ private slots:
         for (int run = 0; run < 3 && pending() > 0; ++run)
             QVERIFY(drive({"sync"}, 0));
         for (const SyncQueueEntry &entry : TestSupport::finish(m_database->getPendingCachedTransactions()))
-            qWarning("still pending: %s %s for %s, %s", qPrintable(entry.operation), qPrintable(entry.recordId),
-                     qPrintable(entry.server), qPrintable(entry.account));
+            qWarning("still pending: %s %s for %s, %s", qPrintable(entry.operation),
+                     qPrintable(entry.recordId), qPrintable(entry.server), qPrintable(entry.account));
         QCOMPARE(pending(), 0);
 
         // A record typed when the driver was killed, or said to be perhaps saved when the back
@@ -311,13 +312,15 @@ private slots:
         for (int i = 0; i < m_count; ++i) {
             const QString marker = OfflineRecords::typed(m_seed, i).marker;
             if (records.value(marker).isEmpty()) {
-                QVERIFY2(m_known[i] == Known::uncertain,
-                         qPrintable(QStringLiteral("lost: %1, which the editor said %2")
-                                        .arg(marker, m_known[i] == Known::saved ? "was saved" : "may be saved")));
+                QVERIFY2(
+                    m_known[i] == Known::uncertain,
+                    qPrintable(QStringLiteral("lost: %1, which the editor said %2")
+                                   .arg(marker, m_known[i] == Known::saved ? "was saved" : "may be saved")));
                 again << i;
             }
         }
-        qInfo("%lld records typed again: not kept, not made when the driver was killed", qlonglong(again.size()));
+        qInfo("%lld records typed again: not kept, not made when the driver was killed",
+              qlonglong(again.size()));
         if (!again.isEmpty()) {
             QVERIFY(drive(makeArgs(again), 0));
             QVERIFY(drive({"sync"}, 0));
@@ -332,11 +335,14 @@ private slots:
         QHash<QString, int> kept;
         const QueueOwner owner{m_url + QStringLiteral("/v1"), m_account};
         for (const char *list : {"invoices", "payments"}) {
-            const std::optional<KeptList> rows = TestSupport::finish(m_database->keptList(owner, QString::fromLatin1(list)));
+            const std::optional<KeptList> rows =
+                TestSupport::finish(m_database->keptList(owner, QString::fromLatin1(list)));
             QVERIFY2(rows, list);
             for (const QString &row : rows->rows) {
                 const QJsonObject record = QJsonDocument::fromJson(row.toUtf8()).object();
-                const QString marker = record[QLatin1String(list) == QLatin1String("invoices") ? "notes" : "reference"].toString();
+                const QString marker =
+                    record[QLatin1String(list) == QLatin1String("invoices") ? "notes" : "reference"]
+                        .toString();
                 if (marker.startsWith(QStringLiteral("fm-%1-").arg(m_seed)))
                     ++kept[marker];
             }
@@ -352,12 +358,14 @@ private slots:
         for (int i = 0; i < m_count; ++i) {
             const OfflineRecords::Typed t = OfflineRecords::typed(m_seed, i);
             const QList<QJsonObject> copies = records.value(t.marker);
-            QVERIFY2(copies.size() == 1, qPrintable(QStringLiteral("%1 held %2 times").arg(t.marker).arg(copies.size())));
+            QVERIFY2(copies.size() == 1,
+                     qPrintable(QStringLiteral("%1 held %2 times").arg(t.marker).arg(copies.size())));
             const QJsonObject r = copies.first();
             QCOMPARE(r["customer_name"].toString(), customers.at(t.customer).custName());
             if (t.invoice) {
                 QVERIFY2(r.contains("invoice_number"), qPrintable(t.marker));
-                QVERIFY2(!r["invoice_number"].toString().startsWith(QLatin1String("OFF-")), qPrintable(t.marker));
+                QVERIFY2(!r["invoice_number"].toString().startsWith(QLatin1String("OFF-")),
+                         qPrintable(t.marker));
                 QCOMPARE(r["status"].toString(), QStringLiteral("draft"));
                 const QJsonArray items = r["items"].toArray();
                 QCOMPARE(items.size(), 1);
@@ -368,7 +376,8 @@ private slots:
                 QCOMPARE(r["subtotal"].toDouble(), item.itmPrice() * t.quantity);
             } else {
                 QVERIFY2(r.contains("payment_number"), qPrintable(t.marker));
-                QVERIFY2(!r["payment_number"].toString().startsWith(QLatin1String("OFF-")), qPrintable(t.marker));
+                QVERIFY2(!r["payment_number"].toString().startsWith(QLatin1String("OFF-")),
+                         qPrintable(t.marker));
                 QCOMPARE(r["type"].toString(), QStringLiteral("received"));
                 QCOMPARE(r["payment_method"].toString(), t.method);
                 QCOMPARE(r["amount"].toDouble(), double(t.amount));
