@@ -1,13 +1,16 @@
 #include "tallyvane_app.h"
 
 #include "core/config/app_config.h"
+#include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "core/router/app_router.h"
 #include "core/security/secure_storage_service.h"
 #include "core/security/session_event_controller.h"
 #include "core/security/token_server_binding.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/system_appearance.h"
+#include "core/utils/capture.h"
 #include "core/utils/preference_store.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
@@ -71,6 +74,7 @@ TallyvaneApp::TallyvaneApp(ProviderRegistry &registry, QObject *parent)
     SyncService *sync = m_registry.read(syncServiceProvider);
     m_syncTimer = sync->startPeriodicSync();
     connect(this, &TallyvaneApp::resumed, sync, &SyncService::syncInBackground);
+    connect(m_router, &AppRouter::navigated, this, &TallyvaneApp::onSignedInNavigation);
 }
 
 TallyvaneApp::~TallyvaneApp() {
@@ -252,6 +256,31 @@ void TallyvaneApp::onSessionEvent() {
         messenger->hideCurrent();
         messenger->show(message, TransientMessenger::Failure);
     }
+}
+
+// What a killed run or an offline day left in the queue goes out as soon as a signed-in screen
+// shows after a start or a sign-in, not with the periodic run 900 s later.
+void TallyvaneApp::onSignedInNavigation() {
+    const QString location = m_router->location();
+    if (location.isEmpty() || location == QLatin1String("/login") || location == QLatin1String("/splash")) {
+        m_sentSinceSignIn = false;
+        return;
+    }
+    if (m_sentSinceSignIn)
+        return;
+    m_sentSinceSignIn = true;
+    sendWhatWaits();
+}
+
+QCoro::Task<> TallyvaneApp::sendWhatWaits() {
+    // The synchroniser lives as long as the registry, which outlives this object.
+    QPointer<SyncService> sync = m_registry.read(syncServiceProvider);
+    const Captured<int> waiting = co_await capture(sync->pendingCount());
+    if (!waiting)
+        qCWarning(lcSync) << "the queue could not be read at the start:" << errorText(waiting.error());
+    // Nothing pending: no run, so the last sync time stays what it was.
+    if (sync && waiting && waiting.value() > 0)
+        sync->syncInBackground();
 }
 
 void TallyvaneApp::onApplicationStateChanged(Qt::ApplicationState state) {

@@ -82,6 +82,8 @@ private:
     void finishPendingSignOuts();
     QCoro::Task<> startAfterServerCheck();
     void onApplicationStateChanged(Qt::ApplicationState state);
+    void onSignedInNavigation();
+    QCoro::Task<> sendWhatWaits();
 
     ProviderRegistry &m_registry;
     SessionEventController *m_sessionEvents = nullptr;
@@ -92,4 +94,6 @@ private:
     QString m_pendingRoute;
     bool m_pendingPushed = false;
     bool m_startBlocked = false;
+    // A run was started on arriving at a signed-in screen, since the start or the last sign-out.
+    bool m_sentSinceSignIn = false;
 };

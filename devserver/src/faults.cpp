@@ -23,6 +23,7 @@ QJsonObject Fault::toJson() const {
     o["piece_bytes"] = pieceBytes;
     o["piece_delay_ms"] = pieceDelayMs;
     o["truncate_at"] = truncateAt ? QJsonValue(double(*truncateAt)) : QJsonValue();
+    o["commit_then_truncate"] = commitThenTruncate ? QJsonValue(double(*commitThenTruncate)) : QJsonValue();
     return o;
 }
 
@@ -93,7 +94,8 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         !integer("pad_bytes", 0, 1 << 30, [&](int v) { f.padBytes = v; }) ||
         !integer("piece_bytes", 1, 1 << 20, [&](int v) { f.pieceBytes = v; }) ||
         !integer("piece_delay_ms", 0, 60000, [&](int v) { f.pieceDelayMs = v; }) ||
-        !integer("truncate_at", 0, 1 << 30, [&](int v) { f.truncateAt = v; }))
+        !integer("truncate_at", 0, 1 << 30, [&](int v) { f.truncateAt = v; }) ||
+        !integer("commit_then_truncate", 0, 1 << 30, [&](int v) { f.commitThenTruncate = v; }))
         return std::nullopt;
     if (f.streamed() && !f.status && !f.body) {
         problem = "'pad_bytes', 'announce_length', 'piece_bytes' and 'truncate_at' shape an answer of the "
@@ -104,14 +106,20 @@ std::optional<Fault> Faults::parse(const QJsonObject &o, QString &problem) {
         problem = "'piece_delay_ms' needs 'piece_bytes'.";
         return std::nullopt;
     }
-    if (!f.drop && !f.commitThenDrop && !f.status && !f.body && f.delayMs == 0 && !f.ignorePage &&
-        !f.endlessPages) {
-        problem = "A fault needs at least one of 'delay_ms', 'drop', 'commit_then_drop', 'status', 'body', "
-                  "'ignore_page' or 'endless_pages'.";
+    if (!f.drop && !f.commitThenDrop && !f.commitThenTruncate && !f.status && !f.body && f.delayMs == 0 &&
+        !f.ignorePage && !f.endlessPages) {
+        problem = "A fault needs at least one of 'delay_ms', 'drop', 'commit_then_drop', "
+                  "'commit_then_truncate', 'status', 'body', 'ignore_page' or 'endless_pages'.";
         return std::nullopt;
     }
     if (f.commitThenDrop && (f.drop || f.status || f.body)) {
         problem = "'commit_then_drop' answers nothing: give no 'drop', 'status' or 'body' with it.";
+        return std::nullopt;
+    }
+    if (f.commitThenTruncate && (f.drop || f.commitThenDrop || f.status || f.body || f.streamed())) {
+        problem =
+            "'commit_then_truncate' cuts the normal answer: give no 'drop', 'commit_then_drop', 'status', "
+            "'body' or answer shape with it.";
         return std::nullopt;
     }
     return f;

@@ -23,6 +23,9 @@ struct Fault {
     // The request is handled as usual (a create is committed), then the connection is closed
     // without the answer.
     bool commitThenDrop = false;
+    // The request is handled as usual (a create is committed), then its own answer is cut after
+    // this many bytes of the body, the whole length announced.
+    std::optional<qint64> commitThenTruncate;
     std::optional<int> status;
     std::optional<QByteArray> body;
     QString contentType = QStringLiteral("application/json");

@@ -512,6 +512,20 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res) {
         res.set_header("Connection", "close");
         return;
     }
+    if (fault && fault->commitThenTruncate) {
+        // The real answer, its whole length announced, cut short on the way out.
+        Fault cut;
+        cut.truncateAt = fault->commitThenTruncate;
+        cut.contentType = QStringLiteral("application/json; charset=utf-8");
+        res.status = reply.status;
+        sendShaped(res, cut,
+                   reply.body.isArray()
+                       ? QJsonDocument(reply.body.toArray()).toJson(QJsonDocument::Compact)
+                       : QJsonDocument(reply.body.toObject()).toJson(QJsonDocument::Compact));
+        log("%s %s -> %d, cut after %lld bytes (fault %d)", req.method.c_str(), path.c_str(), reply.status,
+            static_cast<long long>(*fault->commitThenTruncate), fault->id);
+        return;
+    }
     if (!reply.allow.isEmpty())
         res.set_header("Allow", reply.allow.toStdString());
     writeJson(res, reply.status, reply.body);

@@ -822,6 +822,32 @@ private slots:
         QVERIFY(!m_server.setFault(QJsonObject{{"status", "500"}}));
     }
 
+    // A create committed, then its own answer cut short: the record is made once, the client
+    // gets an announced length it never receives.
+    void committedThenCut() {
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1/payments"},
+                                              {"exact", true},
+                                              {"method", "POST"},
+                                              {"commit_then_truncate", 8},
+                                              {"times", 1}}));
+        const QByteArray body = R"({"type":"received","amount":5,"date":"2026-01-15T10:00:00.000Z",)"
+                                R"("payment_method":"cash","reference":"cut-after-commit"})";
+        const Answer cut = m_client.call("POST", "/v1/payments", body, m_token);
+        // Qt reports the cut as a closed connection, or now and then not at all: either way the
+        // answer never arrives whole.
+        QVERIFY2(cut.raw.size() <= 8 && QJsonDocument::fromJson(cut.raw).isNull(), cut.raw.constData());
+        QVERIFY(cut.networkError == QNetworkReply::RemoteHostClosedError || cut.raw.size() == 8);
+        const Answer list = m_client.call("GET", "/v1/payments?limit=100", QByteArray(), m_token);
+        QCOMPARE(list.status, 200);
+        int made = 0;
+        for (const QJsonValue &payment : list.json["data"].toArray())
+            made += payment["reference"] == QStringLiteral("cut-after-commit");
+        QCOMPARE(made, 1);
+        // It cuts the real answer: no answer of the fault's own with it.
+        QVERIFY(!m_server.setFault(QJsonObject{{"commit_then_truncate", 8}, {"status", 500}}));
+        QVERIFY(!m_server.setFault(QJsonObject{{"commit_then_truncate", 8}, {"commit_then_drop", true}}));
+    }
+
     // Faults for paged lists: one that applies to a given page only, and one under which the
     // lists answer every page as the first.
     void faultsForPages() {

@@ -4,3 +4,6 @@ tallyvane_add_test(tst_startup_checks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_star
 qt_add_resources(tst_startup_checks "uncached_probe" PREFIX "/perf" BASE "${CMAKE_CURRENT_LIST_DIR}"
                  FILES "${CMAKE_CURRENT_LIST_DIR}/UncachedProbe.qml")
 tallyvane_add_test(tst_private_paths SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_private_paths.cpp LABELS security shell)
+# A start with entries left in the queue sends them at once.
+tallyvane_add_test(tst_start_sync SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_start_sync.cpp LABELS offline sync shell
+                   DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)

@@ -41,3 +41,12 @@ tallyvane_add_test(tst_offline_tag_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_
 # The lists' filter rules: status, type, days, stock and the folded search, combined.
 tallyvane_add_test(tst_list_filters SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_filters.cpp
                    LABELS desktop invoices payments items customers)
+# The offline fault matrix: a child typing and syncing records, killed at random, against a
+# back end in every kind of bad weather; each record ends at the back end once.
+qt_add_executable(offline_driver ${CMAKE_CURRENT_LIST_DIR}/offline_driver.cpp)
+target_link_libraries(offline_driver PRIVATE tallyvane_testsupport tallyvane_devserver_testsupport)
+set_target_properties(offline_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+tallyvane_add_test(tst_offline_matrix SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offline_matrix.cpp
+                   LABELS offline faults DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 240)
+target_compile_definitions(tst_offline_matrix PRIVATE OFFLINE_DRIVER="$<TARGET_FILE:offline_driver>")
+add_dependencies(tst_offline_matrix offline_driver)
