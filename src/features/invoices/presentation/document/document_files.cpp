@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
@@ -230,6 +231,25 @@ QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
     if (!painted)
         throw AppException(QStringLiteral("The printer could not be started"));
     co_return true;
+}
+
+QCoro::Task<QString> chooseSavePath(QString title, QString suggestedPath, QString nameFilter, QString suffix) {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw AppException(QStringLiteral("no dialog"));
+    QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, suggestedPath);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(nameFilter);
+    dialog->setDefaultSuffix(suffix);
+    dialog->setLayoutDirection(AppLocalizations::instance()->layoutDirection());
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    QString path;
+    if (dialog) {
+        path = dialog->selectedFiles().value(0);
+        dialog->deleteLater();
+    }
+    co_return result == QDialog::Accepted ? path : QString();
 }
 
 } // namespace DocumentFiles

@@ -63,4 +63,9 @@ QString reasonText(const std::exception_ptr &error);
 QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
                                   std::function<bool(QPagedPaintDevice *)> paint);
 
+// Asks where to save a file through the platform's save dialog (opened, never run modally),
+// starting at `suggestedPath`: the chosen path, or nothing when cancelled. Raises when no dialog
+// can be shown (no widgets application).
+QCoro::Task<QString> chooseSavePath(QString title, QString suggestedPath, QString nameFilter, QString suffix);
+
 } // namespace DocumentFiles

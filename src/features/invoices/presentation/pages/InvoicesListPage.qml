@@ -69,6 +69,7 @@ Page {
         listBottomMargin: 88 // room above the add button
         canAdd: true
         onAddRequested: page.addInvoice()
+        onRowOpened: id => page.openInvoice(id)
         delegate: InvoiceCard {
             width: ListView.view.width
             onOpened: (id) => page.openInvoice(id)

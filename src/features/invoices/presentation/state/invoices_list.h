@@ -44,6 +44,8 @@ protected:
     KeptReader keptReader() const override { return &keptPage; }
 
 private:
+    // The columns of the table on wide windows and of the export.
+    void declareColumns();
     GetInvoicesUseCase *m_useCase = nullptr;
     InvoiceCardsModel m_cards;
 };

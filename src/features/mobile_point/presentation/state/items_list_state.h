@@ -84,6 +84,8 @@ protected:
     static ListPage keptPage(const QStringList &rows);
 
 private:
+    // The columns of the table on wide windows and of the export.
+    void declareColumns();
     void touch();
 
     ItemListModel m_model;

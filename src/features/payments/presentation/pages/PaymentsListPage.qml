@@ -59,6 +59,7 @@ Page {
         listBottomMargin: 88 // room above the add button
         canAdd: true
         onAddRequested: App.router.push("/add-payment")
+        onRowOpened: id => page.openPayment(id)
         delegate: PaymentCard {
             width: ListView.view.width
             onOpened: id => page.openPayment(id)

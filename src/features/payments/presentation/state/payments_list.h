@@ -38,6 +38,8 @@ protected:
     KeptReader keptReader() const override { return &keptPage; }
 
 private:
+    // The columns of the table on wide windows and of the export.
+    void declareColumns();
     GetPaymentsUseCase *m_useCase = nullptr;
     PaymentCardsModel m_cards;
 };
