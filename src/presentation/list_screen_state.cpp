@@ -14,13 +14,13 @@
 #include "features/invoices/presentation/document/document_files.h"
 #include "transient_messenger.h"
 
-#include <QCoroFuture>
 #include <QCollator>
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QtConcurrent>
 #include <limits>
 
@@ -89,10 +89,11 @@ void ListFilterModel::setSourceModel(QAbstractItemModel *model) {
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
         connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
         connect(model, &QAbstractItemModel::dataChanged, this, forget);
-        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first) {
-            if (size_t(first) != std::max(m_numberKeys.size(), m_textKeys.size()))
-                forgetKeys();
-        });
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex &, int first) {
+                    if (size_t(first) != std::max(m_numberKeys.size(), m_textKeys.size()))
+                        forgetKeys();
+                });
     }
     forgetKeys();
     QSortFilterProxyModel::setSourceModel(model);
@@ -238,8 +239,9 @@ QCoro::Task<> ListScreenState::exportWithDialog() {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         const QString title = AppLocalizations::instance()->translate(QStringLiteral("export_csv"));
         setExporting(true);
-        const Captured<QString> chosen = co_await capture(DocumentFiles::chooseSavePath(
-            title, QDir(folder).filePath(exportFileName()), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")));
+        const Captured<QString> chosen = co_await capture(
+            DocumentFiles::chooseSavePath(title, QDir(folder).filePath(exportFileName()),
+                                          QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")));
         if (!self)
             co_return;
         setExporting(false);

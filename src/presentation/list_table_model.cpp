@@ -38,7 +38,8 @@ ListTableModel::ListTableModel(ListFilterModel *rows, QObject *parent)
     connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
     connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(rows, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-    connect(rows, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { emit layoutAboutToBeChanged(); });
+    connect(rows, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this] { emit layoutAboutToBeChanged(); });
     connect(rows, &QAbstractItemModel::layoutChanged, this, [this] { emit layoutChanged(); });
     connect(rows, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {

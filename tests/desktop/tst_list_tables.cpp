@@ -49,7 +49,8 @@ class TestListTables : public QObject {
 
     QQuickItem *table() const { return findVisibleItem(m_run->window()->contentItem(), "listTable"); }
     ListScreenState *stateOf(QQuickItem *table) const {
-        return table ? qobject_cast<ListScreenState *>(table->property("listState").value<QObject *>()) : nullptr;
+        return table ? qobject_cast<ListScreenState *>(table->property("listState").value<QObject *>())
+                     : nullptr;
     }
     // Opens the list and waits for every page of it.
     ListScreenState *open(const QString &location) {
@@ -172,9 +173,15 @@ private slots:
             Qt::Key key;
             int row;
         };
-        const Step steps[] = {{Qt::Key_Down, 1},          {Qt::Key_Down, 2},         {Qt::Key_Up, 1},
-                              {Qt::Key_PageDown, 1 + page}, {Qt::Key_End, count - 1}, {Qt::Key_Down, count - 1},
-                              {Qt::Key_PageUp, count - 1 - page}, {Qt::Key_Home, 0},  {Qt::Key_Up, 0},
+        const Step steps[] = {{Qt::Key_Down, 1},
+                              {Qt::Key_Down, 2},
+                              {Qt::Key_Up, 1},
+                              {Qt::Key_PageDown, 1 + page},
+                              {Qt::Key_End, count - 1},
+                              {Qt::Key_Down, count - 1},
+                              {Qt::Key_PageUp, count - 1 - page},
+                              {Qt::Key_Home, 0},
+                              {Qt::Key_Up, 0},
                               {Qt::Key_Down, 1}};
         for (const Step &step : steps) {
             QTest::keyClick(m_run->window(), step.key);
@@ -186,7 +193,8 @@ private slots:
         QVERIFY(row->property("current").toBool());
         QVERIFY(!findItem(t, "tableRow_0")->property("current").toBool());
         const QString name = state->table()->rowName(1);
-        QCOMPARE(name, QStringList({state->table()->text(1, 0), state->table()->text(1, 2), state->table()->text(1, 4)})
+        QCOMPARE(name, QStringList({state->table()->text(1, 0), state->table()->text(1, 2),
+                                    state->table()->text(1, 4)})
                            .join(", "));
         QCOMPARE(accessibleName(row), name);
         // Only the rows in view are made.
@@ -221,8 +229,9 @@ private slots:
         for (int c = 0; c < n; ++c) {
             QQuickItem *cell = header(rtl ? n - 1 - c : c);
             QVERIFY(cell);
-            QCOMPARE(cell->property("text").toString(),
-                     AppLocalizations::instance()->translate(state->table()->declaredColumns().at(c).titleKey));
+            QCOMPARE(
+                cell->property("text").toString(),
+                AppLocalizations::instance()->translate(state->table()->declaredColumns().at(c).titleKey));
             xs.append(cell->mapToScene({0, 0}).x());
         }
         for (int c = 1; c < n; ++c)
@@ -274,9 +283,8 @@ private slots:
                 const QString shown = model->text(row, column);
                 // Amounts are plain numbers; texts as shown (a formula-like one prefixed).
                 const bool formula = !shown.isEmpty() && QStringLiteral("=+-@").contains(shown.front());
-                QCOMPARE(cells.at(column), formula && model->declaredColumns().at(column).decimals < 0
-                                               ? u'\'' + shown
-                                               : shown);
+                QCOMPARE(cells.at(column),
+                         formula && model->declaredColumns().at(column).decimals < 0 ? u'\'' + shown : shown);
                 for (const QChar ch : cells.at(column))
                     arabic = arabic || (ch.unicode() >= 0x0600 && ch.unicode() <= 0x06FF);
             }
@@ -319,11 +327,12 @@ private slots:
                 for (const QString language : {"ar", "en"})
                     for (const bool dark : {false, true}) {
                         // Every list once in each look at 1280 px; the two busiest at 1920 px.
-                        const bool busy = QByteArray(location) == "/invoices" || QByteArray(location) == "/items-list";
+                        const bool busy =
+                            QByteArray(location) == "/invoices" || QByteArray(location) == "/items-list";
                         if (size.width() > 1280 && !busy)
                             continue;
-                        QTest::addRow("%s-%s-%s-%dx%d", location + 1, qPrintable(language), dark ? "dark" : "light",
-                                      size.width(), size.height())
+                        QTest::addRow("%s-%s-%s-%dx%d", location + 1, qPrintable(language),
+                                      dark ? "dark" : "light", size.width(), size.height())
                             << QString::fromLatin1(location) << language << dark << size;
                     }
     }

@@ -26,7 +26,8 @@ QByteArray document(const QString &text) {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-QByteArray table(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &numberColumns) {
+QByteArray table(const QStringList &header, const QList<QStringList> &rows,
+                 const QList<bool> &numberColumns) {
     QString text = line(header, 0);
     for (const QStringList &row : rows) {
         QStringList out;

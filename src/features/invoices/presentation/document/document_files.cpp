@@ -233,7 +233,8 @@ QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
     co_return true;
 }
 
-QCoro::Task<QString> chooseSavePath(QString title, QString suggestedPath, QString nameFilter, QString suffix) {
+QCoro::Task<QString> chooseSavePath(QString title, QString suggestedPath, QString nameFilter,
+                                    QString suffix) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("no dialog"));
     QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, suggestedPath);

@@ -1,9 +1,9 @@
 #include "invoices_list.h"
 
-#include "core/utils/provisional_number.h"
 #include "core/errors/app_exception.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/formatters.h"
+#include "core/utils/provisional_number.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/data/mappers/invoice_mappers.h"
 #include "features/invoices/domain/usecases/get_invoices_use_case.h"
