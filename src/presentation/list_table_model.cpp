@@ -29,13 +29,26 @@ QString ListColumn::translated(const QString &key) {
 ListTableModel::ListTableModel(ListFilterModel *rows, QObject *parent)
     : QAbstractTableModel(parent)
     , m_rows(rows) {
-    // The shown rows change as the filter model's do; one column set spans them all.
+    // The shown rows change as the filter model's do; one column set spans them all. A list
+    // without columns has no rows here.
     connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
-    connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+            [this](const QModelIndex &, int first, int last) {
+                if (hasColumns())
+                    beginInsertRows({}, first, last);
+            });
+    connect(rows, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (hasColumns())
+            endInsertRows();
+    });
     connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); });
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+            [this](const QModelIndex &, int first, int last) {
+                if (hasColumns())
+                    beginRemoveRows({}, first, last);
+            });
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (hasColumns())
+            endRemoveRows();
+    });
     connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(rows, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
     connect(rows, &QAbstractItemModel::layoutAboutToBeChanged, this,
@@ -43,18 +56,10 @@ ListTableModel::ListTableModel(ListFilterModel *rows, QObject *parent)
     connect(rows, &QAbstractItemModel::layoutChanged, this, [this] { emit layoutChanged(); });
     connect(rows, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                if (!m_columns.isEmpty())
+                if (hasColumns())
                     emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), columnCount() - 1));
             });
     connect(rows, &ListFilterModel::countChanged, this, &ListTableModel::countChanged);
-    // Texts and the order of translated columns follow the language.
-    connect(AppLocalizations::instance(), &AppLocalizations::languageChanged, this, [this] {
-        if (m_sortColumn >= 0)
-            sortByDeclared(m_sortColumn, m_sortOrder);
-        if (rowCount() > 0 && !m_columns.isEmpty())
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-        emit columnsChanged();
-    });
 }
 
 void ListTableModel::setColumns(QList<ListColumn> columns, std::function<QString(int)> recordId) {
@@ -62,6 +67,18 @@ void ListTableModel::setColumns(QList<ListColumn> columns, std::function<QString
     m_columns = std::move(columns);
     m_recordId = std::move(recordId);
     endResetModel();
+    emit columnsChanged();
+    // Texts and the order of translated columns follow the language (a list without columns
+    // never reads the interface language: it may live without a window).
+    connect(AppLocalizations::instance(), &AppLocalizations::languageChanged, this,
+            &ListTableModel::onLanguageChanged, Qt::UniqueConnection);
+}
+
+void ListTableModel::onLanguageChanged() {
+    if (m_sortColumn >= 0)
+        sortByDeclared(m_sortColumn, m_sortOrder);
+    if (rowCount() > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     emit columnsChanged();
 }
 

@@ -97,6 +97,7 @@ signals:
     void countChanged();
 
 private:
+    void onLanguageChanged();
     int declaredColumn(int viewColumn) const;
     int sourceRowOf(int row) const;
 

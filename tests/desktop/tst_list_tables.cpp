@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -292,6 +293,31 @@ private slots:
         QVERIFY(arabic);
         state->setSearchText(QString());
         state->applySearchNow();
+    }
+
+    // The back end unreachable: the table shows the kept rows under the offline banner, sorts
+    // them, and gives way to the back end's once it answers.
+    void keptRowsInTable() {
+        ListScreenState *state = open(QStringLiteral("/payments"));
+        QVERIFY(state);
+        TestSupport::finish(state->keepingSettled());
+        const int loaded = state->table()->count();
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1"}, {"drop", true}}));
+        state->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(state->offline(), 15000);
+        QTRY_VERIFY(findVisibleItem(m_run->window()->contentItem(), "offlineBanner"));
+        QVERIFY(table());
+        QCOMPARE(state->table()->count(), loaded);
+        m_run->clickCentre(header(5));
+        QTRY_COMPARE(state->table()->sortColumn(), 5);
+        for (int row = 1; row < loaded; ++row)
+            QVERIFY(state->table()->declaredColumns().at(5).number(state->items()->sourceRow(row - 1)) <=
+                    state->table()->declaredColumns().at(5).number(state->items()->sourceRow(row)));
+        QVERIFY(m_server.clearFaults());
+        state->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->offline() && state->phase() == ScreenState::Ready, 15000);
+        QCOMPARE(state->table()->count(), loaded);
+        state->table()->sortByDeclared(-1, Qt::AscendingOrder);
     }
 
     void csvFields_data() {

@@ -18,11 +18,9 @@
 #include "features/reports/presentation/document/report_sections.h"
 #include "presentation/transient_messenger.h"
 
-#include <QApplication>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
@@ -320,33 +318,26 @@ QCoro::Task<> ReportsState::exportWithDialog(FileKind kind) {
     if (!m_saveFolderForTesting.isEmpty()) {
         path = QDir(m_saveFolderForTesting).filePath(name);
     } else {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            TransientMessenger::instance()->failure(
-                text(QStringLiteral("export_failed"))
-                    .replace(QStringLiteral("{error}"), QStringLiteral("no dialog")));
-            co_return;
-        }
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         const QString title = text(kind == Csv   ? QStringLiteral("export_csv")
                                    : kind == Pdf ? QStringLiteral("export_pdf")
                                                  : QStringLiteral("day_end"));
-        QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, QDir(folder).filePath(name));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(kind == Csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("PDF (*.pdf)"));
-        dialog->setDefaultSuffix(kind == Csv ? QStringLiteral("csv") : QStringLiteral("pdf"));
-        dialog->setLayoutDirection(AppLocalizations::instance()->layoutDirection());
+        const QString filter = kind == Csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("PDF (*.pdf)");
+        const QString suffix = kind == Csv ? QStringLiteral("csv") : QStringLiteral("pdf");
         setExporting(true);
-        dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-        if (dialog) {
-            path = dialog->selectedFiles().value(0);
-            dialog->deleteLater();
-        }
+        const Captured<QString> chosen = co_await capture(
+            DocumentFiles::chooseSavePath(title, QDir(folder).filePath(name), filter, suffix));
         if (!self)
             co_return;
         setExporting(false);
-        if (result != QDialog::Accepted || path.isEmpty())
+        if (!chosen) {
+            TransientMessenger::instance()->failure(
+                text(QStringLiteral("export_failed"))
+                    .replace(QStringLiteral("{error}"), reasonOf(chosen.error())));
+            co_return;
+        }
+        path = chosen.value();
+        if (path.isEmpty())
             co_return;
     }
     co_await exportTo(kind, path);
