@@ -220,6 +220,7 @@ FocusScope {
                     rightPadding: 12
                     textFormat: Text.PlainText
                     text: cell.spec.ltr ? BidiText.ltr(cell.text) : cell.text
+                    Accessible.name: BidiText.plain(cell.text)
                     horizontalAlignment: (cell.spec.end === true) !== root.rightToLeft ? Text.AlignRight : Text.AlignLeft
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight

@@ -198,6 +198,8 @@ private slots:
                                     state->table()->text(1, 4)})
                            .join(", "));
         QCOMPARE(accessibleName(row), name);
+        const QStringList unnamed = TestSupport::unnamedControls(t);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
         // Only the rows in view are made.
         QVERIFY(count > 40);
         int made = 0;
