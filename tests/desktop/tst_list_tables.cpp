@@ -6,6 +6,7 @@
 #include "app_window.h"
 #include "core/localization/app_localizations.h"
 #include "core/utils/csv_writer.h"
+#include "data/services/connectivity_watch.h"
 #include "devserver_process.h"
 #include "presentation/list_screen_state.h"
 
@@ -316,7 +317,9 @@ private slots:
             QVERIFY(state->table()->declaredColumns().at(5).number(state->items()->sourceRow(row - 1)) <=
                     state->table()->declaredColumns().at(5).number(state->items()->sourceRow(row)));
         QVERIFY(m_server.clearFaults());
-        state->reload();
+        ConnectivityWatch *watch = m_run->registry->read(connectivityWatchProvider);
+        watch->probeNow();
+        QTRY_VERIFY_WITH_TIMEOUT(watch->online(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!state->offline() && state->phase() == ScreenState::Ready, 15000);
         QCOMPARE(state->table()->count(), loaded);
         state->table()->sortByDeclared(-1, Qt::AscendingOrder);
@@ -371,14 +374,18 @@ private slots:
         QFETCH(QSize, size);
         TestSupport::setLook(language, dark);
         m_run->window()->resize(size);
-        QVERIFY(open(location));
+        ListScreenState *state = open(location);
+        QVERIFY(state);
         QTRY_COMPARE(m_run->window()->size(), size);
+        // Sorted by the second column, newest first: the header shows the order.
+        state->table()->sortByDeclared(1, Qt::DescendingOrder);
         QVERIFY(TestSupport::waitUntilSettled(m_run->window()));
         const QString name = QStringLiteral("list_table_%1_%2_%3_%4x%5")
                                  .arg(location.mid(1), language, dark ? "dark" : "light")
                                  .arg(size.width())
                                  .arg(size.height());
         QVERIFY(!TestSupport::saveScreenshot(m_run->window(), name).isEmpty());
+        state->table()->sortByDeclared(-1, Qt::AscendingOrder);
         TestSupport::setLook(QStringLiteral("en"), false);
         m_run->window()->resize(1280, 800);
     }
