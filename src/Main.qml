@@ -5,7 +5,8 @@ import Tallyvane
 
 ApplicationWindow {
     id: window
-    width: 1100
+    // Opens narrower than the lists' table width: the cards until the window is widened.
+    width: 990
     height: 760
     minimumWidth: 420
     minimumHeight: 560

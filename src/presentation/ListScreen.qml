@@ -25,6 +25,8 @@ import Tallyvane
 //
 // The window's keyboard shortcuts reach the shown list through `focusSearch()`, `reload()` and,
 // when `canAdd`, `addRequested()`. In a wide window the column keeps a readable width, centred.
+// A list that declares columns shows its rows as a table (`ListTable`) once the window is
+// `tableWidth` wide, across the whole width; a row opened there is `rowOpened(recordId)`.
 Item {
     id: screen
     required property ListScreenState listState
@@ -53,6 +55,17 @@ Item {
     // The shown tab offers a new record (the window's Ctrl+N asks for it).
     property bool canAdd: false
     signal addRequested()
+    // From this window width on, a list with columns is a table.
+    readonly property int tableWidth: 1000
+    readonly property bool tableMode: screen.listState.table.hasColumns && screen.Window.width >= screen.tableWidth
+    signal rowOpened(string recordId)
+    // The page around the list: the window pads it to a readable width, which a table spans.
+    readonly property Item hostPage: {
+        let item = screen.parent
+        while (item && !(item instanceof Page))
+            item = item.parent
+        return item
+    }
 
     function focusSearch() {
         if (!search.visible)
@@ -69,7 +82,8 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, AppTheme.readableWidth)
+        width: screen.tableMode ? (screen.hostPage ? screen.hostPage.width : parent.width)
+                                : Math.min(parent.width, AppTheme.readableWidth)
         spacing: 0
 
         SearchField {
@@ -173,8 +187,9 @@ Item {
                 id: listView
                 objectName: screen.listObjectName
                 anchors.fill: parent
-                visible: screen.listState.phase === ScreenState.Ready
-                model: screen.listState.items
+                visible: screen.listState.phase === ScreenState.Ready && !screen.tableMode
+                // The cards are not made while the table shows the rows.
+                model: screen.tableMode ? null : screen.listState.items
                 delegate: screen.delegate
                 clip: true
                 spacing: screen.listSpacing
@@ -199,6 +214,18 @@ Item {
                         screen.listState.reload()
                 }
                 onPulledChanged: if (dragging && pulled >= screen.refreshThreshold) armed = true
+            }
+
+            Loader {
+                objectName: "tableLoader"
+                anchors.fill: parent
+                active: screen.tableMode
+                visible: screen.listState.phase === ScreenState.Ready
+                sourceComponent: ListTable {
+                    listState: screen.listState
+                    bottomMargin: screen.listBottomMargin
+                    onOpened: recordId => screen.rowOpened(recordId)
+                }
             }
 
             // The pull-to-refresh indicator, over the list while pulling or reloading (made only

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
+#include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/capture.h"
@@ -10,12 +11,19 @@
 #include "data/services/connectivity_watch.h"
 #include "data/services/database_service.h"
 #include "data/services/sync_service.h"
+#include "features/invoices/presentation/document/document_files.h"
+#include "transient_messenger.h"
 
+#include <QCollator>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QtConcurrent>
+#include <limits>
 
 namespace {
 // The store and the books (back end and account) the kept rows belong to; nothing without an
@@ -64,6 +72,87 @@ int ListFilterModel::sourceRow(int row) const {
     return mapToSource(index(row, 0)).row();
 }
 
+int ListFilterModel::shownRow(int sourceRow) const {
+    const QAbstractItemModel *source = sourceModel();
+    if (!source || sourceRow < 0 || sourceRow >= source->rowCount())
+        return -1;
+    return mapFromSource(source->index(sourceRow, 0)).row();
+}
+
+void ListFilterModel::setSourceModel(QAbstractItemModel *model) {
+    if (QAbstractItemModel *old = sourceModel())
+        disconnect(old, nullptr, this, nullptr);
+    // Connected before the proxy's own handlers, which sort the changed rows right away. Rows
+    // appended (the next page) keep the keys read so far; their own are read when compared.
+    if (model) {
+        const auto forget = [this] { forgetKeys(); };
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+        connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+        connect(model, &QAbstractItemModel::dataChanged, this, forget);
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex &, int first) {
+                    if (size_t(first) != std::max(m_numberKeys.size(), m_textKeys.size()))
+                        forgetKeys();
+                });
+    }
+    forgetKeys();
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+void ListFilterModel::sortRows(SortKey key, Qt::SortOrder order) {
+    m_sortKey = std::move(key);
+    forgetKeys();
+    if (!m_sortKey.number && !m_sortKey.text) {
+        sort(-1);
+        return;
+    }
+    // Sorting again by column 0 in the same order would be skipped: the key may have changed.
+    if (sortColumn() == 0 && sortOrder() == order)
+        invalidate();
+    else
+        sort(0, order);
+}
+
+void ListFilterModel::forgetKeys() {
+    m_numberKeys.clear();
+    m_textKeys.clear();
+}
+
+void ListFilterModel::readKeys() const {
+    const QAbstractItemModel *source = sourceModel();
+    const int rows = source ? source->rowCount() : 0;
+    if (m_sortKey.number) {
+        m_numberKeys.reserve(size_t(rows));
+        for (int row = int(m_numberKeys.size()); row < rows; ++row)
+            m_numberKeys.push_back(m_sortKey.number(row).value_or(-std::numeric_limits<double>::infinity()));
+    } else if (m_sortKey.text) {
+        QCollator collator(AppLocalizations::instance()->locale());
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        m_textKeys.reserve(size_t(rows));
+        for (int row = int(m_textKeys.size()); row < rows; ++row)
+            m_textKeys.push_back(collator.sortKey(m_sortKey.text(row)));
+    }
+}
+
+bool ListFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const {
+    const size_t a = size_t(left.row());
+    const size_t b = size_t(right.row());
+    const size_t needed = std::max(a, b) + 1;
+    if (m_sortKey.number) {
+        if (m_numberKeys.size() < needed)
+            readKeys();
+        return needed <= m_numberKeys.size() && m_numberKeys[a] < m_numberKeys[b];
+    }
+    if (m_sortKey.text) {
+        if (m_textKeys.size() < needed)
+            readKeys();
+        return needed <= m_textKeys.size() && m_textKeys[a].compare(m_textKeys[b]) < 0;
+    }
+    return false;
+}
+
 bool ListFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {
     if (sourceParent.isValid())
         return false;
@@ -72,7 +161,8 @@ bool ListFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
 
 ListScreenState::ListScreenState(QObject *parent, int searchDelayMs)
     : ScreenState(parent)
-    , m_filter(this) {
+    , m_filter(this)
+    , m_table(&m_filter) {
     m_filter.setPredicate([this](int row) { return acceptsRow(row); });
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(searchDelayMs);
@@ -120,6 +210,89 @@ void ListScreenState::setSourceModel(QAbstractItemModel *model) {
     trackRows(model);
     m_filter.setSourceModel(model);
     emit countsChanged();
+}
+
+void ListScreenState::setColumns(QList<ListColumn> columns, std::function<QString(int)> recordId) {
+    m_table.setColumns(std::move(columns), std::move(recordId));
+}
+
+void ListScreenState::setExporting(bool exporting) {
+    if (exporting == m_exporting)
+        return;
+    m_exporting = exporting;
+    emit exportingChanged();
+}
+
+QString ListScreenState::exportFileName() const {
+    const QString name = keptName().isEmpty() ? QStringLiteral("list") : keptName();
+    return name + QLatin1Char('_') + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv");
+}
+
+void ListScreenState::exportCsv() {
+    if (m_exporting || !m_table.hasColumns())
+        return;
+    exportWithDialog();
+}
+
+QCoro::Task<> ListScreenState::exportWithDialog() {
+    QPointer<ListScreenState> self(this);
+    QString path;
+    if (!m_exportFolderForTesting.isEmpty()) {
+        path = QDir(m_exportFolderForTesting).filePath(exportFileName());
+    } else {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        const QString title = AppLocalizations::instance()->translate(QStringLiteral("export_csv"));
+        setExporting(true);
+        const Captured<QString> chosen = co_await capture(
+            DocumentFiles::chooseSavePath(title, QDir(folder).filePath(exportFileName()),
+                                          QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")));
+        if (!self)
+            co_return;
+        setExporting(false);
+        if (!chosen) {
+            TransientMessenger::instance()->failure(
+                AppLocalizations::instance()
+                    ->translate(QStringLiteral("export_failed"))
+                    .replace(QStringLiteral("{error}"), DocumentFiles::reasonText(chosen.error())),
+                "choosing where to export a list", chosen.error());
+            co_return;
+        }
+        path = chosen.value();
+        if (path.isEmpty())
+            co_return;
+    }
+    co_await exportCsvTo(path);
+}
+
+QCoro::Task<QString> ListScreenState::exportCsvTo(QString path) {
+    QPointer<ListScreenState> self(this);
+    setExporting(true);
+    const QByteArray bytes = m_table.csv();
+    // Written beside the UI thread; the job gets a statement of its own (g++ 12).
+    auto job = [bytes, path] {
+        return captureCall([&bytes, &path] {
+            const QFileInfo file(path);
+            return DocumentFiles::writeInto(file.absolutePath(), file.fileName(), bytes);
+        });
+    };
+    QFuture<Captured<QString>> future = QtConcurrent::run(job);
+    const Captured<QString> written = co_await future;
+    if (!self)
+        co_return QString();
+    setExporting(false);
+    if (!written) {
+        TransientMessenger::instance()->failure(
+            AppLocalizations::instance()
+                ->translate(QStringLiteral("export_failed"))
+                .replace(QStringLiteral("{error}"), DocumentFiles::reasonText(written.error())),
+            "exporting a list", written.error());
+        co_return QString();
+    }
+    TransientMessenger::instance()->success(
+        AppLocalizations::instance()
+            ->translate(QStringLiteral("export_saved"))
+            .replace(QStringLiteral("{path}"), QDir::toNativeSeparators(written.value())));
+    co_return QString(written.value());
 }
 
 void ListScreenState::trackRows(QAbstractItemModel *model) {

@@ -7,9 +7,11 @@
 #include "core/utils/capture.h"
 #include "core/utils/page_walk.h"
 #include "core/utils/search_folding.h"
+#include "list_table_model.h"
 #include "screen_state.h"
 
 #include <QAbstractItemModel>
+#include <QCollatorSortKey>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
@@ -24,11 +26,12 @@
 #include <any>
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct KeptList;
 
 // The rows a list screen shows: its source model narrowed by a predicate over the source row
-// (the list's own static filter rule), in the source's order.
+// (the list's own static filter rule), in the source's order unless sorted by a key.
 class ListFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -45,15 +48,37 @@ public:
     int count() const { return rowCount(); }
     // The source row of a shown row (-1 when out of range).
     Q_INVOKABLE int sourceRow(int row) const;
+    // The shown row of a source row (-1 when it is not shown).
+    int shownRow(int sourceRow) const;
+
+    // What the shown rows are sorted by: a number of the source row (nothing sorts first), else
+    // its text in the collation of the interface language (digits as numbers). Each row's key is
+    // read once per change of the source, so ten thousand rows sort within a frame.
+    struct SortKey {
+        std::function<std::optional<double>(int sourceRow)> number;
+        std::function<QString(int sourceRow)> text;
+    };
+    // Sorts by `key`, kept as rows come and go; a key with neither: the source's order again.
+    void sortRows(SortKey key, Qt::SortOrder order);
+
+    void setSourceModel(QAbstractItemModel *model) override;
 
 signals:
     void countChanged();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    void forgetKeys();
+    // Reads the keys of the source rows not read yet.
+    void readKeys() const;
+
     Predicate m_predicate;
+    SortKey m_sortKey;
+    mutable std::vector<double> m_numberKeys;
+    mutable std::vector<QCollatorSortKey> m_textKeys;
 };
 
 // One page of a list as its call answered it: the page's records, the back end's ids of its
@@ -133,6 +158,10 @@ class ListScreenState : public ScreenState {
     Q_PROPERTY(QString toDayText READ toDayText NOTIFY filtersChanged)
     // Some filter beside the search narrows the rows (the day range or the list's own).
     Q_PROPERTY(bool filtered READ filtered NOTIFY filtersChanged)
+    // The shown rows as a table of the list's declared columns (no columns: cards only).
+    Q_PROPERTY(ListTableModel *table READ table CONSTANT)
+    // A CSV export is choosing its file or writing it.
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
 
 public:
     explicit ListScreenState(QObject *parent = nullptr, int searchDelayMs = 0);
@@ -210,6 +239,18 @@ public:
     bool filtered() const { return m_fromDay.isValid() || m_toDay.isValid() || ownFiltersSet(); }
     // Every filter back to "all" (the search stays).
     Q_INVOKABLE void clearFilters();
+    ListTableModel *table() { return &m_table; }
+    bool exporting() const { return m_exporting; }
+    // Asks for a file through the save dialog, then writes the shown rows there as CSV
+    // (ListTableModel::csv); the outcome is a transient message.
+    Q_INVOKABLE void exportCsv();
+    // Writes the shown rows as CSV to `path`, with the messages of exportCsv(); the file's path,
+    // or nothing when it could not be written.
+    QCoro::Task<QString> exportCsvTo(QString path);
+    // The file name offered: the list's kept name (else "list") and today, "invoices_2027-01-03.csv".
+    QString exportFileName() const;
+    // Exports straight into `folder`, without the dialog (tests).
+    void setExportFolderForTesting(QString folder) { m_exportFolderForTesting = std::move(folder); }
 
 signals:
     void searchTextChanged();
@@ -219,6 +260,7 @@ signals:
     void offlineChanged();
     void keepingChanged();
     void filtersChanged();
+    void exportingChanged();
 
 protected:
     // A list gives `fetch`, `showPage` and `clearRows`; the load is the base's.
@@ -335,6 +377,9 @@ protected:
     static QVariantMap filterChoice(const QString &value, const QString &key) {
         return {{QStringLiteral("value"), value}, {QStringLiteral("key"), key}};
     }
+    // The columns of the list's table and of its export, and the back end's id of a source row
+    // (what opening a row reads). Declared once, in the constructor.
+    void setColumns(QList<ListColumn> columns, std::function<QString(int sourceRow)> recordId);
     // After the source model was filled: Empty, NoResults or Ready from the counts.
     void finishLoad();
     // Recomputes the phase from the counts, unless the screen shows Loading or Error.
@@ -377,7 +422,13 @@ private:
     void showKeptPage(const ListPage &page);
     void attachToConnectivity();
 
+    void setExporting(bool exporting);
+    QCoro::Task<> exportWithDialog();
+
     ListFilterModel m_filter;
+    ListTableModel m_table;
+    bool m_exporting = false;
+    QString m_exportFolderForTesting;
     QString m_searchText;
     QString m_appliedSearch;
     QTimer m_debounce;

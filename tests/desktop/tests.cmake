@@ -8,3 +8,7 @@ tallyvane_add_test(tst_desktop_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_desk
 target_compile_definitions(tst_desktop_window PRIVATE TALLYVANE_EXECUTABLE="$<TARGET_FILE:tallyvane>"
                            TALLYVANE_DESKTOP_ENTRY="${PROJECT_SOURCE_DIR}/packaging/${TALLYVANE_APP_ID}.desktop")
 add_dependencies(tst_desktop_window tallyvane)
+# The lists as tables on wide windows: sorting, keyboard, mirroring, naming, CSV export, pictures.
+tallyvane_add_test(tst_list_tables SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_tables.cpp
+                   LABELS desktop ui customers items invoices payments XVFB DEVSERVER
+                   LIBS tallyvane_devserver_testsupport TIMEOUT 180)

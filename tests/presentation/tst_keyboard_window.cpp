@@ -330,19 +330,25 @@ private slots:
             const qreal contentX = content->mapToScene({0, 0}).x();
             QVERIFY(rtl ? railX > contentX : railX < contentX);
             QCOMPARE(rtl ? railX + rail->width() : railX, rtl ? qreal(width) : 0.0);
-            // The list keeps a readable width, centred in the content.
-            waitForList(r, "customersList");
-            QQuickItem *list = findVisibleItem(r.window()->contentItem(), "customersList");
-            QVERIFY(list->width() <= AppTheme::instance()->readableWidth());
+            // From 1000 px the list is a table across the content; narrower, the cards keep a
+            // readable width. Either is centred in the content.
+            const bool table = width >= 1000;
+            waitForList(r, table ? "listTable" : "customersList");
+            QQuickItem *list =
+                findVisibleItem(r.window()->contentItem(), table ? "listTable" : "customersList");
             const QRectF column = list->mapRectToScene(list->boundingRect());
             const QRectF area = content->mapRectToScene(content->boundingRect());
+            if (table)
+                QVERIFY(qAbs(column.width() - area.width()) <= 1);
+            else
+                QVERIFY(list->width() <= AppTheme::instance()->readableWidth());
             QVERIFY(qAbs(column.center().x() - area.center().x()) <= 1);
         } else {
             QVERIFY(rtl ? clients->mapToScene({0, 0}).x() > settings->mapToScene({0, 0}).x()
                         : clients->mapToScene({0, 0}).x() < settings->mapToScene({0, 0}).x());
             QCOMPARE(content->width(), qreal(width));
         }
-        waitForList(r, "customersList");
+        waitForList(r, width >= 1000 ? "listTable" : "customersList");
         TestSupport::saveScreenshot(r.window(),
                                     QStringLiteral("wide-%1-clients").arg(QTest::currentDataTag()));
 
@@ -359,7 +365,7 @@ private slots:
 
         QTest::keyClick(r.window(), Qt::Key_2, Qt::ControlModifier);
         QTRY_COMPARE(r.location(), QStringLiteral("/invoices"));
-        waitForList(r, "invoiceList");
+        waitForList(r, width >= 1000 ? "listTable" : "invoiceList");
         TestSupport::saveScreenshot(r.window(),
                                     QStringLiteral("wide-%1-invoices").arg(QTest::currentDataTag()));
 

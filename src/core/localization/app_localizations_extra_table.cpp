@@ -379,6 +379,23 @@ std::span<const Entry> extraEntries() {
         {u"filter_to_day", u"To: {day}", u"\u0625\u0644\u0649: {day}"},
         {u"clear_filters", u"Clear filters",
          u"\u0645\u0633\u062d \u0627\u0644\u062a\u0635\u0641\u064a\u0629"},
+        // The lists as tables on wide windows, and their export.
+        {u"rows_count", u"{count} rows", u"{count} \u0635\u0641\u0648\u0641"},
+        {u"column_number", u"Number", u"\u0627\u0644\u0631\u0642\u0645"},
+        {u"column_code", u"Code", u"\u0627\u0644\u0631\u0645\u0632"},
+        {u"barcode", u"Barcode", u"\u0627\u0644\u0628\u0627\u0631\u0643\u0648\u062f"},
+        {u"balance", u"Balance", u"\u0627\u0644\u0631\u0635\u064a\u062f"},
+        {u"column_status", u"Status", u"\u0627\u0644\u062d\u0627\u0644\u0629"},
+        {u"column_counterparty", u"Customer / supplier",
+         u"\u0627\u0644\u0639\u0645\u064a\u0644 / \u0627\u0644\u0645\u0648\u0631\u062f"},
+        {u"sorted_ascending", u"{column}, sorted ascending",
+         u"{column}\u060c \u0645\u0631\u062a\u0628 \u062a\u0635\u0627\u0639\u062f\u064a\u064b\u0627"},
+        {u"sorted_descending", u"{column}, sorted descending",
+         u"{column}\u060c \u0645\u0631\u062a\u0628 \u062a\u0646\u0627\u0632\u0644\u064a\u064b\u0627"},
+        {u"export_saved", u"Exported: {path}",
+         u"\u062a\u0645 \u0627\u0644\u062a\u0635\u062f\u064a\u0631: {path}"},
+        {u"list_table", u"Table of {count} rows",
+         u"\u062c\u062f\u0648\u0644 \u0645\u0646 {count} \u0635\u0641\u0648\u0641"},
     };
     return table;
 }

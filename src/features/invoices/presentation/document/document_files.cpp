@@ -255,13 +255,14 @@ QCoro::Task<> printOn(QString printerName, QString jobName, QPageLayout layout,
     co_await paintOff(printer, std::move(paint));
 }
 
-QCoro::Task<QString> askSavePath(QString title, QString suggestedPath, QString suffix) {
+QCoro::Task<QString> chooseSavePath(QString title, QString suggestedPath, QString nameFilter,
+                                    QString suffix) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw AppException(QStringLiteral("no dialog"));
     QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, suggestedPath);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(suffix.toUpper() + QStringLiteral(" (*.") + suffix + u')');
+    dialog->setNameFilter(nameFilter);
     dialog->setDefaultSuffix(suffix);
     dialog->setLayoutDirection(AppLocalizations::instance()->layoutDirection());
     dialog->open();

@@ -71,9 +71,9 @@ QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
 QCoro::Task<> printOn(QString printerName, QString jobName, QPageLayout layout,
                       std::function<bool(QPagedPaintDevice *)> paint);
 
-// The system save dialog (opened, never run modally) titled `title`, offering `suggestedPath`,
-// for files ending in `suffix` ("pdf", "csv"). The chosen path; empty when cancelled. Raises when
-// no dialog can be shown.
-QCoro::Task<QString> askSavePath(QString title, QString suggestedPath, QString suffix);
+// Asks where to save a file through the platform's save dialog (opened, never run modally),
+// starting at `suggestedPath`: the chosen path, or nothing when cancelled. Raises when no dialog
+// can be shown (no widgets application).
+QCoro::Task<QString> chooseSavePath(QString title, QString suggestedPath, QString nameFilter, QString suffix);
 
 } // namespace DocumentFiles

@@ -83,6 +83,7 @@ Page {
             DayRangeFilter { listState: invoices }
         }
         // qmllint enable unqualified
+        onRowOpened: id => page.openInvoice(id)
         delegate: InvoiceCard {
             width: ListView.view.width
             onOpened: (id) => page.openInvoice(id)

@@ -410,8 +410,8 @@ QCoro::Task<> InvoiceDetails::handleSaveReceipt() {
     QString path = QDir(downloadFolder()).filePath(name);
     // Tests name the folder; the user picks the file.
     if (m_downloadFolder.isEmpty()) {
-        QCoro::Task<QString> asking =
-            DocumentFiles::askSavePath(text("save_receipt_pdf"), path, QStringLiteral("pdf"));
+        QCoro::Task<QString> asking = DocumentFiles::chooseSavePath(
+            text("save_receipt_pdf"), path, QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
         const Captured<QString> chosen = co_await capture(std::move(asking));
         if (!self)
             co_return;

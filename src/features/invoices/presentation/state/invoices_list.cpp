@@ -17,6 +17,7 @@ InvoicesList::InvoicesList(QObject *parent)
     , m_cards(this) {
     DateFormatter::prepareInBackground(); // the cards show dates
     setSourceModel(&m_cards);
+    declareColumns();
     if (ProviderRegistry::hasCurrent()) {
         ProviderRegistry &registry = ProviderRegistry::current();
         m_useCase = registry.read(getInvoicesUseCaseProvider);
@@ -133,4 +134,40 @@ void InvoicesList::upsertInvoice(const Invoice &invoice) {
         *found = invoice;
     m_cards.setInvoices(std::move(current));
     finishLoad();
+}
+
+void InvoicesList::declareColumns() {
+    const auto at = [this](int row) -> const Invoice & { return m_cards.invoices().at(row); };
+    setColumns(
+        {
+            {.titleKey = QStringLiteral("column_number"),
+             .text = [at](int row) { return at(row).invoiceNumber; },
+             .share = 1.3,
+             .ltr = true,
+             .key = true},
+            {.titleKey = QStringLiteral("date"),
+             .text = [at](int row) { return ListColumn::dayText(at(row).date); },
+             .number = [at](int row) { return ListColumn::timeValue(at(row).date); }},
+            {.titleKey = QStringLiteral("customer"),
+             .text = [at](int row) { return at(row).customerName; },
+             .share = 2.2,
+             .key = true},
+            {.titleKey = QStringLiteral("column_status"),
+             .text = [at](int row) { return ListColumn::translated(at(row).status); }},
+            {.titleKey = QStringLiteral("total"),
+             .text = [at](int row) { return CurrencyFormatter::format(at(row).total); },
+             .number = [at](int row) { return std::optional<double>(at(row).total); },
+             .decimals = 2,
+             .end = true,
+             .ltr = true,
+             .key = true},
+            {.titleKey = QStringLiteral("not_sent_yet"),
+             .text =
+                 [at](int row) {
+                     return ProvisionalNumber::isProvisional(at(row).invoiceNumber)
+                                ? ListColumn::translated(QStringLiteral("not_sent_yet"))
+                                : QString();
+                 }},
+        },
+        [at](int row) { return at(row).id; });
 }

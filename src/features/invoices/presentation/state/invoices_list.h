@@ -60,6 +60,8 @@ protected:
     QCoro::Task<ListPage> withUnsent(ListPage kept) override;
 
 private:
+    // The columns of the table on wide windows and of the export.
+    void declareColumns();
     GetInvoicesUseCase *m_useCase = nullptr;
     InvoicesLocalDataSource *m_local = nullptr;
     InvoiceCardsModel m_cards;

@@ -27,6 +27,7 @@ Page {
         emptyMessage: qsTr("no_customers")
         retryWhenEmpty: true
         listObjectName: "customersList"
+        onRowOpened: id => App.router.push("/client-details/" + id)
         delegate: CustomerCard {
             x: AppTheme.cardMarginH
             width: ListView.view.width - 2 * AppTheme.cardMarginH

@@ -70,6 +70,7 @@ CustomersListState::CustomersListState(QObject *parent)
     , m_model(this)
     , m_clockText(pointClockText(QDateTime::currentDateTime())) {
     setSourceModel(&m_model);
+    declareColumns();
     setLoadingOnRetry(true);
     connect(this, &ScreenState::phaseChanged, this, &CustomersListState::touch);
     connect(this, &ListScreenState::appliedSearchChanged, this, &CustomersListState::touch);
@@ -142,4 +143,36 @@ ListPage CustomersListState::keptPage(const QStringList &rows) {
 void CustomersListState::touch() {
     m_clockText = pointClockText(QDateTime::currentDateTime());
     emit clockTextChanged();
+}
+
+void CustomersListState::declareColumns() {
+    const auto at = [this](int row) -> const CustomerModel & { return m_model.customers().at(row); };
+    setColumns(
+        {
+            {.titleKey = QStringLiteral("customer_id"),
+             .text = [at](int row) { return QString::number(at(row).custID()); },
+             .number = [at](int row) { return std::optional<double>(double(at(row).custID())); },
+             .share = 0.9,
+             .ltr = true,
+             .key = true},
+            {.titleKey = QStringLiteral("name"),
+             .text = [at](int row) { return at(row).custName(); },
+             .share = 2.2,
+             .key = true},
+            {.titleKey = QStringLiteral("phone"),
+             .text = [at](int row) { return at(row).custPhones(); },
+             .share = 1.4,
+             .ltr = true},
+            {.titleKey = QStringLiteral("address"),
+             .text = [at](int row) { return at(row).custAddress(); },
+             .share = 2.2},
+            {.titleKey = QStringLiteral("balance"),
+             .text = [at](int row) { return NumberText::fixed(at(row).custBalance(), 2); },
+             .number = [at](int row) { return std::optional<double>(at(row).custBalance()); },
+             .decimals = 2,
+             .end = true,
+             .ltr = true,
+             .key = true},
+        },
+        [at](int row) { return QString::number(at(row).custID()); });
 }

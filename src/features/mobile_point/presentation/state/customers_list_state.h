@@ -82,6 +82,8 @@ protected:
     KeptReader keptReader() const override { return &keptPage; }
 
 private:
+    // The columns of the table on wide windows and of the export.
+    void declareColumns();
     void touch();
 
     CustomerListModel m_model;

@@ -78,6 +78,7 @@ ItemsListState::ItemsListState(QObject *parent)
     , m_model(this)
     , m_clockText(pointClockText(QDateTime::currentDateTime())) {
     setSourceModel(&m_model);
+    declareColumns();
     setLoadingOnRetry(true);
     connect(this, &ScreenState::phaseChanged, this, &ItemsListState::touch);
     connect(this, &ListScreenState::appliedSearchChanged, this, &ItemsListState::touch);
@@ -164,4 +165,48 @@ ListPage ItemsListState::keptPage(const QStringList &rows) {
 void ItemsListState::touch() {
     m_clockText = pointClockText(QDateTime::currentDateTime());
     emit clockTextChanged();
+}
+
+void ItemsListState::declareColumns() {
+    const auto at = [this](int row) -> const ItemModel & { return m_model.items().at(row); };
+    const auto vatPrice = [at](int row) { return priceWithVat(at(row)); };
+    setColumns(
+        {
+            {.titleKey = QStringLiteral("column_code"),
+             .text = [at](int row) { return at(row).itmID(); },
+             .ltr = true,
+             .key = true},
+            {.titleKey = QStringLiteral("barcode"),
+             .text = [at](int row) { return at(row).itmBarcode(); },
+             .share = 1.3,
+             .ltr = true},
+            {.titleKey = QStringLiteral("name"),
+             .text = [at](int row) { return at(row).itmName(); },
+             .share = 2.4,
+             .key = true},
+            {.titleKey = QStringLiteral("price"),
+             .text = [at](int row) { return NumberText::fixed(at(row).itmPrice(), 2); },
+             .number = [at](int row) { return std::optional<double>(at(row).itmPrice()); },
+             .decimals = 2,
+             .end = true,
+             .ltr = true,
+             .key = true},
+            {.titleKey = QStringLiteral("price_with_vat"),
+             .text =
+                 [vatPrice](int row) {
+                     const std::optional<double> price = vatPrice(row);
+                     return price ? NumberText::fixed(*price, 2) : QString();
+                 },
+             .number = vatPrice,
+             .decimals = 2,
+             .end = true,
+             .ltr = true},
+            {.titleKey = QStringLiteral("stock"),
+             .text = [at](int row) { return NumberText::fixed(at(row).itmQty(), 1); },
+             .number = [at](int row) { return std::optional<double>(at(row).itmQty()); },
+             .decimals = 1,
+             .end = true,
+             .ltr = true},
+        },
+        [at](int row) { return at(row).itmID(); });
 }

@@ -95,6 +95,8 @@ protected:
     KeptReader keptReader() const override { return &keptPage; }
 
 private:
+    // The columns of the table on wide windows and of the export.
+    void declareColumns();
     void touch();
 
     ItemListModel m_model;

@@ -73,6 +73,7 @@ Page {
             DayRangeFilter { listState: payments }
         }
         // qmllint enable unqualified
+        onRowOpened: id => page.openPayment(id)
         delegate: PaymentCard {
             width: ListView.view.width
             onOpened: id => page.openPayment(id)

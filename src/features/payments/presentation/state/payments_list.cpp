@@ -15,6 +15,7 @@ PaymentsList::PaymentsList(QObject *parent)
     , m_cards(this) {
     DateFormatter::prepareInBackground(); // the cards show dates
     setSourceModel(&m_cards);
+    declareColumns();
     if (ProviderRegistry::hasCurrent()) {
         ProviderRegistry &registry = ProviderRegistry::current();
         m_useCase = registry.read(getPaymentsUseCaseProvider);
@@ -121,4 +122,40 @@ QCoro::Task<ListPage> PaymentsList::withUnsent(ListPage kept) {
     for (const Payment &payment : merged)
         ids.append(payment.id);
     co_return ListPage(std::move(merged), std::move(ids));
+}
+
+void PaymentsList::declareColumns() {
+    const auto at = [this](int row) -> const Payment & { return m_cards.payments().at(row); };
+    setColumns(
+        {
+            {.titleKey = QStringLiteral("column_number"),
+             .text = [at](int row) { return at(row).paymentNumber; },
+             .share = 1.2,
+             .ltr = true,
+             .key = true},
+            {.titleKey = QStringLiteral("date"),
+             .text = [at](int row) { return ListColumn::dayText(at(row).date); },
+             .number = [at](int row) { return ListColumn::timeValue(at(row).date); }},
+            {.titleKey = QStringLiteral("payment_type"),
+             .text =
+                 [at](int row) {
+                     return ListColumn::translated(at(row).isReceived() ? QStringLiteral("payment_received")
+                                                                        : QStringLiteral("payment_issued"));
+                 },
+             .share = 1.2},
+            {.titleKey = QStringLiteral("column_counterparty"),
+             .text = [at](int row) { return PaymentCardsModel::counterparty(at(row)); },
+             .share = 2,
+             .key = true},
+            {.titleKey = QStringLiteral("payment_method"),
+             .text = [at](int row) { return ListColumn::translated(at(row).paymentMethod); }},
+            {.titleKey = QStringLiteral("amount"),
+             .text = [at](int row) { return CurrencyFormatter::format(at(row).amount); },
+             .number = [at](int row) { return std::optional<double>(at(row).amount); },
+             .decimals = 2,
+             .end = true,
+             .ltr = true,
+             .key = true},
+        },
+        [at](int row) { return at(row).id; });
 }

@@ -59,6 +59,8 @@ protected:
     QCoro::Task<ListPage> withUnsent(ListPage kept) override;
 
 private:
+    // The columns of the table on wide windows and of the export.
+    void declareColumns();
     GetPaymentsUseCase *m_useCase = nullptr;
     PaymentsLocalDataSource *m_local = nullptr;
     PaymentCardsModel m_cards;

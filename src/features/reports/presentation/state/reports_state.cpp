@@ -18,7 +18,6 @@
 #include "features/reports/presentation/document/report_sections.h"
 #include "presentation/transient_messenger.h"
 
-#include <QApplication>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDir>
@@ -319,23 +318,25 @@ QCoro::Task<> ReportsState::exportWithDialog(FileKind kind) {
     if (!m_saveFolderForTesting.isEmpty()) {
         path = QDir(m_saveFolderForTesting).filePath(name);
     } else {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            TransientMessenger::instance()->failure(
-                text(QStringLiteral("export_failed"))
-                    .replace(QStringLiteral("{error}"), QStringLiteral("no dialog")));
-            co_return;
-        }
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         const QString title = text(kind == Csv   ? QStringLiteral("export_csv")
                                    : kind == Pdf ? QStringLiteral("export_pdf")
                                                  : QStringLiteral("day_end"));
+        const QString filter = kind == Csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("PDF (*.pdf)");
+        const QString suffix = kind == Csv ? QStringLiteral("csv") : QStringLiteral("pdf");
         setExporting(true);
-        QCoro::Task<QString> asking = DocumentFiles::askSavePath(
-            title, QDir(folder).filePath(name), kind == Csv ? QStringLiteral("csv") : QStringLiteral("pdf"));
-        path = co_await std::move(asking);
+        const Captured<QString> chosen = co_await capture(
+            DocumentFiles::chooseSavePath(title, QDir(folder).filePath(name), filter, suffix));
         if (!self)
             co_return;
         setExporting(false);
+        if (!chosen) {
+            TransientMessenger::instance()->failure(
+                text(QStringLiteral("export_failed"))
+                    .replace(QStringLiteral("{error}"), reasonOf(chosen.error())));
+            co_return;
+        }
+        path = chosen.value();
         if (path.isEmpty())
             co_return;
     }
