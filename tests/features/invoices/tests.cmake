@@ -14,3 +14,5 @@ set_tests_properties(tst_invoice_editor_riyadh PROPERTIES LABELS "invoice-editor
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Riyadh")
 tallyvane_add_test(tst_invoice_editor_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_editor_window.cpp
                    LABELS invoice-editor XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+tallyvane_add_test(tst_invoice_counter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_counter.cpp
+                   LABELS desktop invoice-editor)

@@ -13,6 +13,11 @@ import Tallyvane
 // close leave at once without a result; a save closes it with the result true. A draft is
 // corrected at "/edit-invoice/:id" and any invoice copied into a new one at
 // "/duplicate-invoice/:source"; both show the form once the invoice has loaded.
+//
+// The keyboard makes a sale: a code typed or scanned into the code field (a scanner ends with
+// Enter) adds its item's line; the pickers find by typing; Tab walks customer, dates, code field,
+// each line, tax, discount, notes and the buttons (TabOrder); Ctrl+S saves a draft, Ctrl+Enter
+// sends (KeyboardShortcuts calls `saveDraft()` and `send()`).
 EditorScreen {
     id: page
     objectName: "addInvoicePage"
@@ -24,6 +29,45 @@ EditorScreen {
         duplicateOf: page.routeParams && page.routeParams.source !== undefined ? String(page.routeParams.source) : ""
     }
     flickable: form
+
+    // The shortcuts' way in; the buttons' own state decides (nothing while saving or loading).
+    function saveDraft() {
+        if (draftButton.enabled && !page.saving && !page.loading)
+            screenState.saveInvoice("draft")
+    }
+    function send() {
+        if (sendButton.enabled && !page.saving && !page.loading)
+            screenState.saveInvoice("sent")
+    }
+    // Lines out of view have no card yet and are skipped; the ring scrolls the next one in.
+    function tabItems() {
+        const header = form.headerItem as FormPart
+        const footer = form.footerItem as FormPart
+        let items = header ? header.tabItems : []
+        for (let i = 0; i < form.count; ++i) {
+            const card = form.itemAtIndex(i) as InvoiceLineCard
+            if (card)
+                items = items.concat(card.tabItems)
+        }
+        if (footer)
+            items = items.concat(footer.tabItems)
+        return items.concat([draftButton, sendButton])
+    }
+
+    TabOrder {
+        scope: page
+        order: () => page.tabItems()
+    }
+
+    Connections {
+        target: screenState
+        function onLineAdded(row) { form.positionViewAtIndex(row, ListView.Contain) }
+    }
+
+    // The list's header and footer, each with its controls in Tab order.
+    component FormPart: Item {
+        property var tabItems: []
+    }
 
     component Heading: Label {
         Layout.fillWidth: true
@@ -50,9 +94,10 @@ EditorScreen {
             bottomMargin: 16
             model: screenState.lines
 
-            header: Item {
+            header: FormPart {
                 width: form.width
                 implicitHeight: headerColumn.implicitHeight + 16
+                tabItems: [customerChoice.box, invoiceDateField, dueDateField, codeField, addItemButton]
                 ColumnLayout {
                     id: headerColumn
                     x: 16
@@ -62,6 +107,7 @@ EditorScreen {
                         Heading { text: qsTr("customer_info") }
 
                         ChoiceField {
+                            id: customerChoice
                             objectName: "customerChoice"
                             Layout.fillWidth: true
                             label: qsTr("customer_name")
@@ -71,6 +117,7 @@ EditorScreen {
                             currentIndex: screenState.customerIndex
                             errorText: screenState.customerError ? qsTr(screenState.customerError) : ""
                             textOf: (entry) => entry.name + " (" + entry.id + ")"
+                            matchesOf: (text) => screenState.customerMatches(text)
                             onActivated: (i) => screenState.chooseCustomer(i)
                         }
 
@@ -105,6 +152,7 @@ EditorScreen {
                             Layout.fillWidth: true
                             spacing: 12
                             InvoiceDateField {
+                                id: invoiceDateField
                                 objectName: "invoiceDateField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
@@ -114,6 +162,7 @@ EditorScreen {
                                 onClicked: invoiceDatePicker.openWith(screenState.invoiceDate)
                             }
                             InvoiceDateField {
+                                id: dueDateField
                                 objectName: "dueDateField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
@@ -128,11 +177,32 @@ EditorScreen {
                             Layout.fillWidth: true
                             Heading { text: qsTr("items") }
                             IconButton {
+                                id: addItemButton
                                 objectName: "addItemButton"
                                 iconName: "add"
                                 text: qsTr("add_item")
                                 outlined: true
                                 onClicked: screenState._addItem()
+                            }
+                        }
+
+                        // A scanner types the code and Enter; a found item's line is added and the
+                        // field clears, an unknown code stays selected under its message.
+                        IconTextField {
+                            id: codeField
+                            objectName: "codeField"
+                            Layout.fillWidth: true
+                            leadingIcon: "qr_code_scanner"
+                            placeholderText: qsTr("scan_code")
+                            inputMethodHints: Qt.ImhNoPredictiveText
+                            errorText: screenState.unknownCode !== ""
+                                       ? qsTr("code_not_found").replace("{code}", BidiText.ltr(screenState.unknownCode)) : ""
+                            onTextEdited: screenState.forgetUnknownCode()
+                            onAccepted: {
+                                if (screenState.addByCode(text))
+                                    clear()
+                                else
+                                    selectAll()
                             }
                         }
 
@@ -143,14 +213,16 @@ EditorScreen {
                 x: 16
                 width: form.width - 32
                 catalogue: screenState.catalogue
+                catalogueMatches: (text) => screenState.catalogueMatches(text)
                 onRemoveRequested: screenState._removeItem(index)
                 onCatalogChosen: (i) => screenState.chooseCatalogItem(index, i)
                 onQuantityEdited: (text) => screenState.setQuantityText(index, text)
             }
 
-            footer: Item {
+            footer: FormPart {
                 width: form.width
                 implicitHeight: footerColumn.implicitHeight + 16
+                tabItems: summaryBox.tabItems.concat([notesField])
                 ColumnLayout {
                     id: footerColumn
                     x: 16
@@ -159,6 +231,7 @@ EditorScreen {
                     spacing: 16
 
                         InvoiceSummaryBox {
+                            id: summaryBox
                             objectName: "summaryBox"
                             Layout.fillWidth: true
                             editor: screenState
@@ -183,6 +256,14 @@ EditorScreen {
                                 color: AppTheme.textPrimary
                                 padding: 16
                                 onTextChanged: screenState.notes = text
+                                // Tab leaves the notes (TabOrder); Ctrl+Tab writes a tab.
+                                Keys.onPressed: (event) => {
+                                    if (event.key === Qt.Key_Tab && (event.modifiers & Qt.ControlModifier)) {
+                                        notesField.remove(notesField.selectionStart, notesField.selectionEnd)
+                                        notesField.insert(notesField.cursorPosition, "\t")
+                                        event.accepted = true
+                                    }
+                                }
                                 FontMetrics { id: fontMetrics; font: notesField.font }
                                 Connections {
                                     target: screenState
@@ -245,6 +326,7 @@ EditorScreen {
             onClicked: screenState.saveInvoice("draft")
         },
         AppButton {
+            id: sendButton
             objectName: "sendInvoiceButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1

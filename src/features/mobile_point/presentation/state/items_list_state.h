@@ -81,6 +81,9 @@ protected:
     QString keptName() const override { return QStringLiteral("items"); }
     QStringList keptRows() const override;
     KeptReader keptReader() const override { return &keptPage; }
+
+public:
+    // The kept rows as a page (the invoice editor reads them too while offline).
     static ListPage keptPage(const QStringList &rows);
 
 private:
