@@ -16,3 +16,5 @@ tallyvane_add_test(tst_invoice_editor_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/t
                    LABELS invoice-editor XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
 tallyvane_add_test(tst_invoice_counter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_counter.cpp
                    LABELS desktop invoice-editor)
+tallyvane_add_test(tst_invoice_counter_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_counter_window.cpp
+                   LABELS desktop invoice-editor XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)

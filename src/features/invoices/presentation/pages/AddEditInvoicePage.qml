@@ -29,6 +29,9 @@ EditorScreen {
         duplicateOf: page.routeParams && page.routeParams.source !== undefined ? String(page.routeParams.source) : ""
     }
     flickable: form
+    // The controls of the list's header and footer in Tab order (they set them).
+    property var headerTabItems: []
+    property var footerTabItems: []
 
     // The shortcuts' way in; the buttons' own state decides (nothing while saving or loading).
     function saveDraft() {
@@ -41,32 +44,28 @@ EditorScreen {
     }
     // Lines out of view have no card yet and are skipped; the ring scrolls the next one in.
     function tabItems() {
-        const header = form.headerItem as FormPart
-        const footer = form.footerItem as FormPart
-        let items = header ? header.tabItems : []
+        let items = page.headerTabItems
         for (let i = 0; i < form.count; ++i) {
             const card = form.itemAtIndex(i) as InvoiceLineCard
             if (card)
                 items = items.concat(card.tabItems)
         }
-        if (footer)
-            items = items.concat(footer.tabItems)
-        return items.concat([draftButton, sendButton])
+        return items.concat(page.footerTabItems, [draftButton, sendButton])
     }
+
+    // Ctrl+Enter that reaches the form as a key press (the window's shortcut matches the key of a
+    // physical keyboard; a key event without one comes here).
+    function sendOnCtrlEnter(event) {
+        event.accepted = (event.modifiers & Qt.ControlModifier) !== 0
+        if (event.accepted)
+            page.send()
+    }
+    Keys.onReturnPressed: (event) => page.sendOnCtrlEnter(event)
+    Keys.onEnterPressed: (event) => page.sendOnCtrlEnter(event)
 
     TabOrder {
         scope: page
         order: () => page.tabItems()
-    }
-
-    Connections {
-        target: screenState
-        function onLineAdded(row) { form.positionViewAtIndex(row, ListView.Contain) }
-    }
-
-    // The list's header and footer, each with its controls in Tab order.
-    component FormPart: Item {
-        property var tabItems: []
     }
 
     component Heading: Label {
@@ -94,10 +93,14 @@ EditorScreen {
             bottomMargin: 16
             model: screenState.lines
 
-            header: FormPart {
+            header: Item {
                 width: form.width
                 implicitHeight: headerColumn.implicitHeight + 16
-                tabItems: [customerChoice.box, invoiceDateField, dueDateField, codeField, addItemButton]
+                Binding {
+                    target: page
+                    property: "headerTabItems"
+                    value: [customerChoice.box, invoiceDateField, dueDateField, codeField, addItemButton]
+                }
                 ColumnLayout {
                     id: headerColumn
                     x: 16
@@ -198,12 +201,18 @@ EditorScreen {
                             errorText: screenState.unknownCode !== ""
                                        ? qsTr("code_not_found").replace("{code}", BidiText.ltr(screenState.unknownCode)) : ""
                             onTextEdited: screenState.forgetUnknownCode()
-                            onAccepted: {
+                            function scan(event) {
+                                // Ctrl+Enter goes on to the form (send).
+                                event.accepted = (event.modifiers & Qt.ControlModifier) === 0
+                                if (!event.accepted)
+                                    return
                                 if (screenState.addByCode(text))
                                     clear()
                                 else
                                     selectAll()
                             }
+                            Keys.onReturnPressed: (event) => codeField.scan(event)
+                            Keys.onEnterPressed: (event) => codeField.scan(event)
                         }
 
                 }
@@ -219,10 +228,14 @@ EditorScreen {
                 onQuantityEdited: (text) => screenState.setQuantityText(index, text)
             }
 
-            footer: FormPart {
+            footer: Item {
                 width: form.width
                 implicitHeight: footerColumn.implicitHeight + 16
-                tabItems: summaryBox.tabItems.concat([notesField])
+                Binding {
+                    target: page
+                    property: "footerTabItems"
+                    value: summaryBox.tabItems.concat([notesField])
+                }
                 ColumnLayout {
                     id: footerColumn
                     x: 16

@@ -145,19 +145,24 @@ AppCard {
             }
         }
 
-        Label {
-            id: stockWarning
-            objectName: "stockWarning"
+        RowLayout {
             Layout.fillWidth: true
             visible: card.overStock
-            text: qsTr("over_stock").replace("{stock}", BidiText.ltr(card.stockText))
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: BidiText.plain(text)
-            font: AppTheme.bodyMediumBold
-            color: AppTheme.warning
-            horizontalAlignment: Text.AlignLeft
-            wrapMode: Text.Wrap
+            spacing: 6
+            AppIcon { name: "warning"; size: 18; color: AppTheme.warning }
+            Label {
+                id: stockWarning
+                objectName: "stockWarning"
+                Layout.fillWidth: true
+                text: qsTr("over_stock").replace("{stock}", BidiText.ltr(card.stockText))
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: BidiText.plain(text)
+                font: AppTheme.bodyMediumBold
+                color: AppTheme.warning
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
+            }
         }
     }
 }
