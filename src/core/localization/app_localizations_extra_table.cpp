@@ -351,11 +351,14 @@ std::span<const Entry> extraEntries() {
          u"\u0627\u0644\u062d\u0633\u0627\u0628."},
         // The invoice editor's code field and stock warning.
         {u"scan_code", u"Scan or type a code",
-         u"\u0627\u0645\u0633\u062d \u0627\u0644\u0631\u0645\u0632 \u0623\u0648 \u0627\u0643\u062a\u0628\u0647"},
+         u"\u0627\u0645\u0633\u062d \u0627\u0644\u0631\u0645\u0632 \u0623\u0648 "
+         u"\u0627\u0643\u062a\u0628\u0647"},
         {u"code_not_found", u"No item has the code {code}",
-         u"\u0644\u0627 \u064a\u0648\u062c\u062f \u0635\u0646\u0641 \u0628\u0627\u0644\u0631\u0645\u0632 {code}"},
+         u"\u0644\u0627 \u064a\u0648\u062c\u062f \u0635\u0646\u0641 \u0628\u0627\u0644\u0631\u0645\u0632 "
+         u"{code}"},
         {u"over_stock", u"More than in stock ({stock} available)",
-         u"\u0623\u0643\u062b\u0631 \u0645\u0646 \u0627\u0644\u0645\u062e\u0632\u0648\u0646 (\u0627\u0644\u0645\u062a\u0648\u0641\u0631 {stock})"},
+         u"\u0623\u0643\u062b\u0631 \u0645\u0646 \u0627\u0644\u0645\u062e\u0632\u0648\u0646 "
+         u"(\u0627\u0644\u0645\u062a\u0648\u0641\u0631 {stock})"},
     };
     return table;
 }
