@@ -18,3 +18,5 @@ tallyvane_add_test(tst_invoice_counter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_inv
                    LABELS desktop invoice-editor)
 tallyvane_add_test(tst_invoice_counter_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_counter_window.cpp
                    LABELS desktop invoice-editor XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+tallyvane_add_test(tst_invoice_counter_offline SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_counter_offline.cpp
+                   LABELS invoice-editor offline DEVSERVER LIBS tallyvane_devserver_testsupport)
