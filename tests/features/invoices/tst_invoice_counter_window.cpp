@@ -6,8 +6,6 @@
 #include "devserver_process.h"
 #include "invoice_editor_screen.h"
 
-#include <QElapsedTimer>
-
 using namespace TestSupport;
 
 namespace {
@@ -127,6 +125,8 @@ private slots:
             // The customer found by typing part of its name, picked with Enter.
             typeText(s.r.window(), QStringLiteral("gulf st"));
             QTRY_VERIFY(s.visible(QStringLiteral("customerChoiceMatches")));
+            QVERIFY(waitUntilSettled(s.r.window()));
+            TestSupport::saveScreenshot(s.r.window(), QStringLiteral("invoice-counter-finder"));
             QTest::keyClick(s.r.window(), Qt::Key_Return);
             QTRY_COMPARE(s.editor()->customerName(), kCustomer);
             QCOMPARE(focusName(s.r.window()), QStringLiteral("customerChoiceBox"));
@@ -134,13 +134,12 @@ private slots:
                 QTest::keyClick(s.r.window(), Qt::Key_Tab);
                 QCOMPARE(focusName(s.r.window()), QString::fromLatin1(name));
             }
-            // A scan adds its line before the next frame is drawn.
-            QElapsedTimer clock;
-            clock.start();
+            // A scan's line is there once its Enter is handled, and drawn in the next frame.
             scan(s, kLaptop);
             QCOMPARE(s.editor()->lines()->count(), 1);
             QVERIFY(waitForFrame(s.r.window()));
-            qInfo("a scan to its line on screen: %lld ms", qint64(clock.elapsed()));
+            QCOMPARE(s.visible(QStringLiteral("descriptionField"))->property("text").toString(),
+                     s.editor()->lines()->lines().first().item.description);
             scan(s, kPaper);
             scan(s, kService);
             scan(s, kLaptop);
@@ -291,8 +290,17 @@ private slots:
         QCOMPARE(warnings.first()->property("text").toString().remove(QChar(0x2066)).remove(QChar(0x2069)),
                  text);
         TALLYVANE_VERIFY_CONTROLS_NAMED(s.r.window()->contentItem());
+        // The code field under an unknown code, then the line with the warning.
+        scan(s, QStringLiteral("X-42"));
+        QTRY_VERIFY(!s.editor()->unknownCode().isEmpty());
+        s.r.waitForTransitions();
         TestSupport::saveScreenshot(s.r.window(),
-                                    QStringLiteral("invoice-counter-") + QTest::currentDataTag());
+                                    QStringLiteral("invoice-counter-code-") + QTest::currentDataTag());
+        QMetaObject::invokeMethod(s.visible(QStringLiteral("invoiceForm")), "positionViewAtIndex",
+                                  Q_ARG(int, 1), Q_ARG(int, 1));
+        s.r.waitForTransitions();
+        TestSupport::saveScreenshot(s.r.window(),
+                                    QStringLiteral("invoice-counter-stock-") + QTest::currentDataTag());
     }
 };
 
