@@ -30,6 +30,8 @@ EditorScreen {
     }
     flickable: form
     // The controls of the list's header and footer in Tab order (they set them).
+    // The catalogue read once for every line card (a large one is costly to convert per card).
+    readonly property var catalogueEntries: screenState.catalogue
     property var headerTabItems: []
     property var footerTabItems: []
 
@@ -221,7 +223,7 @@ EditorScreen {
             delegate: InvoiceLineCard {
                 x: 16
                 width: form.width - 32
-                catalogue: screenState.catalogue
+                catalogue: page.catalogueEntries
                 catalogueMatches: (text) => screenState.catalogueMatches(text)
                 onRemoveRequested: screenState._removeItem(index)
                 onCatalogChosen: (i) => screenState.chooseCatalogItem(index, i)
