@@ -29,9 +29,9 @@ EditorScreen {
         duplicateOf: page.routeParams && page.routeParams.source !== undefined ? String(page.routeParams.source) : ""
     }
     flickable: form
-    // The controls of the list's header and footer in Tab order (they set them).
     // The catalogue read once for every line card (a large one is costly to convert per card).
     readonly property var catalogueEntries: screenState.catalogue
+    // The controls of the list's header and footer in Tab order (they set them).
     property var headerTabItems: []
     property var footerTabItems: []
 

@@ -512,7 +512,10 @@ QString InvoiceEditor::codeKey(const QString &code) {
 }
 
 bool InvoiceEditor::addByCode(const QString &code) {
-    const int catalogIndex = m_codes.value(codeKey(code), -1);
+    const QString key = codeKey(code);
+    if (key.isEmpty())
+        return false;
+    const int catalogIndex = m_codes.value(key, -1);
     if (catalogIndex < 0) {
         m_unknownCode = code.trimmed();
         emit unknownCodeChanged();
