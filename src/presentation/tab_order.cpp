@@ -34,11 +34,11 @@ void TabOrder::watchWindow() {
         m_window->installEventFilter(this);
 }
 
-QList<QQuickItem *> TabOrder::items() const {
+QList<QQuickItem *> TabOrder::items(bool forward) const {
     QList<QQuickItem *> out;
     if (!m_order.isCallable())
         return out;
-    const QJSValue list = m_order.call();
+    const QJSValue list = m_order.call({QJSValue(forward)});
     const int length = list.property(QStringLiteral("length")).toInt();
     for (int i = 0; i < length; ++i)
         out.append(qobject_cast<QQuickItem *>(list.property(quint32(i)).toQObject()));
@@ -48,7 +48,11 @@ QList<QQuickItem *> TabOrder::items() const {
 bool TabOrder::step(QQuickItem *from, bool forward) {
     if (!from)
         return false;
-    const QList<QQuickItem *> order = items();
+    const QPointer<QQuickItem> guard(from);
+    const QList<QQuickItem *> order = items(forward);
+    // The order may have remade the list's delegates (and the focused control with them).
+    if (!guard)
+        return false;
     qsizetype at = -1;
     for (qsizetype i = 0; i < order.size() && at < 0; ++i) {
         if (order.at(i) && (order.at(i) == from || order.at(i)->isAncestorOf(from)))
@@ -63,6 +67,7 @@ bool TabOrder::step(QQuickItem *from, bool forward) {
         next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         if (next->inherits("QQuickTextInput"))
             QMetaObject::invokeMethod(next, "selectAll");
+        emit moved(next);
         return true;
     }
     return false;

@@ -202,17 +202,28 @@ private slots:
         QVERIFY(activate(s));
         QVERIFY(s.openEditor(true));
         s.editor()->chooseCustomer(0);
-        QVERIFY(s.editor()->addByCode(kLaptop));
-        QVERIFY(s.editor()->addByCode(kService));
+        // Five lines: the later ones have no card until the walk scrolls to them.
+        const QStringList codes{kLaptop, kService, kPaper, QStringLiteral("ITM-005"),
+                                QStringLiteral("ITM-006")};
+        for (const QString &code : codes)
+            QVERIFY(s.editor()->addByCode(code));
         s.r.waitForTransitions();
         QVERIFY(tabTo(s, QStringLiteral("customerChoiceBox")));
-        const QStringList walk{
-            "customerChoiceBox", "invoiceDateField", "dueDateField",     "codeField",
-            "addItemButton",     "catalogChoiceBox", "quantityField",    "removeLineButton",
-            "catalogChoiceBox",  "quantityField",    "removeLineButton", "taxRateField",
-            "discountField",     "notesField",       "saveDraftButton",  "sendInvoiceButton"};
+        QStringList walk{"customerChoiceBox", "invoiceDateField", "dueDateField", "codeField",
+                         "addItemButton"};
+        for (qsizetype i = 0; i < codes.size(); ++i)
+            walk << "catalogChoiceBox"
+                 << "quantityField"
+                 << "removeLineButton";
+        walk << "taxRateField"
+             << "discountField"
+             << "notesField"
+             << "saveDraftButton"
+             << "sendInvoiceButton";
         QStringList forward{focusName(s.r.window())};
         for (qsizetype i = 1; i < walk.size(); ++i) {
+            // At a person's pace: the list makes the cards beside the view between keys.
+            QVERIFY(waitUntilSettled(s.r.window()));
             QTest::keyClick(s.r.window(), Qt::Key_Tab);
             forward.append(focusName(s.r.window()));
             // The ring is on the control, and the control in view.
@@ -228,6 +239,7 @@ private slots:
         QCOMPARE(forward, walk);
         QStringList backward{focusName(s.r.window())};
         for (qsizetype i = 1; i < walk.size(); ++i) {
+            QVERIFY(waitUntilSettled(s.r.window()));
             QTest::keyClick(s.r.window(), Qt::Key_Backtab, Qt::ShiftModifier);
             backward.prepend(focusName(s.r.window()));
         }

@@ -44,8 +44,23 @@ EditorScreen {
         if (sendButton.enabled && !page.saving && !page.loading)
             screenState.saveInvoice("sent")
     }
-    // Lines out of view have no card yet and are skipped; the ring scrolls the next one in.
-    function tabItems() {
+    // A line far out of view has no card and is skipped; the list makes the cards beside the
+    // view (cacheBuffer) within a few frames of a scroll, so Tab at a person's pace finds them.
+    // Above the view they may be missing still: Shift+Tab brings the line before into view first.
+    function tabItems(forward) {
+        const focus = page.Window.activeFocusItem
+        let before = -1
+        for (let p = focus; p && !forward; p = p.parent) {
+            const card = p as InvoiceLineCard
+            if (card || p === form.footerItem) {
+                before = card ? card.index - 1 : form.count - 1
+                break
+            }
+        }
+        if (before >= 0 && !form.itemAtIndex(before)) {
+            form.positionViewAtIndex(before, ListView.Beginning)
+            form.forceLayout()
+        }
         let items = page.headerTabItems
         for (let i = 0; i < form.count; ++i) {
             const card = form.itemAtIndex(i) as InvoiceLineCard
@@ -65,9 +80,26 @@ EditorScreen {
     Keys.onReturnPressed: (event) => page.sendOnCtrlEnter(event)
     Keys.onEnterPressed: (event) => page.sendOnCtrlEnter(event)
 
+    // A control reached by Tab: its whole line card, or the footer, in view (the list places what
+    // it has not laid out yet better than the ring's estimate can).
+    function showFocused(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === form.footerItem) {
+                form.positionViewAtEnd()
+                return
+            }
+            const card = p as InvoiceLineCard
+            if (card) {
+                form.positionViewAtIndex(card.index, ListView.Contain)
+                return
+            }
+        }
+    }
+
     TabOrder {
         scope: page
-        order: () => page.tabItems()
+        order: (forward) => page.tabItems(forward)
+        onMoved: (item) => page.showFocused(item)
     }
 
     component Heading: Label {
@@ -90,6 +122,8 @@ EditorScreen {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // About two cards beyond each edge: the line Tab reaches next has its card.
+            cacheBuffer: 800
             spacing: 16
             topMargin: 16
             bottomMargin: 16
