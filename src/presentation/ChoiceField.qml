@@ -10,6 +10,10 @@ import Tallyvane
 // at the start, the hint while nothing is chosen, entries on one line cut with an ellipsis, and a
 // check's message under it. What it shows is the state's `currentIndex`, never an entry the box
 // picks by itself when its model arrives.
+//
+// With `matchesOf` set, typing a letter on the closed box opens a finder under it: a search
+// field holding what is typed and the entries it matches (the rule is the caller's); arrows move,
+// Enter or a click picks, Escape leaves the choice as it was.
 ColumnLayout {
     id: field
     property string label
@@ -22,7 +26,28 @@ ColumnLayout {
     property int currentIndex: -1
     // The text of one entry of `model`.
     property var textOf: (entry) => String(entry)
+    // The entries typed text finds, as indices into `model`: (text) => [indices]. None: no finder.
+    property var matchesOf: null
+    // The box itself (what takes the focus).
+    readonly property alias box: combo
     signal activated(int index)
+
+    function matchesFor(text) {
+        const find = field.matchesOf
+        return find ? find(text) : []
+    }
+    function openFinder(text) {
+        finderField.text = text
+        finder.open()
+        finderField.forceActiveFocus()
+    }
+    function pickMatch(row) {
+        const index = row >= 0 && row < finder.matches.length ? finder.matches[row] : -1
+        finder.close()
+        combo.forceActiveFocus(Qt.ShortcutFocusReason)
+        if (index >= 0)
+            field.activated(index)
+    }
 
     function entryText(entry) {
         const format = field.textOf
@@ -71,6 +96,14 @@ ColumnLayout {
         leftPadding: !mirrored && field.glyph ? 44 : 12
         rightPadding: mirrored && field.glyph ? 44 : 12
         onActivated: (i) => field.activated(i)
+        // A printable key on the closed box starts the finder with it.
+        Keys.onPressed: (event) => {
+            if (field.matchesOf === null || combo.popup.visible || event.text.length !== 1 || event.text < " "
+                    || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
+                return
+            field.openFinder(event.text)
+            event.accepted = true
+        }
 
         AppIcon {
             visible: field.glyph !== ""
@@ -129,5 +162,70 @@ ColumnLayout {
         color: AppTheme.error
         font: AppTheme.bodySmall
         wrapMode: Text.Wrap
+    }
+
+    Popup {
+        id: finder
+        objectName: field.objectName ? field.objectName + "Finder" : ""
+        property var matches: []
+        parent: combo
+        y: combo.height
+        width: combo.width
+        padding: 8
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: finderField.text = ""
+
+        contentItem: ColumnLayout {
+            spacing: 4
+            AppTextField {
+                id: finderField
+                objectName: field.objectName ? field.objectName + "FinderField" : ""
+                Layout.fillWidth: true
+                placeholderText: qsTr("search")
+                Accessible.name: qsTr("search") + " " + field.accessibleName
+                onTextChanged: {
+                    finder.matches = field.matchesFor(text)
+                    matchList.currentIndex = finder.matches.length > 0 ? 0 : -1
+                }
+                Keys.onDownPressed: matchList.incrementCurrentIndex()
+                Keys.onUpPressed: matchList.decrementCurrentIndex()
+                onAccepted: {
+                    if (matchList.currentIndex >= 0)
+                        field.pickMatch(matchList.currentIndex)
+                }
+            }
+            ListView {
+                id: matchList
+                objectName: field.objectName ? field.objectName + "Matches" : ""
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(contentHeight, 280)
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: finder.matches
+                highlightMoveDuration: 0
+                ScrollBar.vertical: ScrollBar {}
+                delegate: ItemDelegate {
+                    id: match
+                    required property var modelData
+                    required property int index
+                    width: ListView.view ? ListView.view.width : implicitWidth
+                    text: field.entryText(field.model[modelData])
+                    Accessible.name: text
+                    highlighted: ListView.isCurrentItem
+                    focusPolicy: Qt.NoFocus
+                    onClicked: field.pickMatch(index)
+                    contentItem: Label {
+                        text: match.text
+                        textFormat: Text.PlainText
+                        font: AppTheme.bodyLarge
+                        color: AppTheme.textPrimary
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignLeft
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+            }
+        }
     }
 }

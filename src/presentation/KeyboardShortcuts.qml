@@ -5,7 +5,8 @@ import Tallyvane
 
 // The window's keyboard shortcuts, in one place. Each reaches the screen shown now: the top page
 // of the window's stack or, on the main screen, its tab's screen. Lists answer through
-// ListScreen (focusSearch, reload, addRequested); a page may offer `back()` for Escape.
+// ListScreen (focusSearch, reload, addRequested); a page may offer `back()` for Escape, and an
+// editor `saveDraft()` for Ctrl+S and `send()` for Ctrl+Enter.
 // F1 or Ctrl+/ lists them in a small dialog.
 Item {
     id: shortcuts
@@ -20,6 +21,8 @@ Item {
         { keys: "Ctrl+1 … Ctrl+5", text: "shortcut_switch_tab" },
         { keys: "Ctrl+J", text: "add_journal_entry" },
         { keys: "Ctrl+D", text: "reports" },
+        { keys: "Ctrl+S", text: "save_draft" },
+        { keys: "Ctrl+Enter", text: "send_invoice" },
         { keys: "Esc", text: "shortcut_back" },
         { keys: "Tab  /  Shift+Tab", text: "shortcut_move_focus" },
         { keys: "F1  /  Ctrl+/", text: "keyboard_shortcuts" }
@@ -105,6 +108,17 @@ Item {
         if (signedIn() && !stack.busy)
             App.router.push("/reports")
     }
+    // The editor shown now saves (Ctrl+S) or sends (Ctrl+Enter), when it offers to.
+    function saveDraft() {
+        const page = topPage()
+        if (page && !stack.busy && typeof page.saveDraft === "function")
+            page.saveDraft()
+    }
+    function send() {
+        const page = topPage()
+        if (page && !stack.busy && typeof page.send === "function")
+            page.send()
+    }
     function showHelp() {
         help.active = true
         const dialog = help.item as Dialog
@@ -124,6 +138,8 @@ Item {
     Shortcut { sequence: "Ctrl+4"; onActivated: shortcuts.switchTab(3) }
     Shortcut { sequence: "Ctrl+5"; onActivated: shortcuts.switchTab(4) }
     Shortcut { sequences: ["F1", "Ctrl+/"]; onActivated: shortcuts.showHelp() }
+    Shortcut { sequence: "Ctrl+S"; enabled: !shortcuts.focusInPopup; onActivated: shortcuts.saveDraft() }
+    Shortcut { sequences: ["Ctrl+Return", "Ctrl+Enter"]; enabled: !shortcuts.focusInPopup; onActivated: shortcuts.send() }
 
     // Made at its first opening: the start does not wait for it.
     Loader {

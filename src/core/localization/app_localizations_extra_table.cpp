@@ -396,6 +396,16 @@ std::span<const Entry> extraEntries() {
          u"\u062a\u0645 \u0627\u0644\u062a\u0635\u062f\u064a\u0631: {path}"},
         {u"list_table", u"Table of {count} rows",
          u"\u062c\u062f\u0648\u0644 \u0645\u0646 {count} \u0635\u0641\u0648\u0641"},
+        // The invoice editor's code field and stock warning.
+        {u"scan_code", u"Scan or type a code",
+         u"\u0627\u0645\u0633\u062d \u0627\u0644\u0631\u0645\u0632 \u0623\u0648 "
+         u"\u0627\u0643\u062a\u0628\u0647"},
+        {u"code_not_found", u"No item has the code {code}",
+         u"\u0644\u0627 \u064a\u0648\u062c\u062f \u0635\u0646\u0641 \u0628\u0627\u0644\u0631\u0645\u0632 "
+         u"{code}"},
+        {u"over_stock", u"More than in stock ({stock} available)",
+         u"\u0623\u0643\u062b\u0631 \u0645\u0646 \u0627\u0644\u0645\u062e\u0632\u0648\u0646 "
+         u"(\u0627\u0644\u0645\u062a\u0648\u0641\u0631 {stock})"},
     };
     return table;
 }

@@ -17,3 +17,9 @@ tallyvane_add_test(tst_invoice_editor_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/t
 # The invoices tab's filter bar in a window against the development back end.
 tallyvane_add_test(tst_invoice_filters_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_filters_window.cpp
                    LABELS desktop invoices payments items XVFB DEVSERVER LIBS tallyvane_devserver_testsupport)
+tallyvane_add_test(tst_invoice_counter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_counter.cpp
+                   LABELS desktop invoice-editor)
+tallyvane_add_test(tst_invoice_counter_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_counter_window.cpp
+                   LABELS desktop invoice-editor XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 300)
+tallyvane_add_test(tst_invoice_counter_offline SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_invoice_counter_offline.cpp
+                   LABELS invoice-editor offline DEVSERVER LIBS tallyvane_devserver_testsupport)

@@ -13,6 +13,11 @@ import Tallyvane
 // close leave at once without a result; a save closes it with the result true. A draft is
 // corrected at "/edit-invoice/:id" and any invoice copied into a new one at
 // "/duplicate-invoice/:source"; both show the form once the invoice has loaded.
+//
+// The keyboard makes a sale: a code typed or scanned into the code field (a scanner ends with
+// Enter) adds its item's line; the pickers find by typing; Tab walks customer, dates, code field,
+// each line, tax, discount, notes and the buttons (TabOrder); Ctrl+S saves a draft, Ctrl+Enter
+// sends (KeyboardShortcuts calls `saveDraft()` and `send()`).
 EditorScreen {
     id: page
     objectName: "addInvoicePage"
@@ -24,6 +29,78 @@ EditorScreen {
         duplicateOf: page.routeParams && page.routeParams.source !== undefined ? String(page.routeParams.source) : ""
     }
     flickable: form
+    // The catalogue read once for every line card (a large one is costly to convert per card).
+    readonly property var catalogueEntries: screenState.catalogue
+    // The controls of the list's header and footer in Tab order (they set them).
+    property var headerTabItems: []
+    property var footerTabItems: []
+
+    // The shortcuts' way in; the buttons' own state decides (nothing while saving or loading).
+    function saveDraft() {
+        if (draftButton.enabled && !page.saving && !page.loading)
+            screenState.saveInvoice("draft")
+    }
+    function send() {
+        if (sendButton.enabled && !page.saving && !page.loading)
+            screenState.saveInvoice("sent")
+    }
+    // A line far out of view has no card and is skipped; the list makes the cards beside the
+    // view (cacheBuffer) within a few frames of a scroll, so Tab at a person's pace finds them.
+    // Above the view they may be missing still: Shift+Tab brings the line before into view first.
+    function tabItems(forward) {
+        const focus = page.Window.activeFocusItem
+        let before = -1
+        for (let p = focus; p && !forward; p = p.parent) {
+            const card = p as InvoiceLineCard
+            if (card || p === form.footerItem) {
+                before = card ? card.index - 1 : form.count - 1
+                break
+            }
+        }
+        if (before >= 0 && !form.itemAtIndex(before)) {
+            form.positionViewAtIndex(before, ListView.Beginning)
+            form.forceLayout()
+        }
+        let items = page.headerTabItems
+        for (let i = 0; i < form.count; ++i) {
+            const card = form.itemAtIndex(i) as InvoiceLineCard
+            if (card)
+                items = items.concat(card.tabItems)
+        }
+        return items.concat(page.footerTabItems, [draftButton, sendButton])
+    }
+
+    // Ctrl+Enter that reaches the form as a key press (the window's shortcut matches the key of a
+    // physical keyboard; a key event without one comes here).
+    function sendOnCtrlEnter(event) {
+        event.accepted = (event.modifiers & Qt.ControlModifier) !== 0
+        if (event.accepted)
+            page.send()
+    }
+    Keys.onReturnPressed: (event) => page.sendOnCtrlEnter(event)
+    Keys.onEnterPressed: (event) => page.sendOnCtrlEnter(event)
+
+    // A control reached by Tab: its whole line card, or the footer, in view (the list places what
+    // it has not laid out yet better than the ring's estimate can).
+    function showFocused(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === form.footerItem) {
+                form.positionViewAtEnd()
+                return
+            }
+            const card = p as InvoiceLineCard
+            if (card) {
+                form.positionViewAtIndex(card.index, ListView.Contain)
+                return
+            }
+        }
+    }
+
+    TabOrder {
+        scope: page
+        order: (forward) => page.tabItems(forward)
+        onMoved: (item) => page.showFocused(item)
+    }
 
     component Heading: Label {
         Layout.fillWidth: true
@@ -45,6 +122,8 @@ EditorScreen {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // About two cards beyond each edge: the line Tab reaches next has its card.
+            cacheBuffer: 800
             spacing: 16
             topMargin: 16
             bottomMargin: 16
@@ -53,6 +132,11 @@ EditorScreen {
             header: Item {
                 width: form.width
                 implicitHeight: headerColumn.implicitHeight + 16
+                Binding {
+                    target: page
+                    property: "headerTabItems"
+                    value: [customerChoice.box, invoiceDateField, dueDateField, codeField, addItemButton]
+                }
                 ColumnLayout {
                     id: headerColumn
                     x: 16
@@ -62,6 +146,7 @@ EditorScreen {
                         Heading { text: qsTr("customer_info") }
 
                         ChoiceField {
+                            id: customerChoice
                             objectName: "customerChoice"
                             Layout.fillWidth: true
                             label: qsTr("customer_name")
@@ -71,6 +156,7 @@ EditorScreen {
                             currentIndex: screenState.customerIndex
                             errorText: screenState.customerError ? qsTr(screenState.customerError) : ""
                             textOf: (entry) => entry.name + " (" + entry.id + ")"
+                            matchesOf: (text) => screenState.customerMatches(text)
                             onActivated: (i) => screenState.chooseCustomer(i)
                         }
 
@@ -105,6 +191,7 @@ EditorScreen {
                             Layout.fillWidth: true
                             spacing: 12
                             InvoiceDateField {
+                                id: invoiceDateField
                                 objectName: "invoiceDateField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
@@ -114,6 +201,7 @@ EditorScreen {
                                 onClicked: invoiceDatePicker.openWith(screenState.invoiceDate)
                             }
                             InvoiceDateField {
+                                id: dueDateField
                                 objectName: "dueDateField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
@@ -128,6 +216,7 @@ EditorScreen {
                             Layout.fillWidth: true
                             Heading { text: qsTr("items") }
                             IconButton {
+                                id: addItemButton
                                 objectName: "addItemButton"
                                 iconName: "add"
                                 text: qsTr("add_item")
@@ -136,13 +225,40 @@ EditorScreen {
                             }
                         }
 
+                        // A scanner types the code and Enter; a found item's line is added and the
+                        // field clears, an unknown code stays selected under its message.
+                        IconTextField {
+                            id: codeField
+                            objectName: "codeField"
+                            Layout.fillWidth: true
+                            leadingIcon: "qr_code_scanner"
+                            placeholderText: qsTr("scan_code")
+                            inputMethodHints: Qt.ImhNoPredictiveText
+                            errorText: screenState.unknownCode !== ""
+                                       ? qsTr("code_not_found").replace("{code}", BidiText.ltr(screenState.unknownCode)) : ""
+                            onTextEdited: screenState.forgetUnknownCode()
+                            function scan(event) {
+                                // Ctrl+Enter goes on to the form (send).
+                                event.accepted = (event.modifiers & Qt.ControlModifier) === 0
+                                if (!event.accepted)
+                                    return
+                                if (screenState.addByCode(text))
+                                    clear()
+                                else
+                                    selectAll()
+                            }
+                            Keys.onReturnPressed: (event) => codeField.scan(event)
+                            Keys.onEnterPressed: (event) => codeField.scan(event)
+                        }
+
                 }
             }
 
             delegate: InvoiceLineCard {
                 x: 16
                 width: form.width - 32
-                catalogue: screenState.catalogue
+                catalogue: page.catalogueEntries
+                catalogueMatches: (text) => screenState.catalogueMatches(text)
                 onRemoveRequested: screenState._removeItem(index)
                 onCatalogChosen: (i) => screenState.chooseCatalogItem(index, i)
                 onQuantityEdited: (text) => screenState.setQuantityText(index, text)
@@ -151,6 +267,11 @@ EditorScreen {
             footer: Item {
                 width: form.width
                 implicitHeight: footerColumn.implicitHeight + 16
+                Binding {
+                    target: page
+                    property: "footerTabItems"
+                    value: summaryBox.tabItems.concat([notesField])
+                }
                 ColumnLayout {
                     id: footerColumn
                     x: 16
@@ -159,6 +280,7 @@ EditorScreen {
                     spacing: 16
 
                         InvoiceSummaryBox {
+                            id: summaryBox
                             objectName: "summaryBox"
                             Layout.fillWidth: true
                             editor: screenState
@@ -183,6 +305,14 @@ EditorScreen {
                                 color: AppTheme.textPrimary
                                 padding: 16
                                 onTextChanged: screenState.notes = text
+                                // Tab leaves the notes (TabOrder); Ctrl+Tab writes a tab.
+                                Keys.onPressed: (event) => {
+                                    if (event.key === Qt.Key_Tab && (event.modifiers & Qt.ControlModifier)) {
+                                        notesField.remove(notesField.selectionStart, notesField.selectionEnd)
+                                        notesField.insert(notesField.cursorPosition, "\t")
+                                        event.accepted = true
+                                    }
+                                }
                                 FontMetrics { id: fontMetrics; font: notesField.font }
                                 Connections {
                                     target: screenState
@@ -245,6 +375,7 @@ EditorScreen {
             onClicked: screenState.saveInvoice("draft")
         },
         AppButton {
+            id: sendButton
             objectName: "sendInvoiceButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1

@@ -10,6 +10,7 @@
 #include "data/loaders/test_data_loader.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
+#include "data/services/database_service.h"
 #include "data/services/sync_batch.h"
 #include "features/invoices/data/invoices_providers.h"
 #include "features/invoices/presentation/state/invoices_list.h"
@@ -19,8 +20,10 @@
 #include "presentation/transient_messenger.h"
 
 #include <QCborArray>
+#include <QCoroFuture>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <limits>
 
@@ -226,7 +229,9 @@ void InvoiceEditor::fillFrom(const InvoiceModel &invoice, bool duplicate) {
                 break;
             }
         }
-        lines.append({item, catalogIndex});
+        lines.append(
+            {item, catalogIndex,
+             catalogIndex >= 0 ? std::optional(m_catalogue.at(catalogIndex).itmQty()) : std::nullopt});
     }
     m_lines.reset(std::move(lines));
     m_taxRate = invoice.taxRate;
@@ -259,15 +264,28 @@ QCoro::Task<> InvoiceEditor::_loadCsvData() {
     Captured<QList<ItemModel>> items = co_await capture(std::move(itemsTask));
     if (!self)
         co_return;
-    // Either failing leaves both lists empty, without a message: saving then stops at the check.
-    if (customers && items)
+    if (customers && items) {
         setChoices(customers.takeValue(), items.takeValue());
+        setPhase(Ready);
+        co_return;
+    }
+    // Out of reach with nothing kept, or refused: both stay empty, without a message; saving then
+    // stops at the check.
     setPhase(Ready);
 }
 
 void InvoiceEditor::setChoices(QList<CustomerModel> customers, QList<ItemModel> catalogue) {
     m_customers = std::move(customers);
     m_catalogue = std::move(catalogue);
+    m_codes.clear();
+    m_codes.reserve(m_catalogue.size() * 2);
+    for (qsizetype i = 0; i < m_catalogue.size(); ++i) {
+        for (const QString &code : {m_catalogue.at(i).itmBarcode(), m_catalogue.at(i).itmID()}) {
+            const QString key = codeKey(code);
+            if (!key.isEmpty() && !m_codes.contains(key))
+                m_codes.insert(key, int(i));
+        }
+    }
     emit choicesChanged();
 }
 
@@ -368,7 +386,8 @@ void InvoiceEditor::chooseCatalogItem(int index, int catalogIndex) {
         return;
     }
     if (index >= 0 && index < m_lines.count())
-        m_lines.replace(index, m_lines.lines().at(index).item, catalogIndex);
+        m_lines.replace(index, InvoiceLinesModel::Line{m_lines.lines().at(index).item, catalogIndex,
+                                                       m_catalogue.at(catalogIndex).itmQty()});
     _onCatalogItemSelected(index, m_catalogue.at(catalogIndex));
 }
 
@@ -476,6 +495,88 @@ QString InvoiceEditor::failureText(const std::exception_ptr &error) const {
 void InvoiceEditor::saveInvoice(const QString &status) {
     m_saveStatus = status;
     save();
+}
+
+QString InvoiceEditor::codeKey(const QString &code) {
+    QString key = code.trimmed();
+    for (QChar &c : key) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+    }
+    return key.toCaseFolded();
+}
+
+bool InvoiceEditor::addByCode(const QString &code) {
+    const QString key = codeKey(code);
+    if (key.isEmpty())
+        return false;
+    const int catalogIndex = m_codes.value(key, -1);
+    if (catalogIndex < 0) {
+        m_unknownCode = code.trimmed();
+        emit unknownCodeChanged();
+        return false;
+    }
+    forgetUnknownCode();
+    const ItemModel &entry = m_catalogue.at(catalogIndex);
+    int row = m_lines.rowOf(catalogIndex);
+    if (row >= 0) {
+        const InvoiceItem &old = m_lines.lines().at(row).item;
+        const int quantity = old.quantity + 1;
+        _updateItem(row,
+                    InvoiceItem{old.id, old.description, quantity, old.unitPrice, quantity * old.unitPrice});
+    } else {
+        // The empty line a new invoice starts with (or one added by hand) takes the item.
+        const QList<InvoiceLinesModel::Line> &lines = m_lines.lines();
+        row = -1;
+        for (qsizetype i = 0; i < lines.size() && row < 0; ++i) {
+            if (lines.at(i).catalogIndex < 0 && lines.at(i).item.description.isEmpty())
+                row = int(i);
+        }
+        const QString id = row >= 0 ? lines.at(row).item.id
+                                    : nowMillisText() + QLatin1Char('-') + QString::number(lines.size() + 1);
+        const InvoiceLinesModel::Line line{
+            InvoiceItem{id, entry.itmName(), 1, entry.itmPrice(), entry.itmPrice()}, catalogIndex,
+            entry.itmQty()};
+        if (row >= 0) {
+            m_lines.replace(row, line);
+        } else {
+            row = m_lines.count();
+            m_lines.append(line);
+        }
+    }
+    emit lineAdded(row);
+    return true;
+}
+
+void InvoiceEditor::forgetUnknownCode() {
+    if (m_unknownCode.isEmpty())
+        return;
+    m_unknownCode.clear();
+    emit unknownCodeChanged();
+}
+
+QList<int> InvoiceEditor::customerMatches(const QString &text) const {
+    // The customers list's own rule, so a picker finds what the list finds.
+    const QString query = text.trimmed();
+    QList<int> out;
+    for (qsizetype i = 0; i < m_customers.size(); ++i) {
+        if (CustomersListState::matches(m_customers.at(i), query))
+            out.append(int(i));
+    }
+    return out;
+}
+
+QList<int> InvoiceEditor::catalogueMatches(const QString &text) const {
+    const QString query = text.trimmed();
+    QList<int> out;
+    for (qsizetype i = 0; i < m_catalogue.size(); ++i) {
+        if (ItemsListState::matches(m_catalogue.at(i), query))
+            out.append(int(i));
+    }
+    return out;
 }
 
 QCoro::Task<> InvoiceEditor::_saveInvoice(QString status) {

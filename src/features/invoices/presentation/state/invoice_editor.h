@@ -9,6 +9,7 @@
 #include <QCborMap>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -32,6 +33,10 @@
 // and settles the invoice's queue entry with the answer; `duplicateOf`
 // ("/duplicate-invoice/:source") starts a new invoice with the source's customer, lines, tax,
 // discount, notes and terms, dated today. Lines are matched to the catalogue by description.
+//
+// A code typed or scanned (`addByCode`) finds its catalogue item by `ItmBarcode` or `ItmID` in a
+// hash made when the catalogue arrives, so a scanner's burst adds its line at once: a new line
+// (the first empty one when there is one), or one more on the line that has the item already.
 class InvoiceEditor : public EditorState {
     Q_OBJECT
     QML_ELEMENT
@@ -67,6 +72,8 @@ class InvoiceEditor : public EditorState {
     Q_PROPERTY(bool editMode READ editMode NOTIFY sourceChanged)
     // The discount as a real ("0.0"), for the field's text once the form is filled.
     Q_PROPERTY(QString discountText READ discountText NOTIFY totalsChanged)
+    // The code the last `addByCode` found no item for (as typed, trimmed); empty after a find.
+    Q_PROPERTY(QString unknownCode READ unknownCode NOTIFY unknownCodeChanged)
 
 public:
     static inline const QString kPaymentTerms = QStringLiteral("Net 30");
@@ -124,6 +131,7 @@ public:
     void setDuplicateOf(const QString &id);
     bool editMode() const { return !m_editId.isEmpty(); }
     QString discountText() const { return realText(m_discount); }
+    QString unknownCode() const { return m_unknownCode; }
     // Fills the form from `invoice`: as it is (an edit) or as a new invoice dated now (a
     // duplicate). Lines whose description names a catalogue item show that item.
     void fillFrom(const InvoiceModel &invoice, bool duplicate);
@@ -147,6 +155,17 @@ public:
     Q_INVOKABLE void setDiscountText(const QString &text);
     // Saves with that status ("draft" or "sent") without waiting.
     Q_INVOKABLE void saveInvoice(const QString &status);
+    // The catalogue item of that barcode or code as a line; false (and `unknownCode`) when no
+    // item has it. Emits `lineAdded` with the line's row.
+    Q_INVOKABLE bool addByCode(const QString &code);
+    Q_INVOKABLE void forgetUnknownCode();
+    // The indices of the customers / catalogue items a picker's typed text matches, by the
+    // customers' and items' list rules (name or code).
+    Q_INVOKABLE QList<int> customerMatches(const QString &text) const;
+    Q_INVOKABLE QList<int> catalogueMatches(const QString &text) const;
+    // A code as it is looked up: no surrounding spaces, Arabic-Indic digits as Western ones,
+    // letters in one case.
+    static QString codeKey(const QString &code);
 
     void _updateItem(int index, const InvoiceItem &line);
     void _onCatalogItemSelected(int index, std::optional<ItemModel> item);
@@ -189,6 +208,9 @@ signals:
     void sourceChanged();
     // The form was filled from an invoice: fields that keep their own text take it anew.
     void filled();
+    void unknownCodeChanged();
+    // A code added or counted the line at `row`.
+    void lineAdded(int row);
 
 protected:
     QCoro::Task<> load() override;
@@ -207,6 +229,9 @@ private:
 
     QList<CustomerModel> m_customers;
     QList<ItemModel> m_catalogue;
+    // codeKey(barcode or code) → index into m_catalogue; the first item holding a code keeps it.
+    QHash<QString, int> m_codes;
+    QString m_unknownCode;
     int m_customerIndex = -1;
     QString m_customerName;
     QString m_phone;

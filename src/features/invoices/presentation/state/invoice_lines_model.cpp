@@ -1,5 +1,7 @@
 #include "invoice_lines_model.h"
 
+#include <QLocale>
+
 InvoiceLinesModel::InvoiceLinesModel(QObject *parent)
     : QAbstractListModel(parent) {}
 
@@ -24,15 +26,20 @@ QVariant InvoiceLinesModel::data(const QModelIndex &index, int role) const {
         return line.item.total;
     case CatalogIndexRole:
         return line.catalogIndex;
+    case OverStockRole:
+        return line.overStock();
+    case StockTextRole:
+        return line.stock ? QString::number(*line.stock, 'f', QLocale::FloatingPointShortest) : QString();
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> InvoiceLinesModel::roleNames() const {
-    return {{LineIdRole, "lineId"},     {DescriptionRole, "description"},
-            {QuantityRole, "quantity"}, {UnitPriceRole, "unitPrice"},
-            {TotalRole, "lineTotal"},   {CatalogIndexRole, "catalogIndex"}};
+    return {{LineIdRole, "lineId"},       {DescriptionRole, "description"},
+            {QuantityRole, "quantity"},   {UnitPriceRole, "unitPrice"},
+            {TotalRole, "lineTotal"},     {CatalogIndexRole, "catalogIndex"},
+            {OverStockRole, "overStock"}, {StockTextRole, "stockText"}};
 }
 
 QList<InvoiceItem> InvoiceLinesModel::items() const {
@@ -44,9 +51,13 @@ QList<InvoiceItem> InvoiceLinesModel::items() const {
 }
 
 void InvoiceLinesModel::append(const InvoiceItem &item) {
+    append(Line{item, -1});
+}
+
+void InvoiceLinesModel::append(const Line &line) {
     const int row = int(m_lines.size());
     beginInsertRows({}, row, row);
-    m_lines.append({item, -1});
+    m_lines.append(line);
     endInsertRows();
     emit countChanged();
     emit linesChanged();
@@ -80,4 +91,21 @@ void InvoiceLinesModel::replace(int row, const InvoiceItem &item, std::optional<
     const QModelIndex at = index(row);
     emit dataChanged(at, at);
     emit linesChanged();
+}
+
+void InvoiceLinesModel::replace(int row, const Line &line) {
+    if (row < 0 || row >= m_lines.size())
+        return;
+    m_lines[row] = line;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at);
+    emit linesChanged();
+}
+
+int InvoiceLinesModel::rowOf(int catalogIndex) const {
+    for (qsizetype row = 0; row < m_lines.size(); ++row) {
+        if (m_lines.at(row).catalogIndex == catalogIndex)
+            return int(row);
+    }
+    return -1;
 }

@@ -6,7 +6,8 @@ import Tallyvane
 
 // One line of the invoice editor: its number and delete button, the catalogue drop-down, the
 // description, and quantity / unit price / total. The quantity field shows the line's quantity
-// anew whenever it changes from elsewhere (a catalogue choice resets it to 1).
+// anew whenever it changes from elsewhere (a catalogue choice resets it to 1). A quantity above
+// the item's stock shows a warning under the line; the line is saved all the same.
 AppCard {
     id: card
     required property int index
@@ -15,7 +16,13 @@ AppCard {
     required property real unitPrice
     required property real lineTotal
     required property int catalogIndex
+    required property bool overStock
+    required property string stockText
     property var catalogue: []
+    // The picker's filter rule: typed text → indices into `catalogue`.
+    property var catalogueMatches: null
+    // The line's controls in Tab order.
+    readonly property var tabItems: [catalogChoice.box, quantityField, removeButton]
 
     signal removeRequested()
     signal catalogChosen(int catalogIndex)
@@ -46,6 +53,7 @@ AppCard {
                 horizontalAlignment: Text.AlignLeft
             }
             ToolButton {
+                id: removeButton
                 objectName: "removeLineButton"
                 Accessible.name: qsTr("delete") + " " + qsTr("item") + " " + (card.index + 1)
                 ToolTip.visible: hovered
@@ -56,11 +64,13 @@ AppCard {
         }
 
         ChoiceField {
+            id: catalogChoice
             objectName: "catalogChoice"
             Layout.fillWidth: true
             label: qsTr("select_item")
             hint: qsTr("select_item")
             model: card.catalogue
+            matchesOf: card.catalogueMatches
             currentIndex: card.catalogIndex
             textOf: (entry) => entry.name + " (" + Math.round(entry.price) + " " + qsTr("currency") + ")"
             onActivated: (i) => card.catalogChosen(i)
@@ -89,6 +99,7 @@ AppCard {
                     text: String(card.quantity)
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     Accessible.name: qsTr("quantity") + " " + (card.index + 1)
+                    Accessible.description: card.overStock ? BidiText.plain(stockWarning.text) : ""
                     onTextEdited: card.quantityEdited(text)
                 }
             }
@@ -131,6 +142,26 @@ AppCard {
                     color: AppTheme.primary
                     elide: Text.ElideRight
                 }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            visible: card.overStock
+            spacing: 6
+            AppIcon { name: "warning"; size: 18; color: AppTheme.warning }
+            Label {
+                id: stockWarning
+                objectName: "stockWarning"
+                Layout.fillWidth: true
+                text: qsTr("over_stock").replace("{stock}", BidiText.ltr(card.stockText))
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: BidiText.plain(text)
+                font: AppTheme.bodyMediumBold
+                color: AppTheme.warning
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
             }
         }
     }

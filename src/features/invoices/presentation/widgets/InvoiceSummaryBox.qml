@@ -8,6 +8,8 @@ import Tallyvane
 Rectangle {
     id: box
     required property InvoiceEditor editor
+    // The two fields in Tab order.
+    readonly property var tabItems: [taxRateField, discountField]
 
     // A form filled from an invoice gives the two fields their texts anew.
     Connections {
