@@ -23,7 +23,6 @@
 #include <QCoroFuture>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <limits>
 
