@@ -69,6 +69,10 @@ public:
     // entries are settled in the same step (see DatabaseService::settle), so no later run sends
     // an older state. Never fails: the back end's change stands, a store failure is logged.
     QCoro::Task<> settle(QString tableName, QString recordId, std::optional<QJsonObject> held);
+    // A change of a record made here and not sent yet, in the current books: its pending create
+    // takes `data`, or without it is removed, unless a batch has carried it (see
+    // DatabaseService::changeUnsent). Fails when the store fails.
+    QCoro::Task<UnsentChange> changeUnsent(QString tableName, QString recordId, std::optional<QString> data);
     // The pending entries of the current books, oldest first, and how many entries wait for
     // them (with those of nobody yet, which its next sync takes on).
     QCoro::Task<QList<SyncQueueEntry>> pendingEntries();
