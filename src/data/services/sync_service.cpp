@@ -235,7 +235,8 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
         // Replaced or settled since the queue was read: not sent in its old state (a replacement
         // goes with the next run).
         const std::set<qint64> stillPending(live.begin(), live.end());
-        sent.removeIf([&stillPending](const SyncQueueEntry &entry) { return stillPending.count(entry.id) == 0; });
+        sent.removeIf(
+            [&stillPending](const SyncQueueEntry &entry) { return stillPending.count(entry.id) == 0; });
         if (sent.isEmpty())
             co_return BatchOutcome{batch.end, 0};
         auto narrow = [sent, lastSync] { return SyncBatches::encode(sent, 0, lastSync); };
@@ -345,7 +346,7 @@ QCoro::Task<> SyncService::settle(QString tableName, QString recordId, std::opti
 }
 
 QCoro::Task<UnsentChange> SyncService::changeUnsent(QString tableName, QString recordId,
-                                                   std::optional<QString> data) {
+                                                    std::optional<QString> data) {
     DatabaseService *const database = m_database;
     const QueueOwner owner = co_await currentOwner();
     const UnsentChange change = co_await database->changeUnsent(owner, tableName, recordId, data);

@@ -34,37 +34,41 @@ class TestUnsentChanges : public QObject {
     int m_files = 0;
     QString newPath() { return m_dir.filePath(QStringLiteral("q%1.db").arg(++m_files)); }
 
-    static QList<SyncQueueEntry> pending(DatabaseService &db) { return finish(db.getPendingCachedTransactions(kOwner)); }
+    static QList<SyncQueueEntry> pending(DatabaseService &db) {
+        return finish(db.getPendingCachedTransactions(kOwner));
+    }
     static void add(DatabaseService &db, const QString &recordId, const QString &data) {
-        finish(db.addToSyncQueue(QStringLiteral("create"), QStringLiteral("invoices"), recordId, data, kOwner));
+        finish(
+            db.addToSyncQueue(QStringLiteral("create"), QStringLiteral("invoices"), recordId, data, kOwner));
     }
 
 private slots:
     // A file of version 4 opens as version 5 with its entries as they were, none carried.
     void versionFourEntriesReadAsNotCarried() {
         const QString path = newPath();
-        execAll(path,
-                {
-                    "CREATE TABLE sync_queue (id INTEGER PRIMARY KEY AUTOINCREMENT, operation TEXT NOT NULL,"
-                    " table_name TEXT NOT NULL, record_id TEXT NOT NULL, data TEXT NOT NULL,"
-                    " synced INTEGER NOT NULL DEFAULT 0, created_at TEXT, server TEXT, account TEXT)",
-                    "CREATE TABLE sync_metadata (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
-                    "CREATE INDEX sync_queue_pending ON sync_queue (id) WHERE synced = 0",
-                    "CREATE INDEX sync_queue_record ON sync_queue (record_id, id)",
-                    "CREATE INDEX sync_queue_owner ON sync_queue (server, account, table_name, record_id)"
-                    " WHERE synced = 0",
-                    "CREATE TABLE kept_lists (server TEXT NOT NULL, account TEXT NOT NULL, list TEXT NOT NULL,"
-                    " loaded_at TEXT NOT NULL, PRIMARY KEY (server, account, list))",
-                    "CREATE TABLE kept_rows (server TEXT NOT NULL, account TEXT NOT NULL, list TEXT NOT NULL,"
-                    " position INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY (server, account, list,"
-                    " position)) WITHOUT ROWID",
-                    "INSERT INTO sync_queue (operation, table_name, record_id, data, server, account) VALUES"
-                    " ('create', 'invoices', 'off-1', '{\"a\":1}', 'http://127.0.0.1:1', '1'),"
-                    " ('update', 'payments', 'p-2', '{\"b\":2}', 'http://127.0.0.1:1', '1')",
-                    "INSERT INTO kept_lists VALUES ('http://127.0.0.1:1', '1', 'invoices',"
-                    " '2026-01-01T00:00:00.000Z')",
-                    "PRAGMA user_version = 4",
-                });
+        execAll(
+            path,
+            {
+                "CREATE TABLE sync_queue (id INTEGER PRIMARY KEY AUTOINCREMENT, operation TEXT NOT NULL,"
+                " table_name TEXT NOT NULL, record_id TEXT NOT NULL, data TEXT NOT NULL,"
+                " synced INTEGER NOT NULL DEFAULT 0, created_at TEXT, server TEXT, account TEXT)",
+                "CREATE TABLE sync_metadata (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
+                "CREATE INDEX sync_queue_pending ON sync_queue (id) WHERE synced = 0",
+                "CREATE INDEX sync_queue_record ON sync_queue (record_id, id)",
+                "CREATE INDEX sync_queue_owner ON sync_queue (server, account, table_name, record_id)"
+                " WHERE synced = 0",
+                "CREATE TABLE kept_lists (server TEXT NOT NULL, account TEXT NOT NULL, list TEXT NOT NULL,"
+                " loaded_at TEXT NOT NULL, PRIMARY KEY (server, account, list))",
+                "CREATE TABLE kept_rows (server TEXT NOT NULL, account TEXT NOT NULL, list TEXT NOT NULL,"
+                " position INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY (server, account, list,"
+                " position)) WITHOUT ROWID",
+                "INSERT INTO sync_queue (operation, table_name, record_id, data, server, account) VALUES"
+                " ('create', 'invoices', 'off-1', '{\"a\":1}', 'http://127.0.0.1:1', '1'),"
+                " ('update', 'payments', 'p-2', '{\"b\":2}', 'http://127.0.0.1:1', '1')",
+                "INSERT INTO kept_lists VALUES ('http://127.0.0.1:1', '1', 'invoices',"
+                " '2026-01-01T00:00:00.000Z')",
+                "PRAGMA user_version = 4",
+            });
         DatabaseService db(path);
         QCOMPARE(finish(db.database()), 5);
         const QList<SyncQueueEntry> entries = pending(db);
@@ -149,8 +153,9 @@ private slots:
         QVERIFY(!entries[0].carried);
         QCOMPARE(entries[1].recordId + entries[1].data + entries[1].operation, QStringLiteral("aa2create"));
         QVERIFY(entries[1].carried);
-        QCOMPARE(finish(db.changeUnsent(kOwner, QStringLiteral("invoices"), QStringLiteral("a"), std::nullopt)),
-                 UnsentChange::carried);
+        QCOMPARE(
+            finish(db.changeUnsent(kOwner, QStringLiteral("invoices"), QStringLiteral("a"), std::nullopt)),
+            UnsentChange::carried);
     }
 };
 

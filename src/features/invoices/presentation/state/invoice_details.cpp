@@ -263,9 +263,10 @@ std::optional<RecordScreenState::Removal> InvoiceDetails::removal() {
     const QString id = m_invoice->id;
     std::shared_ptr<ApiService> api = privateApiService();
     if (m_unsent)
-        return Removal{QStringLiteral("invoices"), id,
-                       keptHereOnly(QStringLiteral("invoices"), id, [api, id] { return deleteWith(api, id); }),
-                       QStringLiteral("invoice_deleted"), [watch] { watch->markStale(); }};
+        return Removal{
+            QStringLiteral("invoices"), id,
+            keptHereOnly(QStringLiteral("invoices"), id, [api, id] { return deleteWith(api, id); }),
+            QStringLiteral("invoice_deleted"), [watch] { watch->markStale(); }};
     return Removal{QStringLiteral("invoices"), id, deleteWith(api, id), QStringLiteral("invoice_deleted"),
                    [watch] { watch->markStale(); }};
 }
