@@ -494,8 +494,10 @@ private:
             if (version < 4)
                 for (const char *sql : kUpgrade3To4)
                     db.exec(sql);
-            for (const char *sql : kUpgrade4To5)
-                db.exec(sql);
+            // A file made by a later version and marked older may have the column already.
+            if (!hasColumn(db, "sync_queue", "carried"))
+                for (const char *sql : kUpgrade4To5)
+                    db.exec(sql);
             if (version < 3)
                 startIdsAtRandom(db);
             db.exec("PRAGMA user_version = 5");
@@ -505,6 +507,16 @@ private:
                 rollback(db);
             throw;
         }
+    }
+
+    static bool hasColumn(Connection &db, const char *table, const char *column) {
+        sqlite3_stmt *stmt = db.statement("SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2");
+        db.bind(stmt, 1, QString::fromLatin1(table));
+        db.bind(stmt, 2, QString::fromLatin1(column));
+        db.step(stmt);
+        const bool found = sqlite3_column_int(stmt, 0) > 0;
+        sqlite3_reset(stmt);
+        return found;
     }
 
     // The back end acknowledges a queue id it has already applied for the account without
