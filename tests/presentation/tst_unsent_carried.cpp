@@ -16,6 +16,8 @@
 #include "presentation/transient_messenger.h"
 #include "signed_in_registry.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -28,6 +30,11 @@ QCoro::Task<> noWait(std::chrono::milliseconds) {
 
 QString marker() {
     return QStringLiteral("off-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+}
+
+// Stands in for the wait between two attempts of a batch: the entry is replaced meanwhile.
+QCoro::Task<> replaceEntry(DatabaseService *database, SyncQueueEntry entry, QueueOwner owner) {
+    co_await database->addToSyncQueue(entry.operation, entry.tableName, entry.recordId, entry.data, owner);
 }
 
 QString text(const char *key) {
@@ -118,6 +125,60 @@ private slots:
         QVERIFY(m_server.clearFaults());
     }
     void cleanupTestCase() { m_signedIn.reset(); }
+
+    // An entry replaced after the run read the queue is not sent in its old state: the batch goes
+    // without it, and the replacement, still counted as carried, goes with the next run.
+    void entryReplacedDuringARunIsNotSentOld() {
+        QVERIFY(pending().isEmpty());
+        m_server.stop();
+        const QString first = saveOffline(false, marker());
+        QVERIFY(!first.isEmpty());
+        QVERIFY2(startServer(), qPrintable(m_server.errorString()));
+        m_server.stop();
+        PaymentEditor editor;
+        editor.setAutoLoad(false);
+        editor.setProperty("amountText", "6");
+        editor.setProperty("reference", marker());
+        TestSupport::finish(editor.saveAndWait(), 20000);
+        const QList<SyncQueueEntry> queued = pending();
+        QCOMPARE(queued.size(), 2);
+        SyncQueueEntry replacement = queued.last();
+        QJsonObject data = QJsonDocument::fromJson(replacement.data.toUtf8()).object();
+        const QString reference = marker();
+        data["reference"] = reference;
+        replacement.data = QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
+
+        QVERIFY2(startServer(), qPrintable(m_server.errorString()));
+        QVERIFY(m_server.clearRequests());
+        QVERIFY(m_server.setFault(
+            QJsonObject{{"path", "/v1/sync"}, {"exact", true}, {"drop", true}, {"times", 1}}));
+        DatabaseService *database = m_signedIn->registry->read(databaseServiceProvider);
+        const QueueOwner owner = TestSupport::finish(sync()->currentOwner());
+        sync()->setDelayForTesting([database, replacement, owner](std::chrono::milliseconds) {
+            return replaceEntry(database, replacement, owner);
+        });
+        const SyncResult result = TestSupport::finish(sync()->syncNow(), 30000);
+        sync()->setDelayForTesting(noWait);
+        QCOMPARE(result.syncedCount, 1);
+        QList<QJsonArray> bodies;
+        for (const QJsonValue &request : m_server.requests())
+            if (request["path"] == "/v1/sync")
+                bodies.append(request["body"].toObject()["operations"].toArray());
+        QCOMPARE(bodies.size(), 2);
+        QCOMPARE(bodies[0].size(), 2);
+        QCOMPARE(bodies[1].size(), 1);
+        QCOMPARE(bodies[1].at(0).toObject().value("record_id").toString(), first);
+        const QList<SyncQueueEntry> left = pending();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().recordId, replacement.recordId);
+        QCOMPARE(left.first().data, replacement.data);
+        QVERIFY(left.first().carried);
+
+        QCOMPARE(TestSupport::finish(sync()->syncNow(), 20000).syncedCount, 1);
+        const Captured<QJsonObject> sent = held(false, replacement.recordId);
+        QVERIFY(sent.ok());
+        QCOMPARE(sent.value()["reference"].toString(), reference);
+    }
 
     void carriedRecordChangesOnlyAtTheBackEnd_data() {
         QTest::addColumn<bool>("invoice");
