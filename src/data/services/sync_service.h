@@ -32,7 +32,9 @@ size_t qHash(const SyncResult &result, size_t seed = 0);
 
 // Sends the pending entries of the sync queue to the back end's sync exchange in batches (oldest
 // first, at most 500 entries and 512 KiB of body each; each batch marked before the next is
-// sent), marks what it acknowledged and keeps the time of the last sync. Runs come from the periodic
+// sent), marks what it acknowledged and keeps the time of the last sync. A batch's entries are
+// marked carried (DatabaseService::markCarried) before it goes out, and one replaced or settled
+// since the queue was read is left out of it. Runs come from the periodic
 // timer and from the application returning to the foreground. A run requested while another is
 // in flight joins that run and gets its result, so the same entries are not sent twice at once.
 class SyncService : public QObject {
