@@ -1,5 +1,4 @@
 #include "editor_state.h"
-#include "record_screen_state.h"
 
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
@@ -56,13 +55,16 @@ QCoro::Task<bool> keptOffline(SyncService *sync, const EditorSave *save, std::ex
     co_return queued.ok();
 }
 
-// Queues `entry` in place of the pending one of its record; true once committed.
-QCoro::Task<bool> keptUnsent(SyncService *sync, EditorQueueEntry entry) {
-    QCoro::Task<> queueing = sync->enqueue(entry.operation, entry.table, entry.recordId, entry.data);
-    const Captured<void> queued = co_await capture(std::move(queueing));
-    if (!queued)
-        qCWarning(lcUi) << "a record not sent yet could not be changed here:" << errorText(queued.error());
-    co_return queued.ok();
+// Puts `entry` in place of the queued create of its record made here (SyncService::changeUnsent);
+// nothing when the store failed.
+QCoro::Task<std::optional<UnsentChange>> changedUnsent(SyncService *sync, EditorQueueEntry entry) {
+    QCoro::Task<UnsentChange> changing = sync->changeUnsent(entry.table, entry.recordId, entry.data);
+    const Captured<UnsentChange> changed = co_await capture(std::move(changing));
+    if (!changed) {
+        qCWarning(lcUi) << "a record not sent yet could not be changed here:" << errorText(changed.error());
+        co_return std::nullopt;
+    }
+    co_return changed.value();
 }
 
 } // namespace
@@ -94,34 +96,31 @@ QCoro::Task<bool> EditorState::saveAndWait() {
     const QPointer<EditorState> self(this);
     setSaving(true);
 
-    std::optional<EditorQueueEntry> edit = save->unsentEdit();
-    if (edit) {
-        // Sent since the screen opened: the change goes to the back end like any edit.
-        QCoro::Task<std::optional<QJsonObject>> reading =
-            RecordScreenState::unsentRecord(edit->table, edit->recordId);
-        const std::optional<QJsonObject> unsent = co_await std::move(reading);
-        if (!unsent)
-            edit.reset();
-    }
-    if (edit) {
-        // Still only on this computer: its create changes, nothing goes to the back end.
-        bool kept = false;
-        if (sync) {
-            QCoro::Task<bool> keeping = keptUnsent(sync, *edit);
-            kept = co_await std::move(keeping);
-        }
-        if (kept)
-            save->markListStale();
-        if (!self)
+    const std::optional<EditorQueueEntry> edit = save->unsentEdit();
+    if (edit && sync) {
+        // Still only on this computer: its create changes, nothing goes to the back end. Once a
+        // sync carried that create the back end may hold it and would take the changed create as
+        // already applied: refused, the form keeps everything. Sent and acknowledged since the
+        // screen opened (`none`): the change goes to the back end like any edit.
+        QCoro::Task<std::optional<UnsentChange>> changing = changedUnsent(sync, *edit);
+        const std::optional<UnsentChange> change = co_await std::move(changing);
+        if (change != UnsentChange::none) {
+            const bool kept = change == UnsentChange::changed;
+            if (kept)
+                save->markListStale();
+            if (!self)
+                co_return kept;
+            if (kept)
+                TransientMessenger::instance()->success(translate("saved_offline"));
+            else if (change == UnsentChange::carried)
+                TransientMessenger::instance()->failure(translate("unsent_may_be_held"));
+            else
+                TransientMessenger::instance()->failure(translate("unsent_change_not_kept"));
+            setSaving(false);
+            if (kept)
+                emit finished(Saved);
             co_return kept;
-        if (kept)
-            TransientMessenger::instance()->success(translate("saved_offline"));
-        else
-            TransientMessenger::instance()->failure(translate("unsent_change_not_kept"));
-        setSaving(false);
-        if (kept)
-            emit finished(Saved);
-        co_return kept;
+        }
     }
 
     Captured<QJsonObject> answer = co_await capture(sendOnce(save.get(), api, sync));

@@ -54,7 +54,8 @@ public:
     }
     // An edit of a record made on this computer and not sent yet: the "create" that takes the
     // place of its queue entry (same record id, so the same create key). Such a save sends
-    // nothing. Nothing (the default): the save goes to the back end.
+    // nothing; it is refused once a sync carried that create. Nothing (the default): the save
+    // goes to the back end.
     virtual std::optional<EditorQueueEntry> unsentEdit() const { return std::nullopt; }
 
     // The key a create goes out with (ApiService::createInvoice): made by the screen before the
@@ -75,7 +76,8 @@ private:
 //  - the back end unreachable, for a save that keeps its record offline (`offlineRecord()`):
 //    queued as a create under its create key with a provisional number, `saved_offline`, the
 //    list is stale, `finished(Saved)`; an edit of such a record (`unsentEdit()`) replaces its
-//    queue entry the same way without sending anything;
+//    queue entry the same way without sending anything, unless a sync carried that entry (the
+//    back end may hold it): then `unsent_may_be_held` as a failure and the form keeps all;
 //  - refused, or the back end unreachable: `failureText()` as a failure; the form keeps all;
 //  - accepted but not kept here (the queue failed), or accepted with an answer that cannot be
 //    read: `saved_not_kept_locally`; sent with no answer at all, `may_have_been_saved` (unless the

@@ -1,5 +1,6 @@
 #include "record_screen_state.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
 #include "core/registry/provider_registry.h"
@@ -62,8 +63,28 @@ QCoro::Task<std::optional<QJsonObject>> RecordScreenState::unsentRecord(QString 
     co_return std::nullopt;
 }
 
-QCoro::Task<> RecordScreenState::keptHereOnly() {
-    co_return;
+namespace {
+
+// A deletion of a record made here refused because a sync carried its create.
+class UnsentMayBeHeld : public AppException {
+public:
+    UnsentMayBeHeld()
+        : AppException(QStringLiteral("the record's create has been sent; the back end may hold it")) {}
+};
+
+} // namespace
+
+QCoro::Task<> RecordScreenState::keptHereOnly(QString table, QString id,
+                                              std::function<QCoro::Task<>()> otherwise) {
+    SyncService *sync = ProviderRegistry::current().read(syncServiceProvider);
+    QCoro::Task<UnsentChange> removing = sync->changeUnsent(table, id, std::nullopt);
+    const UnsentChange removed = co_await std::move(removing);
+    if (removed == UnsentChange::carried)
+        throw UnsentMayBeHeld();
+    if (removed == UnsentChange::none) {
+        QCoro::Task<> request = otherwise();
+        co_await std::move(request);
+    }
 }
 
 void RecordScreenState::removeRecord() {
@@ -96,8 +117,10 @@ QCoro::Task<bool> RecordScreenState::removeRecordAndWait() {
     emit deletingChanged();
     AppLocalizations *texts = AppLocalizations::instance();
     if (!answer) {
-        TransientMessenger::instance()->failure(texts->translate(QStringLiteral("error_occurred")), "delete",
-                                                answer.error());
+        const bool held = failureIs<UnsentMayBeHeld>(answer.error(), [](const UnsentMayBeHeld &) {});
+        TransientMessenger::instance()->failure(
+            texts->translate(held ? QStringLiteral("unsent_may_be_held") : QStringLiteral("error_occurred")),
+            "delete", answer.error());
         emit deleteFailed(errorText(answer.error()));
         co_return false;
     }

@@ -78,11 +78,13 @@ protected:
         std::function<void()> accepted; // tells the list; called even when the screen has gone
     };
     // The deletion of the loaded record; none for a screen that cannot delete or has no record.
-    // A record not sent yet is deleted with `request` doing nothing: its queue entry goes, and
+    // A record not sent yet is deleted with `request` = keptHereOnly(): its queue entry goes, and
     // nothing reaches the back end.
     virtual std::optional<Removal> removal() { return std::nullopt; }
-    // The request of a Removal of a record not sent yet (unsentRecord): nothing to send.
-    static QCoro::Task<> keptHereOnly();
+    // The request of a Removal of a record not sent yet (unsentRecord): its queued create goes
+    // and nothing is sent. Refused (the screen stays, `unsent_may_be_held`) once a sync carried
+    // that create; `otherwise` (the DELETE) runs when the create was acknowledged meanwhile.
+    static QCoro::Task<> keptHereOnly(QString table, QString id, std::function<QCoro::Task<>()> otherwise);
     // A failed load: no stand-in record, the failure's text with a retry.
     void failLoad(const std::exception_ptr &error);
     // Drops the record (a failed load); the subclass clears what it holds.

@@ -50,3 +50,6 @@ tallyvane_add_test(tst_offline_matrix SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offl
                    LABELS offline faults DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 240)
 target_compile_definitions(tst_offline_matrix PRIVATE OFFLINE_DRIVER="$<TARGET_FILE:offline_driver>")
 add_dependencies(tst_offline_matrix offline_driver)
+# A record made here whose create a sync carried (its answer lost) changes only at the back end.
+tallyvane_add_test(tst_unsent_carried SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_unsent_carried.cpp
+                   LABELS offline integrity DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)

@@ -406,6 +406,14 @@ std::span<const Entry> extraEntries() {
         {u"over_stock", u"More than in stock ({stock} available)",
          u"\u0623\u0643\u062b\u0631 \u0645\u0646 \u0627\u0644\u0645\u062e\u0632\u0648\u0646 "
          u"(\u0627\u0644\u0645\u062a\u0648\u0641\u0631 {stock})"},
+        // A change or deletion of a record made here whose create a sync has already carried.
+        {u"unsent_may_be_held",
+         u"This record may already be at the back end. Change it once the connection returns.",
+         u"\u0642\u062f \u064a\u0643\u0648\u0646 \u0647\u0630\u0627 \u0627\u0644\u0633\u062c\u0644 "
+         u"\u0644\u062f\u0649 "
+         u"\u0627\u0644\u062e\u0627\u062f\u0645 \u0628\u0627\u0644\u0641\u0639\u0644. "
+         u"\u063a\u064a\u0651\u0631\u0647 \u0639\u0646\u062f \u0639\u0648\u062f\u0629 "
+         u"\u0627\u0644\u0627\u062a\u0635\u0627\u0644."},
     };
     return table;
 }

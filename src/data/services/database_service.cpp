@@ -42,7 +42,7 @@ QString SyncQueueEntry::toString() const {
 
 size_t qHash(const SyncQueueEntry &entry, size_t seed) {
     return qHashMulti(seed, entry.id, entry.operation, entry.tableName, entry.recordId, entry.data,
-                      entry.server, entry.account);
+                      entry.server, entry.account, entry.carried);
 }
 
 namespace {
@@ -51,6 +51,7 @@ namespace {
 // and indexes the pending entries and the entries of one record. Version 3 records whose books
 // each entry belongs to (the back end's address and the account); older entries have neither
 // until the first sync binds them. Version 4 keeps the lists last loaded in full, by owner.
+// Version 5 records whether a sync batch has carried each entry; older entries read as not.
 constexpr const char *kCreateVersion3[] = {
     "CREATE TABLE sync_queue (id INTEGER PRIMARY KEY AUTOINCREMENT, operation TEXT NOT NULL,"
     " table_name TEXT NOT NULL, record_id TEXT NOT NULL, data TEXT NOT NULL,"
@@ -71,6 +72,9 @@ constexpr const char *kUpgrade3To4[] = {
     "CREATE TABLE kept_rows (server TEXT NOT NULL, account TEXT NOT NULL, list TEXT NOT NULL,"
     " position INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY (server, account, list, position))"
     " WITHOUT ROWID",
+};
+constexpr const char *kUpgrade4To5[] = {
+    "ALTER TABLE sync_queue ADD COLUMN carried INTEGER NOT NULL DEFAULT 0",
 };
 constexpr const char *kUpgrade2To3[] = {
     "ALTER TABLE sync_queue ADD COLUMN server TEXT",
@@ -487,17 +491,32 @@ private:
                     for (const char *sql : kUpgrade2To3)
                         db.exec(sql);
             }
-            for (const char *sql : kUpgrade3To4)
-                db.exec(sql);
+            if (version < 4)
+                for (const char *sql : kUpgrade3To4)
+                    db.exec(sql);
+            // A file made by a later version and marked older may have the column already.
+            if (!hasColumn(db, "sync_queue", "carried"))
+                for (const char *sql : kUpgrade4To5)
+                    db.exec(sql);
             if (version < 3)
                 startIdsAtRandom(db);
-            db.exec("PRAGMA user_version = 4");
+            db.exec("PRAGMA user_version = 5");
             db.exec("COMMIT");
         } catch (...) {
             if (db.inTransaction())
                 rollback(db);
             throw;
         }
+    }
+
+    static bool hasColumn(Connection &db, const char *table, const char *column) {
+        sqlite3_stmt *stmt = db.statement("SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2");
+        db.bind(stmt, 1, QString::fromLatin1(table));
+        db.bind(stmt, 2, QString::fromLatin1(column));
+        db.step(stmt);
+        const bool found = sqlite3_column_int(stmt, 0) > 0;
+        sqlite3_reset(stmt);
+        return found;
     }
 
     // The back end acknowledges a queue id it has already applied for the account without
@@ -575,6 +594,64 @@ QCoro::Task<> runVoidJob(DatabaseEngine *engine, bool write, std::function<void(
 
 DatabaseService *g_instance = nullptr;
 
+// The pending entries of one record of one owner (an absent owner: of nobody yet).
+struct PendingOf {
+    std::optional<QString> server;
+    std::optional<QString> account;
+    QString tableName;
+    QString recordId;
+};
+
+void bindPending(Connection &db, sqlite3_stmt *stmt, const PendingOf &of) {
+    db.bind(stmt, 1, of.server);
+    db.bind(stmt, 2, of.account);
+    db.bind(stmt, 3, of.tableName);
+    db.bind(stmt, 4, of.recordId);
+}
+
+// Whether a create of the record is pending, and whether a sync batch has carried it.
+struct PendingCreate {
+    bool pending = false;
+    bool carried = false;
+};
+
+PendingCreate pendingCreate(Connection &db, const PendingOf &of) {
+    sqlite3_stmt *find = db.statement("SELECT COUNT(*), COALESCE(MAX(carried), 0) FROM sync_queue"
+                                      " WHERE synced = 0 AND server IS ?1 AND account IS ?2"
+                                      " AND table_name = ?3 AND record_id = ?4 AND operation = 'create'");
+    bindPending(db, find, of);
+    db.step(find);
+    const PendingCreate found{sqlite3_column_int(find, 0) > 0, sqlite3_column_int(find, 1) != 0};
+    sqlite3_reset(find);
+    return found;
+}
+
+void removePending(Connection &db, const PendingOf &of) {
+    sqlite3_stmt *remove = db.statement("DELETE FROM sync_queue WHERE synced = 0 AND server IS ?1"
+                                        " AND account IS ?2 AND table_name = ?3 AND record_id = ?4");
+    bindPending(db, remove, of);
+    db.run(remove);
+}
+
+// The entry pending for the record, if any, gives way to a new one; a record the back end has
+// not been sent yet stays a creation, and one whose create a batch carried stays carried.
+void replacePending(Connection &db, const PendingOf &of, const QString &operation, const QString &data) {
+    const PendingCreate before = pendingCreate(db, of);
+    removePending(db, of);
+    sqlite3_stmt *stmt =
+        db.statement("INSERT INTO sync_queue (operation, table_name, record_id, data, synced, "
+                     "created_at, server, account, carried)"
+                     " VALUES (?1, ?2, ?3, ?4, 0, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?5, ?6, ?7)");
+    db.bind(stmt, 1, before.pending ? QStringLiteral("create") : operation);
+    db.bind(stmt, 2, of.tableName);
+    db.bind(stmt, 3, of.recordId);
+    db.bind(stmt, 4, data);
+    db.bind(stmt, 5, of.server);
+    db.bind(stmt, 6, of.account);
+    db.bind(stmt, 7, qint64(before.carried ? 1 : 0));
+    db.run(stmt);
+}
+
 } // namespace
 
 DatabaseService::DatabaseService(QString filePath)
@@ -630,36 +707,7 @@ QCoro::Task<> DatabaseService::addToSyncQueue(QString operation, QString tableNa
     return runVoidJob(m_engine.get(), true, [operation, tableName, recordId, data, owner](Connection &db) {
         const std::optional<QString> server = owner ? std::optional(owner->server) : std::nullopt;
         const std::optional<QString> account = owner ? std::optional(owner->account) : std::nullopt;
-        // The entry pending for this record, if any, gives way; a record the back end has not
-        // been sent yet stays a creation.
-        sqlite3_stmt *find = db.statement("SELECT COUNT(*) FROM sync_queue WHERE synced = 0 AND server IS ?1"
-                                          " AND account IS ?2 AND table_name = ?3 AND record_id = ?4"
-                                          " AND operation = 'create'");
-        db.bind(find, 1, server);
-        db.bind(find, 2, account);
-        db.bind(find, 3, tableName);
-        db.bind(find, 4, recordId);
-        db.step(find);
-        const bool wasCreate = sqlite3_column_int(find, 0) > 0;
-        sqlite3_reset(find);
-        sqlite3_stmt *remove = db.statement("DELETE FROM sync_queue WHERE synced = 0 AND server IS ?1"
-                                            " AND account IS ?2 AND table_name = ?3 AND record_id = ?4");
-        db.bind(remove, 1, server);
-        db.bind(remove, 2, account);
-        db.bind(remove, 3, tableName);
-        db.bind(remove, 4, recordId);
-        db.run(remove);
-        sqlite3_stmt *stmt =
-            db.statement("INSERT INTO sync_queue (operation, table_name, record_id, data, synced, "
-                         "created_at, server, account)"
-                         " VALUES (?1, ?2, ?3, ?4, 0, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?5, ?6)");
-        db.bind(stmt, 1, wasCreate ? QStringLiteral("create") : operation);
-        db.bind(stmt, 2, tableName);
-        db.bind(stmt, 3, recordId);
-        db.bind(stmt, 4, data);
-        db.bind(stmt, 5, server);
-        db.bind(stmt, 6, account);
-        db.run(stmt);
+        replacePending(db, PendingOf{server, account, tableName, recordId}, operation, data);
     });
 }
 
@@ -669,20 +717,20 @@ DatabaseService::getPendingCachedTransactions(std::optional<QueueOwner> owner) {
         sqlite3_stmt *stmt = nullptr;
         if (owner) {
             stmt = db.statement(
-                "SELECT id, operation, table_name, record_id, data, server, account"
+                "SELECT id, operation, table_name, record_id, data, server, account, carried"
                 " FROM sync_queue WHERE synced = 0 AND server = ?1 AND account = ?2 ORDER BY id");
             db.bind(stmt, 1, owner->server);
             db.bind(stmt, 2, owner->account);
         } else {
-            stmt = db.statement("SELECT id, operation, table_name, record_id, data, server, account"
-                                " FROM sync_queue WHERE synced = 0 ORDER BY id");
+            stmt = db.statement("SELECT id, operation, table_name, record_id, data, server, account,"
+                                " carried FROM sync_queue WHERE synced = 0 ORDER BY id");
         }
         QList<SyncQueueEntry> entries;
         while (db.step(stmt)) {
             entries.append(SyncQueueEntry{sqlite3_column_int64(stmt, 0), Connection::text(stmt, 1),
                                           Connection::text(stmt, 2), Connection::text(stmt, 3),
                                           Connection::text(stmt, 4), Connection::text(stmt, 5),
-                                          Connection::text(stmt, 6)});
+                                          Connection::text(stmt, 6), sqlite3_column_int(stmt, 7) != 0});
         }
         sqlite3_reset(stmt);
         return entries;
@@ -749,6 +797,37 @@ QCoro::Task<> DatabaseService::markAsSynced(qint64 id) {
         sqlite3_stmt *stmt = db.statement("UPDATE sync_queue SET synced = 1 WHERE id = ?1");
         db.bind(stmt, 1, id);
         db.run(stmt);
+    });
+}
+
+QCoro::Task<QList<qint64>> DatabaseService::markCarried(QList<qint64> ids) {
+    return runJob<QList<qint64>>(m_engine.get(), true, [ids](Connection &db) {
+        sqlite3_stmt *stmt = db.statement("UPDATE sync_queue SET carried = 1 WHERE id = ?1 AND synced = 0");
+        QList<qint64> pending;
+        for (const qint64 id : ids) {
+            db.bind(stmt, 1, id);
+            db.run(stmt);
+            if (db.changes() > 0)
+                pending.append(id);
+        }
+        return pending;
+    });
+}
+
+QCoro::Task<UnsentChange> DatabaseService::changeUnsent(QueueOwner owner, QString tableName, QString recordId,
+                                                        std::optional<QString> data) {
+    return runJob<UnsentChange>(m_engine.get(), true, [owner, tableName, recordId, data](Connection &db) {
+        const PendingOf of{owner.server, owner.account, tableName, recordId};
+        const PendingCreate create = pendingCreate(db, of);
+        if (!create.pending)
+            return UnsentChange::none;
+        if (create.carried)
+            return UnsentChange::carried;
+        if (data)
+            replacePending(db, of, QStringLiteral("create"), *data);
+        else
+            removePending(db, of);
+        return UnsentChange::changed;
     });
 }
 

@@ -43,6 +43,9 @@ struct SyncQueueEntry {
     // (both empty for entries left by versions that did not record them, until bound).
     QString server;
     QString account;
+    // A sync batch carrying it has gone out at least once: the back end may hold it already
+    // (its answer lost), so a record made here is no longer changed only here.
+    bool carried = false;
 
     // Members "id", "operation", "table_name", "record_id" and "data".
     QJsonObject toJson() const;
@@ -50,6 +53,13 @@ struct SyncQueueEntry {
     friend bool operator==(const SyncQueueEntry &, const SyncQueueEntry &) = default;
 };
 size_t qHash(const SyncQueueEntry &entry, size_t seed = 0);
+
+// What became of a change of a record made here and not sent yet (DatabaseService::changeUnsent).
+enum class UnsentChange {
+    changed, // its pending create now carries the change, or is gone (a deletion)
+    carried, // its create has gone out in a sync batch: the back end may hold it; nothing changed
+    none,    // no create of it is pending (acknowledged meanwhile): nothing changed
+};
 
 // The books a queue entry belongs to: the back end it was made at and the account that made it.
 struct QueueOwner {
@@ -94,7 +104,7 @@ signals:
 // fresh one.
 class DatabaseService {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     static constexpr auto kFileName = "tallyvane.db";
     static constexpr auto kLastSyncTimeKey = "last_sync_time";
 
@@ -133,6 +143,16 @@ public:
     // pending entries are removed.
     QCoro::Task<> settle(QueueOwner owner, QString tableName, QString recordId, std::optional<QString> held);
     QCoro::Task<> markAsSynced(qint64 id);
+    // Marks the entries `ids` as carried by a sync batch, before the batch goes out; answers
+    // those of them still pending (an entry replaced or settled meanwhile is not sent in its old
+    // state). A replacement of a carried create stays carried.
+    QCoro::Task<QList<qint64>> markCarried(QList<qint64> ids);
+    // A change of record `recordId` of `tableName` made here and not sent yet: its pending create
+    // of `owner` takes `data` (under a new id, like addToSyncQueue) or, without it, is removed.
+    // Refused (`carried`) once a batch carried that create, since the back end may hold the record
+    // and would take the changed create as already applied. Check and change are one step.
+    QCoro::Task<UnsentChange> changeUnsent(QueueOwner owner, QString tableName, QString recordId,
+                                           std::optional<QString> data);
     // The text stored under "last_sync_time", or nothing.
     QCoro::Task<std::optional<QString>> getSyncMetadata();
     QCoro::Task<> updateSyncMetadata(QString value);

@@ -222,7 +222,31 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
                                            .arg(SyncBatches::kMaxBytes);
 
     stopIfClosed(self);
-    const QJsonObject answer = co_await m_api->syncDataEncoded(batch.body);
+    // Marked carried (committed) before the body goes out: from then on a record made here is
+    // not changed only here, since the back end may hold it whatever becomes of the answer.
+    QList<qint64> ids;
+    for (qsizetype i = batch.from; i < batch.end; ++i)
+        ids.append(pending[i].id);
+    const QList<qint64> live = co_await m_database->markCarried(ids);
+    stopIfClosed(self);
+    QList<SyncQueueEntry> sent = pending.mid(batch.from, batch.count());
+    QByteArray body = batch.body;
+    if (live.size() < ids.size()) {
+        // Replaced or settled since the queue was read: not sent in its old state (a replacement
+        // goes with the next run).
+        const std::set<qint64> stillPending(live.begin(), live.end());
+        sent.removeIf(
+            [&stillPending](const SyncQueueEntry &entry) { return stillPending.count(entry.id) == 0; });
+        if (sent.isEmpty())
+            co_return BatchOutcome{batch.end, 0};
+        auto narrow = [sent, lastSync] { return SyncBatches::encode(sent, 0, lastSync); };
+        QFuture<SyncBatch> narrowing = QtConcurrent::run(narrow);
+        const SyncBatch narrowed = co_await narrowing;
+        stopIfClosed(self);
+        sent = sent.mid(0, narrowed.end);
+        body = narrowed.body;
+    }
+    const QJsonObject answer = co_await m_api->syncDataEncoded(body);
     stopIfClosed(self);
 
     // What to mark: the acknowledged ids of this batch, each once. An id the answer names that
@@ -231,8 +255,8 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
     const QJsonValue syncedIds = answer.value(QStringLiteral("synced_ids"));
     if (syncedIds.isArray()) {
         std::set<qint64> inBatch;
-        for (qsizetype i = batch.from; i < batch.end; ++i)
-            inBatch.insert(pending[i].id);
+        for (const SyncQueueEntry &entry : sent)
+            inBatch.insert(entry.id);
         std::set<qint64> counted;
         int stray = 0;
         const QJsonArray ids = syncedIds.toArray();
@@ -255,8 +279,8 @@ QCoro::Task<SyncService::BatchOutcome> SyncService::doSync(QList<SyncQueueEntry>
                                   "they are ignored")
                        .arg(stray);
     } else if (answer.value(QStringLiteral("synced_all")) == QJsonValue(true)) {
-        for (qsizetype i = batch.from; i < batch.end; ++i)
-            acknowledged.push_back(pending[i].id);
+        for (const SyncQueueEntry &entry : sent)
+            acknowledged.push_back(entry.id);
     }
     const int count = int(acknowledged.size());
 
@@ -319,6 +343,14 @@ QCoro::Task<> SyncService::settle(QString tableName, QString recordId, std::opti
         qCWarning(lcSync).noquote()
             << QStringLiteral("the queue entries of %1 %2 could not be settled:").arg(tableName, recordId)
             << errorText(error);
+}
+
+QCoro::Task<UnsentChange> SyncService::changeUnsent(QString tableName, QString recordId,
+                                                    std::optional<QString> data) {
+    DatabaseService *const database = m_database;
+    const QueueOwner owner = co_await currentOwner();
+    const UnsentChange change = co_await database->changeUnsent(owner, tableName, recordId, data);
+    co_return change;
 }
 
 QCoro::Task<int> SyncService::pendingCount() {

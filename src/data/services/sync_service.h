@@ -32,7 +32,9 @@ size_t qHash(const SyncResult &result, size_t seed = 0);
 
 // Sends the pending entries of the sync queue to the back end's sync exchange in batches (oldest
 // first, at most 500 entries and 512 KiB of body each; each batch marked before the next is
-// sent), marks what it acknowledged and keeps the time of the last sync. Runs come from the periodic
+// sent), marks what it acknowledged and keeps the time of the last sync. A batch's entries are
+// marked carried (DatabaseService::markCarried) before it goes out, and one replaced or settled
+// since the queue was read is left out of it. Runs come from the periodic
 // timer and from the application returning to the foreground. A run requested while another is
 // in flight joins that run and gets its result, so the same entries are not sent twice at once.
 class SyncService : public QObject {
@@ -69,6 +71,10 @@ public:
     // entries are settled in the same step (see DatabaseService::settle), so no later run sends
     // an older state. Never fails: the back end's change stands, a store failure is logged.
     QCoro::Task<> settle(QString tableName, QString recordId, std::optional<QJsonObject> held);
+    // A change of a record made here and not sent yet, in the current books: its pending create
+    // takes `data`, or without it is removed, unless a batch has carried it (see
+    // DatabaseService::changeUnsent). Fails when the store fails.
+    QCoro::Task<UnsentChange> changeUnsent(QString tableName, QString recordId, std::optional<QString> data);
     // The pending entries of the current books, oldest first, and how many entries wait for
     // them (with those of nobody yet, which its next sync takes on).
     QCoro::Task<QList<SyncQueueEntry>> pendingEntries();

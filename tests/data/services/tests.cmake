@@ -31,3 +31,6 @@ tallyvane_add_test(tst_write_once SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_write_on
 # A create sent again under its idempotency key (POST or sync) makes one record.
 tallyvane_add_test(tst_idempotency_key SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_idempotency_key.cpp LABELS offline
                    integrity api DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
+# A record made here is changed here only until a sync batch has carried its create.
+tallyvane_add_test(tst_unsent_changes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_unsent_changes.cpp
+                   LABELS storage offline integrity)

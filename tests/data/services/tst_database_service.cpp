@@ -71,11 +71,11 @@ private slots:
         DatabaseService db(path());
         QCOMPARE(db.openCount(), 0); // nothing happens before the first operation
         QVERIFY(!QFile::exists(path()));
-        QCOMPARE(finish(db.database()), 4);
+        QCOMPARE(finish(db.database()), DatabaseService::kSchemaVersion);
         QCOMPARE(finish(db.getSyncMetadata()), std::nullopt);
         QCOMPARE(finish(db.getPendingCachedTransactions()), QList<SyncQueueEntry>());
         QCOMPARE(scalar(path(), "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 4);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), DatabaseService::kSchemaVersion);
     }
 
     // The queue holds every record waiting for the back end: no other user may read it.
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(pending.size(), 2);
         QCOMPARE(pending[0].operation + pending[0].data, QStringLiteral("createv2"));
         QCOMPARE(pending[1].data, QStringLiteral("p1"));
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 4);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), DatabaseService::kSchemaVersion);
     }
 
     void reopenKeepsPendingAndLastSync() {
@@ -308,7 +308,7 @@ private slots:
                     "PRAGMA user_version = 1",
                 });
         DatabaseService db(path());
-        QCOMPARE(finish(db.database()), 4);
+        QCOMPARE(finish(db.database()), DatabaseService::kSchemaVersion);
         const QList<SyncQueueEntry> pending = finish(db.getPendingCachedTransactions());
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending[0].recordId, QStringLiteral("old-1"));
@@ -319,7 +319,7 @@ private slots:
                                  QStringLiteral("{}")));
         QVERIFY(pending[0].id < finish(db.getPendingCachedTransactions()).last().id);
         QCOMPARE(scalar(path(), "SELECT COUNT(created_at) FROM sync_queue").toInt(), 1);
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 4);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), DatabaseService::kSchemaVersion);
     }
 
     void unusableFilesFailAndStayUntouched_data() {
@@ -369,16 +369,16 @@ private slots:
     }
 
     void newerSchemaIsRefused() {
-        execAll(path(), {"CREATE TABLE future (x)", "PRAGMA user_version = 5"});
+        execAll(path(), {"CREATE TABLE future (x)", "PRAGMA user_version = 6"});
         DatabaseService db(path());
         const DatabaseException error = failure(db.getSyncMetadata());
-        QVERIFY2(error.message().contains(QStringLiteral("schema version 5")), qPrintable(error.message()));
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 5);
+        QVERIFY2(error.message().contains(QStringLiteral("schema version 6")), qPrintable(error.message()));
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 6);
         QCOMPARE(scalar(path(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_queue'").toInt(), 0);
         // Not damage: nothing is offered to be set aside, and the file stays in place.
         QCOMPARE(db.damage(), std::nullopt);
         QVERIFY(failure(db.setAside()).message().contains(QStringLiteral("not damaged")));
-        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 5);
+        QCOMPARE(scalar(path(), "PRAGMA user_version").toInt(), 6);
     }
 
     void folderThatCannotExist() {

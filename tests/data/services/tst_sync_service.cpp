@@ -214,8 +214,10 @@ private slots:
                         failed ? std::optional<QString>(QString::fromLatin1(SyncService::kPartialMessage))
                                : std::nullopt}));
         QList<SyncQueueEntry> expected;
-        for (int position : stillPending)
+        for (int position : stillPending) {
             expected.append(queued[position]);
+            expected.last().carried = true; // sent, so the back end may hold it
+        }
         QCOMPARE(finish(db->getPendingCachedTransactions()), expected);
         const QString stamp = finish(db->getSyncMetadata()).value_or(QString());
         QCOMPARE(stamp, stampIsNow ? Iso8601::format(fixedNow) : QStringLiteral("2026-02-02T02:02:02.000Z"));

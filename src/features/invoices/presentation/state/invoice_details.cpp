@@ -261,10 +261,12 @@ std::optional<RecordScreenState::Removal> InvoiceDetails::removal() {
         return std::nullopt;
     InvoicesListWatch *const watch = listWatch();
     const QString id = m_invoice->id;
-    if (m_unsent)
-        return Removal{QStringLiteral("invoices"), id, keptHereOnly(), QStringLiteral("invoice_deleted"),
-                       [watch] { watch->markStale(); }};
     std::shared_ptr<ApiService> api = privateApiService();
+    if (m_unsent)
+        return Removal{
+            QStringLiteral("invoices"), id,
+            keptHereOnly(QStringLiteral("invoices"), id, [api, id] { return deleteWith(api, id); }),
+            QStringLiteral("invoice_deleted"), [watch] { watch->markStale(); }};
     return Removal{QStringLiteral("invoices"), id, deleteWith(api, id), QStringLiteral("invoice_deleted"),
                    [watch] { watch->markStale(); }};
 }

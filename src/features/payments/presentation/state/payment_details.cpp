@@ -88,7 +88,9 @@ std::optional<RecordScreenState::Removal> PaymentDetails::removal() {
     ApiService *api = registry.read(apiServiceProvider);
     PaymentsListWatch *watch = registry.read(paymentsListProvider);
     const QString id = m_payment->id;
-    QCoro::Task<> request = m_unsent ? keptHereOnly() : api->deletePayment(id);
+    QCoro::Task<> request =
+        m_unsent ? keptHereOnly(QStringLiteral("payments"), id, [api, id] { return api->deletePayment(id); })
+                 : api->deletePayment(id);
     return Removal{QStringLiteral("payments"), id, std::move(request), QStringLiteral("payment_deleted"),
                    [watch] { watch->markStale(); }};
 }
