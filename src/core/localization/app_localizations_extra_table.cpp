@@ -406,6 +406,12 @@ std::span<const Entry> extraEntries() {
         {u"over_stock", u"More than in stock ({stock} available)",
          u"\u0623\u0643\u062b\u0631 \u0645\u0646 \u0627\u0644\u0645\u062e\u0632\u0648\u0646 "
          u"(\u0627\u0644\u0645\u062a\u0648\u0641\u0631 {stock})"},
+        // The customers table's ageing columns (short forms of the ageing_* buckets).
+        {u"ageing_column_not_due", u"Not due", u"\u063a\u064a\u0631 \u0645\u0633\u062a\u062d\u0642\u0629"},
+        {u"ageing_column_1_30", u"1\u201330", u"1\u201330"},
+        {u"ageing_column_31_60", u"31\u201360", u"31\u201360"},
+        {u"ageing_column_61_90", u"61\u201390", u"61\u201390"},
+        {u"ageing_column_over_90", u"Over 90", u"\u0623\u0643\u062b\u0631 \u0645\u0646 90"},
     };
     return table;
 }
