@@ -2,7 +2,7 @@
 // invoice or payment is asked for while the window shows cards; once the table is shown, the
 // outstanding and aged columns equal Receivables' ageing of the back end's records by each
 // customer's name, and client details' own figures for a customer; the columns sort as numbers.
-// Pictures at 1280×800 and 1920×1080 in both languages and themes.
+// Pictures at 1000×760 (scrolled sideways), 1280×800 and 1920×1080 in both languages and themes.
 #include "app_window.h"
 #include "core/utils/number_text.h"
 #include "devserver_process.h"
@@ -26,7 +26,8 @@ QStringList owedRequests(DevServerProcess &server) {
     QStringList out;
     for (const QJsonValue &request : server.requests()) {
         const QString path = request.toObject().value("path").toString();
-        if (path.startsWith(QStringLiteral("/v1/invoices")) || path.startsWith(QStringLiteral("/v1/payments")))
+        if (path.startsWith(QStringLiteral("/v1/invoices")) ||
+            path.startsWith(QStringLiteral("/v1/payments")))
             out.append(path);
     }
     return out;
@@ -114,7 +115,8 @@ private slots:
             const Receivables::Ageing expected = Receivables::ageing(name, invoices, payments, today);
             QCOMPARE(table->text(row, kOwedColumn), NumberText::fixed(expected.total, 2));
             for (int b = 0; b < Receivables::kBucketCount; ++b) {
-                QCOMPARE(table->text(row, kOwedColumn + 1 + b), NumberText::fixed(expected.outstanding[size_t(b)], 2));
+                QCOMPARE(table->text(row, kOwedColumn + 1 + b),
+                         NumberText::fixed(expected.outstanding[size_t(b)], 2));
                 if (expected.count[size_t(b)] > 0)
                     bucketsUsed.insert(b);
             }
@@ -155,7 +157,8 @@ private slots:
         QTest::addColumn<bool>("descending");
         for (int column = kOwedColumn; column < kOwedColumn + 6; ++column)
             for (const bool descending : {false, true})
-                QTest::addRow("%d-%s", column, descending ? "descending" : "ascending") << column << descending;
+                QTest::addRow("%d-%s", column, descending ? "descending" : "ascending")
+                    << column << descending;
     }
     void figureColumnsSortAsNumbers() {
         QFETCH(int, column);
@@ -181,12 +184,20 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         TestSupport::setLook(language, dark);
-        for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        for (const QSize size : {QSize(1000, 760), QSize(1280, 800), QSize(1920, 1080)}) {
             showTable(size.width(), size.height());
+            // Too narrow for every column: the table scrolls sideways, from its first column.
+            QQuickItem *sideways = findVisibleItem(m_run->window()->contentItem(), "tableSideways");
+            QVERIFY(sideways);
+            const qreal overflow = sideways->property("contentWidth").toReal() - sideways->width();
+            QCOMPARE(overflow > 0, size.width() < 1280);
+            QTRY_COMPARE(sideways->property("contentX").toReal(),
+                         language == "ar" ? qMax<qreal>(0, overflow) : 0.0);
             TALLYVANE_VERIFY_CONTROLS_NAMED(m_run->window()->contentItem());
-            TestSupport::saveScreenshot(m_run->window(), QStringLiteral("customers-ageing-%1-%2")
-                                                             .arg(size.width())
-                                                             .arg(QString::fromLatin1(QTest::currentDataTag())));
+            TestSupport::saveScreenshot(m_run->window(),
+                                        QStringLiteral("customers-ageing-%1-%2")
+                                            .arg(size.width())
+                                            .arg(QString::fromLatin1(QTest::currentDataTag())));
         }
         TestSupport::setLook(QStringLiteral("ar"), false);
     }

@@ -88,7 +88,8 @@ QHash<QString, double> paidByInvoice(const QList<Payment> &payments) {
 }
 
 // Adds the invoice to `result` when it is still owed.
-void addIfOpen(Ageing &result, const Invoice &invoice, const QHash<QString, double> &paid, const QDate &today) {
+void addIfOpen(Ageing &result, const Invoice &invoice, const QHash<QString, double> &paid,
+               const QDate &today) {
     if (!isOwedStatus(invoice.status))
         return;
     OpenInvoice open;

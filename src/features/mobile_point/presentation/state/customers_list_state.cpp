@@ -22,14 +22,16 @@ namespace {
 QCoro::Task<QHash<QString, Receivables::Ageing>> ageingOfEveryone(QDate today) {
     const QString invoicesName = InvoicesList::keptListName();
     QCoro::Task<QList<Invoice>> everyInvoice = ReceivableRecords::everyInvoice();
-    const QList<Invoice> invoices =
-        co_await ListScreenState::orKept<Invoice>(std::move(everyInvoice), invoicesName, &InvoicesList::keptPage);
+    const QList<Invoice> invoices = co_await ListScreenState::orKept<Invoice>(
+        std::move(everyInvoice), invoicesName, &InvoicesList::keptPage);
     const QString paymentsName = PaymentsList::keptListName();
     QCoro::Task<QList<Payment>> everyPayment = ReceivableRecords::everyPayment();
-    const QList<Payment> payments =
-        co_await ListScreenState::orKept<Payment>(std::move(everyPayment), paymentsName, &PaymentsList::keptPage);
+    const QList<Payment> payments = co_await ListScreenState::orKept<Payment>(
+        std::move(everyPayment), paymentsName, &PaymentsList::keptPage);
     // Ten thousand invoices take longer than a frame: aged beside the UI thread.
-    auto job = [invoices, payments, today] { return Receivables::ageingByCustomer(invoices, payments, today); };
+    auto job = [invoices, payments, today] {
+        return Receivables::ageingByCustomer(invoices, payments, today);
+    };
     QFuture<QHash<QString, Receivables::Ageing>> future = QtConcurrent::run(job);
     QHash<QString, Receivables::Ageing> aged = co_await future;
     co_return aged;
@@ -235,7 +237,8 @@ QCoro::Task<> CustomersListState::ageingSettled() {
 std::optional<double> CustomersListState::owed(int sourceRow, int bucket) const {
     if (!m_ageingReady || sourceRow < 0 || sourceRow >= m_model.customers().size())
         return std::nullopt;
-    const auto it = m_ageing.constFind(Receivables::customerKey(m_model.customers().at(sourceRow).custName()));
+    const auto it =
+        m_ageing.constFind(Receivables::customerKey(m_model.customers().at(sourceRow).custName()));
     if (it == m_ageing.constEnd())
         return 0.0;
     return bucket < 0 ? it->total : it->outstanding[size_t(bucket)];
@@ -249,12 +252,12 @@ QString CustomersListState::owedText(int sourceRow, int bucket) const {
 void CustomersListState::declareColumns() {
     const auto at = [this](int row) -> const CustomerModel & { return m_model.customers().at(row); };
     // What the customer owes in a bucket (-1: in all).
-    const auto owedColumn = [this](QString titleKey, int bucket) {
+    const auto owedColumn = [this](QString titleKey, int bucket, double share) {
         return ListColumn{.titleKey = std::move(titleKey),
                           .text = [this, bucket](int row) { return owedText(row, bucket); },
                           .number = [this, bucket](int row) { return owed(row, bucket); },
                           .decimals = 2,
-                          .share = 1,
+                          .share = share,
                           .end = true,
                           .ltr = true};
     };
@@ -263,20 +266,20 @@ void CustomersListState::declareColumns() {
             {.titleKey = QStringLiteral("customer_id"),
              .text = [at](int row) { return QString::number(at(row).custID()); },
              .number = [at](int row) { return std::optional<double>(double(at(row).custID())); },
-             .share = 0.9,
+             .share = 1.1,
              .ltr = true,
              .key = true},
             {.titleKey = QStringLiteral("name"),
              .text = [at](int row) { return at(row).custName(); },
-             .share = 2.2,
+             .share = 1.5,
              .key = true},
             {.titleKey = QStringLiteral("phone"),
              .text = [at](int row) { return at(row).custPhones(); },
-             .share = 1.4,
+             .share = 1.5,
              .ltr = true},
             {.titleKey = QStringLiteral("address"),
              .text = [at](int row) { return at(row).custAddress(); },
-             .share = 2.2},
+             .share = 1.3},
             {.titleKey = QStringLiteral("balance"),
              .text = [at](int row) { return NumberText::fixed(at(row).custBalance(), 2); },
              .number = [at](int row) { return std::optional<double>(at(row).custBalance()); },
@@ -284,12 +287,12 @@ void CustomersListState::declareColumns() {
              .end = true,
              .ltr = true,
              .key = true},
-            owedColumn(QStringLiteral("outstanding"), -1),
-            owedColumn(QStringLiteral("ageing_column_not_due"), int(Receivables::Bucket::NotDue)),
-            owedColumn(QStringLiteral("ageing_column_1_30"), int(Receivables::Bucket::Days1To30)),
-            owedColumn(QStringLiteral("ageing_column_31_60"), int(Receivables::Bucket::Days31To60)),
-            owedColumn(QStringLiteral("ageing_column_61_90"), int(Receivables::Bucket::Days61To90)),
-            owedColumn(QStringLiteral("ageing_column_over_90"), int(Receivables::Bucket::Over90)),
+            owedColumn(QStringLiteral("outstanding"), -1, 1.2),
+            owedColumn(QStringLiteral("ageing_column_not_due"), int(Receivables::Bucket::NotDue), 1.1),
+            owedColumn(QStringLiteral("ageing_column_1_30"), int(Receivables::Bucket::Days1To30), 1),
+            owedColumn(QStringLiteral("ageing_column_31_60"), int(Receivables::Bucket::Days31To60), 1),
+            owedColumn(QStringLiteral("ageing_column_61_90"), int(Receivables::Bucket::Days61To90), 1),
+            owedColumn(QStringLiteral("ageing_column_over_90"), int(Receivables::Bucket::Over90), 1),
         },
         [at](int row) { return QString::number(at(row).custID()); });
 }
