@@ -8,11 +8,14 @@
 #include "devserver_process.h"
 #include "features/clients/presentation/state/client_details_state.h"
 #include "features/invoices/domain/receivables.h"
+#include "features/invoices/presentation/state/invoices_list.h"
 #include "features/invoices/presentation/state/receivable_records.h"
 #include "features/mobile_point/presentation/state/customers_list_state.h"
+#include "features/payments/presentation/state/payments_list.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 
 using TestSupport::Running;
 
@@ -31,6 +34,26 @@ QStringList owedRequests(DevServerProcess &server) {
             out.append(path);
     }
     return out;
+}
+
+// Each customer's figures as the table shows them, by name.
+QHash<QString, QStringList> figuresByName(CustomersListState *state) {
+    QHash<QString, QStringList> out;
+    ListTableModel *table = state->table();
+    for (int row = 0; row < table->count(); ++row) {
+        QStringList cells;
+        for (int column = kOwedColumn; column < kOwedColumn + 6; ++column)
+            cells.append(table->text(row, column));
+        out.insert(table->text(row, 1), cells);
+    }
+    return out;
+}
+
+// Loads every page of a list and keeps its rows on this computer, as its screen does.
+void loadAndKeep(ListScreenState &list) {
+    TestSupport::finish(list.reloadAndWait(), 30000);
+    TestSupport::finish(list.pagesSettled(), 30000);
+    TestSupport::finish(list.keepingSettled());
 }
 
 } // namespace
@@ -200,6 +223,24 @@ private slots:
                                             .arg(QString::fromLatin1(QTest::currentDataTag())));
         }
         TestSupport::setLook(QStringLiteral("ar"), false);
+    }
+
+    // The back end out of reach: the kept invoices and payments give the same figures.
+    void offlineFromTheKeptInvoicesAndPayments() {
+        showTable(1280, 800);
+        CustomersListState *state = customers();
+        const QHash<QString, QStringList> online = figuresByName(state);
+        QVERIFY(!online.isEmpty());
+        InvoicesList invoices;
+        loadAndKeep(invoices);
+        PaymentsList payments;
+        loadAndKeep(payments);
+        QVERIFY(m_server.setFault(QJsonObject{{"path", "/v1"}, {"drop", true}}));
+        QSignalSpy aged(state, &CustomersListState::ageingChanged);
+        state->markStale();
+        QTRY_VERIFY_WITH_TIMEOUT(state->offline() && !aged.isEmpty() && state->ageingReady(), 20000);
+        QCOMPARE(figuresByName(state), online);
+        QVERIFY(m_server.clearFaults());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "receivable_records.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/failures.h"
 #include "core/registry/provider_registry.h"
 #include "core/utils/every_page.h"
 #include "features/invoices/data/invoices_providers.h"
@@ -27,6 +28,14 @@ ProviderRegistry &registryOrThrow() {
     return ProviderRegistry::current();
 }
 
+// A failed page, thrown as what it was: an unreachable back end stays recognisable
+// (isConnectionError), so a caller can fall back on the kept records.
+[[noreturn]] void throwFailure(const Failure &failure) {
+    if (failure.is<NetworkFailure>())
+        throw UnreachableException(failure.message());
+    throw AppException(failure.message());
+}
+
 // Their own ids mark the invoices seen, so a later page does not bring a queued invoice's older
 // copy again.
 QCoro::Task<WalkPage<Invoice>> invoicesPage(int page) {
@@ -35,7 +44,7 @@ QCoro::Task<WalkPage<Invoice>> invoicesPage(int page) {
     params.page = page;
     const InvoicesPageResult result = co_await useCase->page(params);
     if (result.isFailure())
-        throw AppException(result.failure().message());
+        throwFailure(result.failure());
     WalkPage<Invoice> out;
     out.records = result.value().invoices;
     out.sent = result.value().sent;
@@ -50,7 +59,7 @@ QCoro::Task<WalkPage<Payment>> paymentsPage(int page) {
     params.page = page;
     const PaymentsResult result = co_await useCase->call(params);
     if (result.isFailure())
-        throw AppException(result.failure().message());
+        throwFailure(result.failure());
     WalkPage<Payment> out;
     out.records = result.value();
     out.sent = out.records.size();
