@@ -10,7 +10,6 @@
 #include "point_clock.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -205,13 +204,11 @@ void CustomersListState::loadAgeingIfShown() {
 QCoro::Task<> CustomersListState::loadAgeing() {
     QPointer<CustomersListState> self(this);
     const int generation = ++m_ageingGeneration;
-    m_ageingLoading = true;
     Captured<QHash<QString, Receivables::Ageing>> answer =
         co_await capture(ageingOfEveryone(QDate::currentDate()));
     // Only the newest load reports.
     if (!self || generation != self->m_ageingGeneration)
         co_return;
-    m_ageingLoading = false;
     if (!answer) {
         qCWarning(lcUi) << "what the customers owe could not be loaded:" << errorText(answer.error());
         setAgeing(false, {});
@@ -226,12 +223,6 @@ void CustomersListState::setAgeing(bool ready, QHash<QString, Receivables::Agein
     // The cells and the sort keys read again.
     m_model.refreshRows();
     emit ageingChanged();
-}
-
-QCoro::Task<> CustomersListState::ageingSettled() {
-    QPointer<CustomersListState> self(this);
-    while (self && m_ageingLoading)
-        co_await qCoro(this, &CustomersListState::ageingChanged);
 }
 
 std::optional<double> CustomersListState::owed(int sourceRow, int bucket) const {

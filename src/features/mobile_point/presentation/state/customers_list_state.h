@@ -90,8 +90,6 @@ public:
     std::optional<double> owed(int sourceRow, int bucket) const;
     QString owedText(int sourceRow, int bucket) const;
     static QString noFigureText() { return QStringLiteral("—"); }
-    // Ends once no load of the figures is on its way.
-    QCoro::Task<> ageingSettled();
 
 signals:
     void clockTextChanged();
@@ -121,7 +119,6 @@ private:
     bool m_tableShown = false;
     // The figures of this load of the customers were asked for (a reload asks again).
     bool m_ageingAsked = false;
-    bool m_ageingLoading = false;
     bool m_ageingReady = false;
     int m_ageingGeneration = 0;
     QHash<QString, Receivables::Ageing> m_ageing;
