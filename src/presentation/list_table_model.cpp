@@ -216,7 +216,9 @@ QByteArray ListTableModel::csv() const {
         for (const ListColumn &column : m_columns) {
             if (column.decimals >= 0 && column.number) {
                 const std::optional<double> value = column.number(source);
-                cells.append(value ? NumberText::fixed(*value, column.decimals) : QString());
+                // An amount not known (yet) is written as shown.
+                cells.append(value ? NumberText::fixed(*value, column.decimals)
+                                   : (column.text ? column.text(source) : QString()));
             } else {
                 cells.append(column.text ? column.text(source) : QString());
             }

@@ -12,3 +12,7 @@ add_dependencies(tst_desktop_window tallyvane)
 tallyvane_add_test(tst_list_tables SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_list_tables.cpp
                    LABELS desktop ui customers items invoices payments XVFB DEVSERVER
                    LIBS tallyvane_devserver_testsupport TIMEOUT 180)
+# What each customer owes in the customers table: loaded only for the table, the figures of
+# client details, numeric sorting, pictures.
+tallyvane_add_test(tst_customers_ageing SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_customers_ageing.cpp
+                   LABELS desktop clients XVFB DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 180)

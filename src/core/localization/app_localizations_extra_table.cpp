@@ -414,6 +414,12 @@ std::span<const Entry> extraEntries() {
          u"\u0627\u0644\u062e\u0627\u062f\u0645 \u0628\u0627\u0644\u0641\u0639\u0644. "
          u"\u063a\u064a\u0651\u0631\u0647 \u0639\u0646\u062f \u0639\u0648\u062f\u0629 "
          u"\u0627\u0644\u0627\u062a\u0635\u0627\u0644."},
+        // The customers table's ageing columns (short forms of the ageing_* buckets).
+        {u"ageing_column_not_due", u"Not due", u"\u063a\u064a\u0631 \u0645\u0633\u062a\u062d\u0642\u0629"},
+        {u"ageing_column_1_30", u"1\u201330", u"1\u201330"},
+        {u"ageing_column_31_60", u"31\u201360", u"31\u201360"},
+        {u"ageing_column_61_90", u"61\u201390", u"61\u201390"},
+        {u"ageing_column_over_90", u"Over 90", u"\u0623\u0643\u062b\u0631 \u0645\u0646 90"},
     };
     return table;
 }

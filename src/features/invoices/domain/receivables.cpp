@@ -65,7 +65,7 @@ QString bucketKey(Bucket bucket) {
 }
 
 bool sameCustomer(const QString &a, const QString &b) {
-    return a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
+    return customerKey(a) == customerKey(b);
 }
 
 QList<OpenInvoice> Ageing::inBucket(Bucket bucket) const {
@@ -76,34 +76,38 @@ QList<OpenInvoice> Ageing::inBucket(Bucket bucket) const {
     return out;
 }
 
-Ageing ageing(const QString &customerName, const QList<Invoice> &invoices, const QList<Payment> &payments,
-              const QDate &today) {
-    // Payments by the invoice they name, summed once.
+namespace {
+// Payments by the invoice they name, summed once.
+QHash<QString, double> paidByInvoice(const QList<Payment> &payments) {
     QHash<QString, double> paid;
     for (const Payment &payment : payments) {
         if (counts(payment))
             paid[*payment.invoiceId] += payment.amount;
     }
-    Ageing result;
-    // A record without a name names no customer.
-    if (customerName.simplified().isEmpty())
-        return result;
-    for (const Invoice &invoice : invoices) {
-        if (!isOwedStatus(invoice.status) || !sameCustomer(invoice.customerName, customerName))
-            continue;
-        OpenInvoice open;
-        open.id = invoice.id;
-        open.invoiceNumber = invoice.invoiceNumber;
-        open.dueDate = invoice.dueDate;
-        open.total = invoice.total;
-        open.paid = paid.value(invoice.id);
-        open.outstanding = invoice.total - open.paid;
-        if (isSettled(open.outstanding))
-            continue;
-        open.daysPastDue = daysPastDue(invoice.dueDate, today);
-        open.bucket = bucketOf(open.daysPastDue);
-        result.invoices.append(open);
-    }
+    return paid;
+}
+
+// Adds the invoice to `result` when it is still owed.
+void addIfOpen(Ageing &result, const Invoice &invoice, const QHash<QString, double> &paid,
+               const QDate &today) {
+    if (!isOwedStatus(invoice.status))
+        return;
+    OpenInvoice open;
+    open.id = invoice.id;
+    open.invoiceNumber = invoice.invoiceNumber;
+    open.dueDate = invoice.dueDate;
+    open.total = invoice.total;
+    open.paid = paid.value(invoice.id);
+    open.outstanding = invoice.total - open.paid;
+    if (isSettled(open.outstanding))
+        return;
+    open.daysPastDue = daysPastDue(invoice.dueDate, today);
+    open.bucket = bucketOf(open.daysPastDue);
+    result.invoices.append(open);
+}
+
+// Orders the open invoices and sums the buckets.
+void finish(Ageing &result) {
     std::stable_sort(
         result.invoices.begin(), result.invoices.end(),
         [](const OpenInvoice &a, const OpenInvoice &b) { return a.daysPastDue > b.daysPastDue; });
@@ -113,7 +117,40 @@ Ageing ageing(const QString &customerName, const QList<Invoice> &invoices, const
         result.count[b] += 1;
         result.total += open.outstanding;
     }
+}
+} // namespace
+
+QString customerKey(const QString &name) {
+    return name.simplified().toCaseFolded();
+}
+
+Ageing ageing(const QString &customerName, const QList<Invoice> &invoices, const QList<Payment> &payments,
+              const QDate &today) {
+    Ageing result;
+    // A record without a name names no customer.
+    if (customerName.simplified().isEmpty())
+        return result;
+    const QHash<QString, double> paid = paidByInvoice(payments);
+    for (const Invoice &invoice : invoices) {
+        if (sameCustomer(invoice.customerName, customerName))
+            addIfOpen(result, invoice, paid, today);
+    }
+    finish(result);
     return result;
+}
+
+QHash<QString, Ageing> ageingByCustomer(const QList<Invoice> &invoices, const QList<Payment> &payments,
+                                        const QDate &today) {
+    const QHash<QString, double> paid = paidByInvoice(payments);
+    QHash<QString, Ageing> out;
+    for (const Invoice &invoice : invoices) {
+        const QString key = customerKey(invoice.customerName);
+        if (!key.isEmpty())
+            addIfOpen(out[key], invoice, paid, today);
+    }
+    for (Ageing &each : out)
+        finish(each);
+    return out;
 }
 
 } // namespace Receivables

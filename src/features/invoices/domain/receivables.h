@@ -4,6 +4,7 @@
 #include "features/payments/domain/entities/payment.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -36,6 +37,8 @@ Bucket bucketOf(int daysPastDue);
 QString bucketKey(Bucket bucket);
 // One customer's name as two records carry it: blanks around and inside folded, Latin case ignored.
 bool sameCustomer(const QString &a, const QString &b);
+// The name as sameCustomer compares it ("" for a blank name, which names no customer).
+QString customerKey(const QString &name);
 
 struct OpenInvoice {
     QString id;
@@ -62,5 +65,9 @@ struct Ageing {
 // The open invoices of the customer named `customerName` and their ageing on `today`.
 Ageing ageing(const QString &customerName, const QList<Invoice> &invoices, const QList<Payment> &payments,
               const QDate &today);
+// The ageing of every customer the invoices name, by customerKey: each what ageing() gives for
+// that name, in one pass over the records (a customer named nowhere owes nothing).
+QHash<QString, Ageing> ageingByCustomer(const QList<Invoice> &invoices, const QList<Payment> &payments,
+                                        const QDate &today);
 
 } // namespace Receivables

@@ -152,6 +152,29 @@ private slots:
             Receivables::ageing(QStringLiteral("  "), {invoice("g", "", 10, localMidnight(today))}, {}, today)
                 .invoices.isEmpty());
     }
+
+    // Every customer at once gives what one customer's ageing gives, however the name is written.
+    void everyCustomerAtOnceAsEachAlone() {
+        const QDate today = QDate::currentDate();
+        QList<Invoice> invoices;
+        const QStringList names{"Acme Trading", " acme  TRADING ", "Other Co", "شركة التقنية", "", "  "};
+        for (int n = 0; n < 60; ++n)
+            invoices.append(invoice(QString::number(n), names.at(n % names.size()), 10 + n,
+                                    localMidnight(today.addDays(40 - 3 * n)), n % 9 == 0 ? "draft" : "sent"));
+        const QList<Payment> payments{payment("1", 11), payment("2", 5), payment("7", 3, "pending")};
+        const QHash<QString, Receivables::Ageing> all =
+            Receivables::ageingByCustomer(invoices, payments, today);
+        for (const QString &name : names) {
+            const Receivables::Ageing alone = Receivables::ageing(name, invoices, payments, today);
+            const Receivables::Ageing together = all.value(Receivables::customerKey(name));
+            QCOMPARE(together.invoices, alone.invoices);
+            QCOMPARE(together.total, alone.total);
+            QVERIFY(together.outstanding == alone.outstanding && together.count == alone.count);
+        }
+        // A blank name names no customer.
+        QVERIFY(!all.contains(QString()));
+        QCOMPARE(all.size(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReceivables)

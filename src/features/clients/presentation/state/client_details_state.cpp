@@ -4,69 +4,18 @@
 #include "core/errors/error_text.h"
 #include "core/localization/app_localizations.h"
 #include "core/logging/log_categories.h"
-#include "core/utils/every_page.h"
 #include "core/utils/formatters.h"
 #include "data/repositories/repositories_providers.h"
 #include "data/services/api_service.h"
 #include "features/clients/data/clients_providers.h"
-#include "features/invoices/data/invoices_providers.h"
-#include "features/invoices/domain/usecases/get_invoices_use_case.h"
-#include "features/payments/data/payments_providers.h"
-#include "features/payments/domain/usecases/get_payments_use_case.h"
+#include "features/invoices/presentation/state/receivable_records.h"
 #include "presentation/transient_messenger.h"
 
 namespace {
 
-// One page of a walk over every page (loadEveryPage): the records, their ids, how many were sent.
-template <typename T>
-struct WalkPage {
-    QList<T> records;
-    QStringList ids;
-    qsizetype sent = 0;
-};
-
-ProviderRegistry &registryOrThrow() {
-    // A walk over several pages can outlive the application around it (closed meanwhile).
-    if (!ProviderRegistry::hasCurrent())
-        throw AppException(QStringLiteral("The application was closed"));
-    return ProviderRegistry::current();
-}
-
-// The invoices as the invoices list shows them: page 1 with the queued ones merged in. Their own
-// ids mark them seen, so a later page does not bring a queued invoice's older copy again.
-QCoro::Task<WalkPage<Invoice>> invoicesPage(int page) {
-    GetInvoicesUseCase *useCase = registryOrThrow().read(getInvoicesUseCaseProvider);
-    GetInvoicesParams params;
-    params.page = page;
-    const InvoicesPageResult result = co_await useCase->page(params);
-    if (result.isFailure())
-        throw AppException(result.failure().message());
-    WalkPage<Invoice> out;
-    out.records = result.value().invoices;
-    out.sent = result.value().sent;
-    for (const Invoice &invoice : std::as_const(out.records))
-        out.ids.append(invoice.id);
-    co_return out;
-}
-
-QCoro::Task<WalkPage<Payment>> paymentsPage(int page) {
-    GetPaymentsUseCase *useCase = registryOrThrow().read(getPaymentsUseCaseProvider);
-    GetPaymentsParams params;
-    params.page = page;
-    const PaymentsResult result = co_await useCase->call(params);
-    if (result.isFailure())
-        throw AppException(result.failure().message());
-    WalkPage<Payment> out;
-    out.records = result.value();
-    out.sent = out.records.size();
-    for (const Payment &payment : std::as_const(out.records))
-        out.ids.append(payment.id);
-    co_return out;
-}
-
 QCoro::Task<Receivables::Ageing> ageingOf(QString customerName, QDate today) {
-    const QList<Invoice> invoices = co_await loadEveryPage<Invoice>(&invoicesPage);
-    const QList<Payment> payments = co_await loadEveryPage<Payment>(&paymentsPage);
+    const QList<Invoice> invoices = co_await ReceivableRecords::everyInvoice();
+    const QList<Payment> payments = co_await ReceivableRecords::everyPayment();
     co_return Receivables::ageing(customerName, invoices, payments, today);
 }
 

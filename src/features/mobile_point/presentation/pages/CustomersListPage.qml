@@ -11,7 +11,11 @@ Page {
 
     background: Rectangle { color: AppTheme.background }
 
-    CustomersListState { id: screenState }
+    CustomersListState {
+        id: screenState
+        // What the customers owe is loaded only for the table.
+        tableShown: customersScreen.tableMode
+    }
 
     header: PointTitleBar {
         title: qsTr("customers_list")
@@ -20,6 +24,7 @@ Page {
     }
 
     ListScreen {
+        id: customersScreen
         anchors.fill: parent
         listState: screenState
         searchPlaceholder: qsTr("search_by") + " ID, " + qsTr("name") + ", " + qsTr("remarks") + ", " + qsTr("address")
