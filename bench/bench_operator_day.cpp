@@ -9,7 +9,8 @@
 //
 // Run it inside Xvfb, alone or under heaptrack (see docs/performance.md). Nothing is trimmed or
 // collected between rounds: the figures are what the program holds as it runs; the last line is
-// after a garbage collection and `malloc_trim`, for comparison.
+// after a garbage collection and `malloc_trim`, for comparison. With TALLYVANE_DAY_STOP_HERE set,
+// the program ends right after that line, without tearing the window down (for heaptrack).
 #include "core/desktop/renderer_choice.h"
 #include "core/router/app_router.h"
 #include "core/utils/process_memory.h"
@@ -20,7 +21,9 @@
 #include "features/invoices/presentation/state/invoice_details.h"
 #include "features/invoices/presentation/state/invoice_editor.h"
 #include "features/invoices/presentation/state/invoices_list.h"
+#include "features/payments/data/payments_providers.h"
 #include "features/payments/presentation/state/payment_editor.h"
+#include "features/payments/presentation/state/payments_list.h"
 #include "memory_preference_store.h"
 #include "quick_items.h"
 #include "signed_in_registry.h"
@@ -35,6 +38,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
@@ -102,6 +106,14 @@ struct Day {
     }
 
     InvoicesList *invoices() const { return registry->read(invoicesListProvider)->list(); }
+    // Rows the two lists hold now (what the back end's growing books put in memory).
+    QString held() const {
+        InvoicesList *i = invoices();
+        PaymentsList *p = registry->read(paymentsListProvider)->list();
+        return QStringLiteral("invoices %1, payments %2")
+            .arg(i ? i->invoices().size() : 0)
+            .arg(p ? p->payments().size() : 0);
+    }
 
     // One invoice through the editor: a customer and a catalogue item chosen in turn, quantity 2,
     // sent. Returns its id, read from the head of the invoices list it leads.
@@ -265,9 +277,10 @@ int main(int argc, char *argv[]) {
                 firstHeap = lastHeap;
             }
             peakRss = std::max(peakRss, lastRss);
-            std::printf("round %4d at %6.1f min: VmRSS %.1f MB (%+.1f), heap in use %.1f MB (%+.1f)\n",
-                        day.round, clock.elapsed() / 60000.0, lastRss, lastRss - firstRss, lastHeap,
-                        lastHeap - firstHeap);
+            std::printf(
+                "round %4d at %6.1f min: VmRSS %.1f MB (%+.1f), heap in use %.1f MB (%+.1f); rows held: %s\n",
+                day.round, clock.elapsed() / 60000.0, lastRss, lastRss - firstRss, lastHeap,
+                lastHeap - firstHeap, qPrintable(day.held()));
             std::fflush(stdout);
             if (smoke ? day.round >= 3 : clock.elapsed() >= minutes * 60000)
                 break;
@@ -281,6 +294,11 @@ int main(int argc, char *argv[]) {
             day.round, clock.elapsed() / 60000.0, lastRss - firstRss, lastHeap - firstHeap, peakRss);
         std::printf("after a collection and malloc_trim: VmRSS %.1f MB, heap in use %.1f MB\n",
                     rssKb() / 1024.0, heapMb());
+        std::fflush(stdout);
+        // For a heap profiler: what it reports as not freed is then what was held at this point,
+        // on the clients tab, rather than what the window's teardown leaves.
+        if (qEnvironmentVariableIsSet("TALLYVANE_DAY_STOP_HERE"))
+            std::_Exit(status);
     }
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/utils/capture.h"
+#include "core/utils/painting_thread.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -225,7 +226,7 @@ QCoro::Task<bool> printWithDialog(QString jobName, QPageLayout layout,
         co_return false;
     // Laid out for the paper chosen in the dialog, painted off the UI thread.
     auto job = [printer, paint] { return paint(printer.get()); };
-    QFuture<bool> future = QtConcurrent::run(job);
+    QFuture<bool> future = QtConcurrent::run(PaintingThread::pool(), job);
     const bool painted = co_await future;
     if (!painted)
         throw AppException(QStringLiteral("The printer could not be started"));

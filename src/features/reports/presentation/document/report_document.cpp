@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/capture.h"
 #include "core/utils/formatters.h"
+#include "core/utils/painting_thread.h"
 #include "features/invoices/presentation/document/document_files.h"
 #include "report_csv.h"
 #include "report_sections.h"
@@ -438,7 +439,7 @@ QCoro::Task<QString> save(Kind kind, ReportFigures figures, QString language, QS
             return failed;
         written.rethrow();
     };
-    QFuture<Saved> future = QtConcurrent::run(job);
+    QFuture<Saved> future = QtConcurrent::run(PaintingThread::pool(), job);
     const Saved saved = co_await future;
     if (!saved.key.isEmpty())
         throw DocumentFiles::Failure(saved.key, saved.error);
