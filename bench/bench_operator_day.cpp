@@ -110,9 +110,11 @@ struct Day {
     QString held() const {
         InvoicesList *i = invoices();
         PaymentsList *p = registry->read(paymentsListProvider)->list();
-        return QStringLiteral("invoices %1, payments %2")
+        QQuickItem *messages = TestSupport::findItem(window->contentItem(), QStringLiteral("transientHost"));
+        return QStringLiteral("invoices %1, payments %2, messages waiting %3")
             .arg(i ? i->invoices().size() : 0)
-            .arg(p ? p->payments().size() : 0);
+            .arg(p ? p->payments().size() : 0)
+            .arg(messages ? messages->property("pendingCount").toInt() : -1);
     }
 
     // One invoice through the editor: a customer and a catalogue item chosen in turn, quantity 2,

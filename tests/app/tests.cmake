@@ -4,3 +4,4 @@ tallyvane_add_test(tst_startup_checks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_star
 qt_add_resources(tst_startup_checks "uncached_probe" PREFIX "/perf" BASE "${CMAKE_CURRENT_LIST_DIR}"
                  FILES "${CMAKE_CURRENT_LIST_DIR}/UncachedProbe.qml")
 tallyvane_add_test(tst_private_paths SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_private_paths.cpp LABELS security shell)
+tallyvane_add_test(tst_transient_backlog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_transient_backlog.cpp LABELS shell ui XVFB)
