@@ -299,8 +299,10 @@ int main(int argc, char *argv[]) {
         std::fflush(stdout);
         // For a heap profiler: what it reports as not freed is then what was held at this point,
         // on the clients tab, rather than what the window's teardown leaves.
-        if (qEnvironmentVariableIsSet("TALLYVANE_DAY_STOP_HERE"))
+        if (qEnvironmentVariableIsSet("TALLYVANE_DAY_STOP_HERE")) {
+            server.stop();
             std::_Exit(status);
+        }
     }
     return status;
 }
