@@ -187,6 +187,9 @@ int main(int argc, char *argv[]) {
 
     // QApplication: the print dialog is a widgets dialog.
     QApplication app(argc, argv);
+    // The fonts register while the window's services and root object are made (joined before
+    // the window's QML is loaded).
+    TallyvaneApp::startLoadingFonts();
     setNames();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyvane"));
     // The installed desktop entry and icon carry the application's id (see packaging/).

@@ -30,11 +30,31 @@
 #include <QQuickWindow>
 #include <QResource>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 TallyvaneApp *g_app = nullptr;
 // How long after the first frame the store may take before the splash screen is shown.
 constexpr int kSplashGraceMs = 250;
+
+// Fonts ship inside the application. Registered from their bytes: a font registered by its
+// resource path is read once more by FreeType for every face made from it, so each would be
+// held in memory twice. Bytes stored uncompressed are used where they are, in the program.
+void registerFonts() {
+    const QDir fonts(QStringLiteral(":/assets/fonts"));
+    for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")})) {
+        const QResource resource(fonts.filePath(file));
+        QFontDatabase::addApplicationFontFromData(
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+                : resource.uncompressedData());
+    }
+}
+
+QFuture<void> &fontRegistration() {
+    static QFuture<void> registration;
+    return registration;
+}
 
 // The screens a start with a stored session lands on (the main screen and its first tab) are
 // loaded from the program's compiled QML on the engine's loader thread, while the interface
@@ -96,22 +116,20 @@ QString TallyvaneApp::title() const {
     return QStringLiteral("Tallyvane محاسب تاليفين");
 }
 
+void TallyvaneApp::startLoadingFonts() {
+    if (!fontRegistration().isValid())
+        fontRegistration() = QtConcurrent::run(registerFonts);
+}
+
 void TallyvaneApp::loadFonts() {
     static bool loaded = false;
     if (loaded)
         return;
     loaded = true;
-    // Fonts ship inside the application. Registered from their bytes: a font registered by its
-    // resource path is read once more by FreeType for every face made from it, so each would be
-    // held in memory twice. Bytes stored uncompressed are used where they are, in the program.
-    const QDir fonts(QStringLiteral(":/assets/fonts"));
-    for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")})) {
-        const QResource resource(fonts.filePath(file));
-        QFontDatabase::addApplicationFontFromData(
-            resource.compressionAlgorithm() == QResource::NoCompression
-                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
-                : resource.uncompressedData());
-    }
+    if (fontRegistration().isValid())
+        fontRegistration().waitForFinished();
+    else
+        registerFonts();
     QFont font = QGuiApplication::font();
     font.setFamily(AppTheme::fontFamily());
     QGuiApplication::setFont(font);

@@ -49,7 +49,11 @@ public:
     QTimer *syncTimer() const { return m_syncTimer.get(); }
 
     // Loads the bundled fonts (Cairo for all text, the icon font) and makes Cairo the default.
+    // After startLoadingFonts(), waits for that registration instead of doing it again.
     static void loadFonts();
+    // Registers the bundled fonts on a pool thread, beside the rest of the start (the font
+    // database is thread-safe); the application object must exist.
+    static void startLoadingFonts();
 
     struct WindowOptions {
         // Before the first navigation, bind the secure store to this run's back end (see

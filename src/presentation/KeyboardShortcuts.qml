@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tallyvane
 
 // The window's keyboard shortcuts, in one place. Each reaches the screen shown now: the top page
@@ -120,6 +119,8 @@ Item {
             page.send()
     }
     function showHelp() {
+        if (!help.item)
+            help.setSource("KeyboardShortcutsDialog.qml", { table: shortcuts.table })
         help.active = true
         const dialog = help.item as Dialog
         if (!dialog.opened)
@@ -145,57 +146,5 @@ Item {
     Loader {
         id: help
         active: false
-        sourceComponent: Dialog {
-            objectName: "shortcutsDialog"
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            width: Math.min(parent ? parent.width - 32 : 480, 480)
-            modal: true
-            focus: true
-            Overlay.modal: Rectangle { color: AppTheme.scrim }
-            title: qsTr("keyboard_shortcuts")
-            standardButtons: Dialog.Close
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-
-            contentItem: GridLayout {
-                // The overlay lies outside the window's mirrored tree: keys at the start in either language.
-                LayoutMirroring.enabled: AppLocalizations.isRTL
-                LayoutMirroring.childrenInherit: true
-                columns: 2
-                columnSpacing: 24
-                rowSpacing: 10
-                Repeater {
-                    model: shortcuts.table // qmllint disable unqualified
-                    delegate: Label {
-                        required property var modelData
-                        required property int index
-                        Layout.row: index
-                        Layout.column: 0
-                        // Key names read left to right in either language.
-                        Accessible.name: BidiText.plain(text)
-                        text: BidiText.ltr(modelData.keys)
-                        textFormat: Text.PlainText
-                        font: AppTheme.bodyMediumBold
-                        color: AppTheme.primary
-                    }
-                }
-                Repeater {
-                    model: shortcuts.table // qmllint disable unqualified
-                    delegate: Label {
-                        required property var modelData
-                        required property int index
-                        Layout.row: index
-                        Layout.column: 1
-                        Layout.fillWidth: true
-                        text: (AppLocalizations.revision, AppLocalizations.translate(modelData.text))
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignLeft
-                        wrapMode: Text.Wrap
-                        font: AppTheme.bodyMedium
-                        color: AppTheme.textPrimary
-                    }
-                }
-            }
-        }
     }
 }

@@ -12,6 +12,7 @@ Item {
 
     property int timeout: 4000
     property var pending: []
+    readonly property int maxWaiting: 3
     readonly property int pendingCount: pending.length
 
     Component.onCompleted: TransientMessenger.available = true
@@ -34,7 +35,10 @@ Item {
     Connections {
         target: TransientMessenger
         function onShowRequested(text, kind, durationMs) {
+            // At most three wait behind the one shown: older ones are stale by the time they
+            // would show, and a busy hour would otherwise pile them up.
             host.pending = host.pending.concat([{ text: text, kind: kind, durationMs: durationMs }])
+                .slice(-host.maxWaiting)
             if (!bar.visible)
                 host.showNext()
         }

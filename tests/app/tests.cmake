@@ -7,3 +7,4 @@ tallyvane_add_test(tst_private_paths SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_priva
 # A start with entries left in the queue sends them at once.
 tallyvane_add_test(tst_start_sync SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_start_sync.cpp LABELS offline sync shell
                    DEVSERVER LIBS tallyvane_devserver_testsupport TIMEOUT 120)
+tallyvane_add_test(tst_transient_backlog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_transient_backlog.cpp LABELS shell ui XVFB)

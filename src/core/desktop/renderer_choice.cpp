@@ -41,6 +41,13 @@ bool softwareInUse() {
 }
 
 Choice apply() {
+    // The scene graph's texture atlas is sized to the screen (2048 x 1024 here: 8 MB, held in
+    // system memory by a software OpenGL driver) while the window's small images fill a fraction
+    // of 512 x 512; larger images get textures of their own either way. A user's sizes stay.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     const Choice choice = choose(readEnvironment(), [] { return renderNodePresent(); });
     if (choice.renderer == Renderer::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/utils/capture.h"
+#include "core/utils/painting_thread.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -210,7 +211,7 @@ namespace {
 // The job painted on `printer` off the UI thread, the dialog's path and the direct one alike.
 QCoro::Task<> paintOff(std::shared_ptr<QPrinter> printer, std::function<bool(QPagedPaintDevice *)> paint) {
     auto job = [printer, paint] { return paint(printer.get()); };
-    QFuture<bool> future = QtConcurrent::run(job);
+    QFuture<bool> future = QtConcurrent::run(PaintingThread::pool(), job);
     const bool painted = co_await future;
     if (!painted)
         throw AppException(QStringLiteral("The printer could not be started"));

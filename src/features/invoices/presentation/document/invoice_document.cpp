@@ -4,6 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/utils/capture.h"
 #include "core/utils/formatters.h"
+#include "core/utils/painting_thread.h"
 #include "core/utils/provisional_number.h"
 #include "document_files.h"
 #include "tax_invoice_qr.h"
@@ -586,7 +587,7 @@ QCoro::Task<QByteArray> generatePdf(InvoiceModel invoice, QPageLayout layout, Se
     auto job = [invoice, layout, seller, language] {
         return attempt([&]() -> Rendered { return {render(invoice, layout, seller, language), {}, {}, {}}; });
     };
-    QFuture<Rendered> future = QtConcurrent::run(job);
+    QFuture<Rendered> future = QtConcurrent::run(PaintingThread::pool(), job);
     const Rendered result = co_await future;
     if (!result.error.isEmpty())
         result.rethrow();
@@ -606,7 +607,7 @@ QCoro::Task<QString> renderAndSave(InvoiceModel invoice, QPageLayout layout, QSt
                     {}};
         });
     };
-    QFuture<Rendered> future = QtConcurrent::run(job);
+    QFuture<Rendered> future = QtConcurrent::run(PaintingThread::pool(), job);
     const Rendered result = co_await future;
     if (!result.error.isEmpty())
         result.rethrow();

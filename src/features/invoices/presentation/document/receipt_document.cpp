@@ -4,6 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/utils/capture.h"
 #include "core/utils/number_text.h"
+#include "core/utils/painting_thread.h"
 #include "core/utils/provisional_number.h"
 #include "document_files.h"
 #include "invoice_document.h"
@@ -142,7 +143,7 @@ QCoro::Task<QPageLayout> measured(InvoiceModel invoice, SellerProfile seller, QS
         });
         return std::make_pair(page, done);
     };
-    QFuture<std::pair<QPageLayout, Done>> future = QtConcurrent::run(job);
+    QFuture<std::pair<QPageLayout, Done>> future = QtConcurrent::run(PaintingThread::pool(), job);
     const std::pair<QPageLayout, Done> result = co_await future;
     raise(result.second);
     co_return result.first;
@@ -160,7 +161,7 @@ QCoro::Task<QString> save(InvoiceModel invoice, SellerProfile seller, QString la
             return DocumentFiles::writeInto(file.absolutePath(), file.fileName(), bytes);
         });
     };
-    QFuture<Done> future = QtConcurrent::run(job);
+    QFuture<Done> future = QtConcurrent::run(PaintingThread::pool(), job);
     const Done done = co_await future;
     raise(done);
     co_return done.path;

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/capture.h"
 #include "core/utils/formatters.h"
+#include "core/utils/painting_thread.h"
 #include "features/invoices/presentation/document/document_files.h"
 #include "features/invoices/presentation/document/narrow_paper.h"
 #include "report_csv.h"
@@ -245,7 +246,7 @@ QCoro::Task<bool> printDayEnd(ReportFigures figures, QString language, QDateTime
     auto measure = [figures, language, printedAt, paper] {
         return dayEndLayout(figures, language, printedAt, paper);
     };
-    QFuture<QPageLayout> measuring = QtConcurrent::run(measure);
+    QFuture<QPageLayout> measuring = QtConcurrent::run(PaintingThread::pool(), measure);
     const QPageLayout page = co_await measuring;
     QCoro::Task<bool> printed = DocumentFiles::printWithDialog(jobName, page, std::move(painter), true);
     co_return co_await std::move(printed);
@@ -309,7 +310,7 @@ QCoro::Task<QString> save(Kind kind, ReportFigures figures, QString language, QS
             return failed;
         written.rethrow();
     };
-    QFuture<Saved> future = QtConcurrent::run(job);
+    QFuture<Saved> future = QtConcurrent::run(PaintingThread::pool(), job);
     const Saved saved = co_await future;
     if (!saved.key.isEmpty())
         throw DocumentFiles::Failure(saved.key, saved.error);
