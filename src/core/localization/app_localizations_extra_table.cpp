@@ -420,6 +420,8 @@ std::span<const Entry> extraEntries() {
         {u"ageing_column_31_60", u"31\u201360", u"31\u201360"},
         {u"ageing_column_61_90", u"61\u201390", u"61\u201390"},
         {u"ageing_column_over_90", u"Over 90", u"\u0623\u0643\u062b\u0631 \u0645\u0646 90"},
+        // The settings card of the printed documents.
+        {u"documents_heading", u"Documents", u"\u0627\u0644\u0645\u0633\u062a\u0646\u062f\u0627\u062a"},
     };
     return table;
 }

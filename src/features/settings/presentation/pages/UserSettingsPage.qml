@@ -132,26 +132,6 @@ Page {
                         trailingGlyph: "chevron_right"
                         onClicked: languageSheet.openWith(AppLocalizations.languageCode)
                     }
-                    SettingsRow {
-                        objectName: "documentLanguageRow"
-                        glyph: "translate"
-                        text: qsTr("document_language")
-                        subtitle: (AppLocalizations.revision,
-                                   AppLocalizations.translate(documentLanguage.nameKey(documentLanguage.language)))
-                        trailingGlyph: "chevron_right"
-                        enabled: documentLanguage.loaded
-                        onClicked: documentLanguageSheet.openWith(documentLanguage.language)
-                    }
-                    SettingsRow {
-                        objectName: "receiptPaperRow"
-                        glyph: "receipt"
-                        text: qsTr("receipt_paper_width")
-                        subtitle: (AppLocalizations.revision,
-                                   AppLocalizations.translate(receiptPaper.nameKey(receiptPaper.choice)))
-                        trailingGlyph: "chevron_right"
-                        enabled: receiptPaper.loaded
-                        onClicked: receiptPaperSheet.openWith(receiptPaper.choice)
-                    }
                 }
             }
             AppCard {
@@ -186,6 +166,37 @@ Page {
                 }
             }
             SyncStatusCard { Layout.fillWidth: true }
+            // What the printed documents look like: their language and the till paper.
+            AppCard {
+                objectName: "documentsCard"
+                Layout.fillWidth: true
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 8
+                    Label { textFormat: Text.PlainText; text: qsTr("documents_heading"); font: AppTheme.titleMediumBold; color: AppTheme.textPrimary }
+                    SettingsRow {
+                        objectName: "documentLanguageRow"
+                        glyph: "translate"
+                        text: qsTr("document_language")
+                        subtitle: (AppLocalizations.revision,
+                                   AppLocalizations.translate(documentLanguage.nameKey(documentLanguage.language)))
+                        trailingGlyph: "chevron_right"
+                        enabled: documentLanguage.loaded
+                        onClicked: documentLanguageSheet.openWith(documentLanguage.language)
+                    }
+                    SettingsRow {
+                        objectName: "receiptPaperRow"
+                        glyph: "receipt"
+                        text: qsTr("receipt_paper_width")
+                        subtitle: (AppLocalizations.revision,
+                                   AppLocalizations.translate(receiptPaper.nameKey(receiptPaper.choice)))
+                        trailingGlyph: "chevron_right"
+                        enabled: receiptPaper.loaded
+                        onClicked: receiptPaperSheet.openWith(receiptPaper.choice)
+                    }
+                }
+            }
             SellerCard {
                 objectName: "sellerCard"
                 Layout.fillWidth: true
