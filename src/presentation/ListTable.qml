@@ -235,7 +235,7 @@ FocusScope {
                         required property int column
                         required property string text
                         required property string rowName
-                        readonly property var spec: root.model.columns[column] ?? ({})
+                        readonly property var columnInfo: root.model.columns[column] ?? ({})
                         readonly property bool current: row === root.currentRow
                         // The declared first column names the row; the others are its cells.
                         readonly property bool heads: column === (root.rightToLeft ? root.model.columns.length - 1 : 0)
@@ -258,9 +258,9 @@ FocusScope {
                             leftPadding: 12
                             rightPadding: 12
                             textFormat: Text.PlainText
-                            text: cell.spec.ltr ? BidiText.ltr(cell.text) : cell.text
+                            text: cell.columnInfo.ltr ? BidiText.ltr(cell.text) : cell.text
                             Accessible.name: BidiText.plain(cell.text)
-                            horizontalAlignment: (cell.spec.end === true) !== root.rightToLeft ? Text.AlignRight : Text.AlignLeft
+                            horizontalAlignment: (cell.columnInfo.end === true) !== root.rightToLeft ? Text.AlignRight : Text.AlignLeft
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
                             maximumLineCount: 1
