@@ -341,6 +341,14 @@ QCoro::Task<> InvoiceDetails::handleShare() {
     TransientMessenger::instance()->success(text("share_ready"));
 }
 
+void InvoiceDetails::sayPrinted(const Captured<bool> &printed) {
+    if (!printed)
+        TransientMessenger::instance()->failure(
+            documentFailure(QStringLiteral("print_failed"), printed.error()));
+    else if (printed.value()) // a cancelled print needs no word
+        TransientMessenger::instance()->success(text("print_ready"));
+}
+
 QCoro::Task<> InvoiceDetails::handlePrint() {
     if (!m_invoice)
         co_return;
@@ -348,16 +356,8 @@ QCoro::Task<> InvoiceDetails::handlePrint() {
     const InvoiceModel invoice = *m_invoice;
     TransientMessenger::instance()->progress(text("printing"), kProgressMessageMs);
     const Captured<bool> printed = co_await capture(printWithSeller(m_preferences, invoice));
-    if (!self)
-        co_return;
-    if (!printed) {
-        TransientMessenger::instance()->failure(
-            documentFailure(QStringLiteral("print_failed"), printed.error()));
-        co_return;
-    }
-    // A cancelled print needs no word.
-    if (printed.value())
-        TransientMessenger::instance()->success(text("print_ready"));
+    if (self)
+        sayPrinted(printed);
 }
 
 QCoro::Task<QString> InvoiceDetails::saveReceiptAt(PreferenceStore *preferences, InvoiceModel invoice,
@@ -391,16 +391,8 @@ QCoro::Task<> InvoiceDetails::handlePrintReceipt() {
     TransientMessenger::instance()->progress(text("printing"), kProgressMessageMs);
     const Captured<bool> printed =
         co_await capture(printReceiptWith(m_preferences, invoice, m_receiptPrinter));
-    if (!self)
-        co_return;
-    if (!printed) {
-        TransientMessenger::instance()->failure(
-            documentFailure(QStringLiteral("print_failed"), printed.error()));
-        co_return;
-    }
-    // A cancelled print needs no word.
-    if (printed.value())
-        TransientMessenger::instance()->success(text("print_ready"));
+    if (self)
+        sayPrinted(printed);
 }
 
 QCoro::Task<> InvoiceDetails::handleSaveReceipt() {

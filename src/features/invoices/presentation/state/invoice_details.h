@@ -141,6 +141,8 @@ private:
                                               QString printerName);
     // The action's failure message (`key` with "{error}") around the reason.
     static QString documentFailure(const QString &key, const std::exception_ptr &error);
+    // The messages of a print that ended: its failure, or "print_ready" unless it was cancelled.
+    static void sayPrinted(const Captured<bool> &printed);
 
     std::optional<InvoiceModel> m_invoice;
     std::optional<InvoicePayments::Standing> m_standing;
